@@ -1,0 +1,42 @@
+#!/bin/sh
+# Checks that the tools the build needs are on this machine. As root it
+# installs what is missing from Debian's packages; otherwise it names them.
+set -eu
+
+missing=""
+need() {  # need PACKAGE TEST...
+    package=$1
+    shift
+    if ! "$@" >/dev/null 2>&1; then
+        missing="$missing $package"
+    fi
+}
+
+need g++ command -v g++
+need cmake command -v cmake
+need ninja-build command -v ninja
+need libgtest-dev test -f /usr/include/gtest/gtest.h
+need libgtest-dev test -f /usr/lib/x86_64-linux-gnu/libgtest.a -o -f /usr/lib/libgtest.a
+for extra in "$@"; do
+    case "$extra" in
+        clang) need clang-14 command -v clang++ ;;
+        fuzz) need libclang-rt-14-dev sh -c 'ls /usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a' ;;
+        lint) need clang-tidy command -v clang-tidy; need cppcheck command -v cppcheck; need clang-format command -v clang-format ;;
+        valgrind) need valgrind command -v valgrind ;;
+    esac
+done
+missing=$(printf '%s\n' $missing | sort -u | tr '\n' ' ')
+
+if [ -z "${missing# }" ]; then
+    exit 0
+fi
+if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1; then
+    echo "Installing missing packages: $missing"
+    apt-get update -qq
+    # shellcheck disable=SC2086
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing
+else
+    echo "Missing packages: $missing" >&2
+    echo "Install them with: sudo apt-get install $missing" >&2
+    exit 1
+fi

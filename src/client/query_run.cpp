@@ -1,0 +1,91 @@
+#include "client/query_run.h"
+
+#include <memory>
+
+#include "client/object_query.h"
+#include "client/session.h"
+#include "report/detail_files.h"
+#include "survey/file_spaces.h"
+#include "survey/object_scan.h"
+#include "text/format.h"
+
+namespace nimbrel {
+
+namespace {
+
+// What every step of the run needs to hand on to the next.
+struct QueryRun {
+    QueryRun(const RunSettings& runSettings, Output& runConsole)
+        : settings(runSettings), console(runConsole) {}
+
+    const RunSettings& settings;
+    Output& console;
+    Handle handle = 0;
+    DetailFiles files;
+    RcText rcText;
+};
+
+// Reports the failed call, signs off and, in verbose mode, closes the run
+// with the summary. An open query is not ended: signing off ends it.
+void endRunOnFailure(QueryRun& run, StepResult failure) {
+    std::u16string_view text = returnCodeText(run.handle, failure.rc, run.rcText);
+    printFormat(run.console, failure.failureMessage, {text});
+    signOff(run.handle);
+    if (run.settings.verbose) {
+        printClosingSummary(run.files, run.console);
+    }
+}
+
+bool surveyNode(QueryRun& run) {
+    std::int16_t rc = signOn(run.settings, run.handle);
+    if (rc != kRcOk) {
+        endRunOnFailure(run, stepFailed(rc, "nimbrel error in hvnInitEx. rcMsg=%ls\n"));
+        return false;
+    }
+
+    FileSpaceList list;
+    StepResult step = enumerateFileSpaces(run.handle, run.settings, run.console, list);
+    if (step.failed()) {
+        endRunOnFailure(run, step);
+        return false;
+    }
+
+    if (run.settings.verbose) {
+        openDetailFiles(run.files, nodeName(run.settings), run.console);
+    } else {
+        putNarrow(run.console, "\n\n");
+    }
+
+    auto query = std::make_unique<ObjectQuery>();
+    for (const std::u16string& fsName : list.names) {
+        step = scanFileSpace(run.handle, fsName, run.settings.verbose, run.console, run.files,
+                             *query);
+        if (step.failed()) {
+            endRunOnFailure(run, step);
+            return false;
+        }
+    }
+
+    bool signedOff = true;
+    rc = signOff(run.handle);
+    if (rc != kRcOk) {
+        std::u16string_view text = returnCodeText(run.handle, rc, run.rcText);
+        printFormat(run.console, "nimbrel error from hvnTerminate. rcMsg=%s\n", {text});
+        signedOff = false;
+    }
+    if (run.settings.verbose) {
+        printClosingSummary(run.files, run.console);
+    }
+    return signedOff;
+}
+
+}  // namespace
+
+bool runQueries(const RunSettings& settings, Output& console) {
+    // The detail files' buffers are large: one allocation for the whole run.
+    auto run = std::make_unique<QueryRun>(settings, console);
+    bool ok = surveyNode(*run);
+    return ok && !detailFilesFailed(run->files);
+}
+
+}  // namespace nimbrel

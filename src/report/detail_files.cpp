@@ -1,0 +1,133 @@
+#include "report/detail_files.h"
+
+#include <cerrno>
+#include <fcntl.h>
+
+#include "report/error_text.h"
+#include "text/format.h"
+#include "text/wide_text.h"
+
+namespace nimbrel {
+
+namespace {
+
+constexpr std::string_view kBackupHeader =
+    "FILE SPACE NAME\tHL NAME\tLL NAME\tOBJECT ID (HIGH)\tOBJECT ID (LOW)\tENCRYPTION TYPE\t"
+    "COMPRESSED\tSIZE ESTIMATE (HIGH)\tSIZE ESTIMATE (LOW)\tSTATE\n";
+constexpr std::string_view kArchiveHeader =
+    "FILE SPACE NAME\tHL NAME\tLL NAME\tOBJECT ID (HIGH)\tOBJECT ID (LOW)\tENCRYPTION TYPE\t"
+    "COMPRESSED\tSIZE ESTIMATE (HIGH)\tSIZE ESTIMATE (LOW)\n";
+
+std::u16string_view pathOf(const DetailFile& file) {
+    return wideView(file.path, kDetailPathChars);
+}
+
+void namePath(DetailFile& file, std::u16string_view prefix, std::u16string_view nodename) {
+    std::u16string_view parts[3] = {prefix, nodename, u".txt"};
+    std::size_t length = 0;
+    for (std::u16string_view part : parts) {
+        for (char16_t ch : part) {
+            if (length + 1 < kDetailPathChars) {
+                file.path[length++] = ch;
+            }
+        }
+    }
+    file.path[length] = u'\0';
+}
+
+// The name as the file system sees it: one byte per character, as the node
+// name came in on the command line.
+void pathBytes(const DetailFile& file, char* bytes) {
+    std::size_t i = 0;
+    for (; file.path[i] != u'\0'; ++i) {
+        bytes[i] = static_cast<char>(file.path[i]);
+    }
+    bytes[i] = '\0';
+}
+
+void openDetailFile(DetailFile& file, std::u16string_view prefix, std::u16string_view nodename,
+                    std::string_view header, Output& console) {
+    namePath(file, prefix, nodename);
+    char bytes[kDetailPathChars];
+    pathBytes(file, bytes);
+    int fd = ::open(bytes, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        // Taken at once, before anything else can change errno.
+        int error = errno;
+        char buffer[256];
+        printFormat(console, "ERROR: Unable to open file %s for output, %S\n",
+                    {pathOf(file), openErrorText(error, buffer, sizeof buffer)});
+        file.openFailed = true;
+        return;
+    }
+    openOutput(file.out, fd);
+    file.open = true;
+    putNarrow(file.out, header);
+}
+
+void closeDetailFile(DetailFile& file) {
+    if (file.open) {
+        closeOutput(file.out);
+        file.open = false;
+    }
+}
+
+void reportWriteFailure(const DetailFile& file, Output& console) {
+    if (file.out.error == 0) {
+        return;
+    }
+    char buffer[256];
+    printFormat(console, "ERROR: Unable to write file %s, %S\n",
+                {pathOf(file), platformErrorText(file.out.error, buffer, sizeof buffer)});
+}
+
+void writeRowStart(Output& out, const DetailRow& row) {
+    printFormat(out, "%s\t%s\t%s\t%d\t%d\t",
+                {row.fsName, row.highLevel, row.lowLevel, row.objIdHi, row.objIdLo});
+}
+
+}  // namespace
+
+void openDetailFiles(DetailFiles& files, std::u16string_view nodename, Output& console) {
+    openDetailFile(files.backup, u"nimbrel_bkup_detail_", nodename, kBackupHeader, console);
+    openDetailFile(files.archive, u"nimbrel_arch_detail_", nodename, kArchiveHeader, console);
+}
+
+void writeBackupRow(DetailFiles& files, const DetailRow& row) {
+    if (!files.backup.open) {
+        return;
+    }
+    writeRowStart(files.backup.out, row);
+    printFormat(files.backup.out, "%s\t%s\t%d\t%d\t%s\n",
+                {row.encryption, row.compression, row.sizeEstimateHi, row.sizeEstimateLo,
+                 row.state});
+}
+
+void writeArchiveRow(DetailFiles& files, const DetailRow& row) {
+    if (!files.archive.open) {
+        return;
+    }
+    writeRowStart(files.archive.out, row);
+    printFormat(files.archive.out, "%s\t%s\t%d\t%d\n",
+                {row.encryption, row.compression, row.sizeEstimateHi, row.sizeEstimateLo});
+}
+
+void printClosingSummary(DetailFiles& files, Output& console) {
+    putNarrow(console, "\n\n");
+    printFormat(console, "Detailed backup object information written to:  %s\n",
+                {pathOf(files.backup)});
+    printFormat(console, "Detailed archive object information written to: %s\n",
+                {pathOf(files.archive)});
+    closeDetailFile(files.backup);
+    closeDetailFile(files.archive);
+    // A full disk must not pass for a complete report.
+    reportWriteFailure(files.backup, console);
+    reportWriteFailure(files.archive, console);
+}
+
+bool detailFilesFailed(const DetailFiles& files) {
+    return files.backup.openFailed || files.archive.openFailed || files.backup.out.error != 0 ||
+           files.archive.out.error != 0;
+}
+
+}  // namespace nimbrel

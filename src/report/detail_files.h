@@ -1,0 +1,62 @@
+// The two tab-separated detail files of a verbose run and the closing summary.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "text/output.h"
+
+namespace nimbrel {
+
+/// Characters of a detail file's path, NUL included: the prefix of 20, a
+/// node name of at most 64 and ".txt" always fit.
+inline constexpr std::size_t kDetailPathChars = 260;
+
+/// One detail file: its name, its stream and whether anything went wrong with it.
+struct DetailFile {
+    char16_t path[kDetailPathChars] = {};  ///< empty until the file is named
+    bool open = false;
+    bool openFailed = false;
+    Output out;
+};
+
+/// Both detail files of a run; not named and not open until openDetailFiles.
+struct DetailFiles {
+    DetailFile backup;
+    DetailFile archive;
+};
+
+/// The values of one row, in column order. `state` is written to the backup
+/// file only.
+struct DetailRow {
+    std::u16string_view fsName;
+    std::u16string_view highLevel;
+    std::u16string_view lowLevel;
+    std::int32_t objIdHi;
+    std::int32_t objIdLo;
+    std::string_view encryption;
+    std::string_view compression;
+    std::int32_t sizeEstimateHi;
+    std::int32_t sizeEstimateLo;
+    std::string_view state;
+};
+
+/// Names both files after `nodename`, creates or empties them in the working
+/// directory and writes their header rows; a file that cannot be opened is
+/// reported on the console and stays closed.
+void openDetailFiles(DetailFiles& files, std::u16string_view nodename, Output& console);
+
+/// Adds a row to the backup detail file, if it is open.
+void writeBackupRow(DetailFiles& files, const DetailRow& row);
+
+/// Adds a row to the archive detail file, if it is open.
+void writeArchiveRow(DetailFiles& files, const DetailRow& row);
+
+/// Prints the closing summary, closes the open files and reports each file
+/// whose writing or closing failed.
+void printClosingSummary(DetailFiles& files, Output& console);
+
+/// Whether a detail file could not be opened or written.
+bool detailFilesFailed(const DetailFiles& files);
+
+}  // namespace nimbrel

@@ -1,0 +1,38 @@
+#include "report/error_text.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace nimbrel {
+
+std::string_view platformErrorText(int error, char* buffer, std::size_t size) {
+    // The GNU strerror_r may answer with a static text of its own or fill the buffer.
+    const char* text = strerror_r(error, buffer, size - 1);
+    std::size_t length = std::min(std::strlen(text), size - 2);
+    if (text != buffer) {
+        std::memmove(buffer, text, length);
+    }
+    buffer[length] = '\n';
+    return std::string_view(buffer, length + 1);
+}
+
+std::string_view openErrorText(int error, char* buffer, std::size_t size) {
+    switch (error) {
+        case ENOENT:
+        case ENAMETOOLONG:
+            return "No such file or directory\n";
+        case EACCES:
+        case EPERM:
+        case EISDIR:
+        case ETXTBSY:
+            return "Permission denied\n";
+        case EINVAL:
+        case EILSEQ:
+            return "Invalid argument\n";
+        default:
+            return platformErrorText(error, buffer, size);
+    }
+}
+
+}  // namespace nimbrel

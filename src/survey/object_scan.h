@@ -1,0 +1,21 @@
+// The backup and archive scans of one file space.
+#pragma once
+
+#include <string_view>
+
+#include "client/library_types.h"
+#include "client/object_query.h"
+#include "report/detail_files.h"
+#include "survey/step_result.h"
+#include "text/output.h"
+
+namespace nimbrel {
+
+/// Runs the backup scan and then the archive scan of the file space `fsName`:
+/// counts the objects marked DES-56 and prints the totals blocks; in verbose
+/// mode also the headings, an object line and a detail row for each. `query`
+/// is the storage both scans reuse.
+StepResult scanFileSpace(Handle handle, std::u16string_view fsName, bool verbose, Output& console,
+                         DetailFiles& files, ObjectQuery& query);
+
+}  // namespace nimbrel

@@ -1,0 +1,43 @@
+// Buffered byte output for the console and the detail files.
+//
+// Every line end the program writes is CR LF and every wide character is one
+// ISO 8859-1 byte, on every stream alike, so the translation lives here and
+// nowhere else. The first failed write is remembered and all later output to
+// that stream is dropped; callers look at `error` once, when they finish.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace nimbrel {
+
+/// Bytes held in memory before they are written out: whole 4,096-byte blocks.
+inline constexpr std::size_t kOutputBufferSize = 16 * 4096;
+
+/// One output stream: a file descriptor, its buffer and its first write error.
+struct Output {
+    int fd = -1;             ///< where the bytes go; -1 while the stream is closed
+    int error = 0;           ///< errno of the first failed write or close, 0 while all is well
+    std::size_t used = 0;    ///< bytes held in `buffer`
+    char buffer[kOutputBufferSize];
+};
+
+/// Starts a stream on an open descriptor.
+void openOutput(Output& out, int fd);
+
+/// Writes narrow text byte for byte, each line end as CR LF.
+void putNarrow(Output& out, std::string_view text);
+
+/// Writes wide text one byte per character (above U+00FF: '?'), each line end as CR LF.
+void putWide(Output& out, std::u16string_view text);
+
+/// Writes `count` blanks.
+void putBlanks(Output& out, std::size_t count);
+
+/// Writes out what the buffer holds; returns false once the stream has failed.
+bool flushOutput(Output& out);
+
+/// Flushes and closes the descriptor; returns false if any write or the close failed.
+bool closeOutput(Output& out);
+
+}  // namespace nimbrel

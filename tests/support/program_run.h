@@ -1,0 +1,54 @@
+// Runs the built program as a child process against a stand-in server.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace nimbrel::testing {
+
+/// A folder of its own for one test run; removed with everything in it.
+class ScratchDir {
+public:
+    ScratchDir();
+    ~ScratchDir();
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+/// How to run the program.
+struct RunOptions {
+    std::string inventory;                     ///< server text; empty: the built-in demo server
+    std::filesystem::path workDir;             ///< working folder; required
+    std::vector<std::string> environment;      ///< further NAME=VALUE settings
+    std::string stdoutPath;                    ///< where standard output goes; empty: captured
+    std::filesystem::path program;             ///< empty: the program of this build
+};
+
+/// What a run left behind.
+struct RunResult {
+    std::string out;                 ///< standard output, byte for byte
+    std::string err;                 ///< standard error
+    int status = -1;                 ///< exit status, or -1 when the child did not exit normally
+    std::vector<std::string> trace;  ///< the stand-in's trace, a line per call
+    long peakMemoryKiB = 0;          ///< the child's peak resident memory
+};
+
+/// Runs the program with `args` (after its own name).
+RunResult runProgram(const std::vector<std::string>& args, const RunOptions& options);
+
+/// The operation names of a trace, in call order.
+std::vector<std::string> traceOperations(const std::vector<std::string>& trace);
+
+/// The bytes of a file, or an empty text when it cannot be read.
+std::string readFile(const std::filesystem::path& path);
+
+/// Writes `bytes` into `path`.
+void writeFile(const std::filesystem::path& path, const std::string& bytes);
+
+}  // namespace nimbrel::testing
