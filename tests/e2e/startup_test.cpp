@@ -49,7 +49,7 @@ const std::string kLevelBox =
 
 const std::string kWrongPasswordText =
     "HVNSIM: sign-on refused: wrong administrator ID or password";
-const std::string kUnknownNodeText = "HVNSIM: sign-on refused: unknown node";
+const std::string kUnknownNodeText = "HVNSIM: sign-on refused: unknown node name";
 
 using Calls = std::vector<std::string>;
 const Calls kSetUpFailedCalls = {"hvnGetLibraryVersion", "hvnSetUp", "hvnReturnCodeText",
@@ -71,6 +71,8 @@ struct StartupCase {
     Calls calls;
     bool detailFiles;  // whether the run leaves the two detail files
 };
+
+void PrintTo(const StartupCase& c, std::ostream* os) { *os << c.name; }
 
 class StartupTest : public ::testing::TestWithParam<StartupCase> {};
 

@@ -48,7 +48,8 @@ void writeFile(const fs::path& path, const std::string& bytes) {
 
 RunResult runProgram(const std::vector<std::string>& args, const RunOptions& options) {
     const fs::path dir = options.workDir;
-    const fs::path outPath = options.stdoutPath.empty() ? dir / ".stdout" : options.stdoutPath;
+    const fs::path outPath =
+        options.stdoutPath.empty() ? dir / ".stdout" : fs::path(options.stdoutPath);
     const fs::path errPath = dir / ".stderr";
     const fs::path tracePath = dir / ".trace";
     const fs::path serverPath = dir / ".server.inv";

@@ -23,11 +23,11 @@ private:
 
 /// How to run the program.
 struct RunOptions {
-    std::string inventory;                     ///< server text; empty: the built-in demo server
-    std::filesystem::path workDir;             ///< working folder; required
-    std::vector<std::string> environment;      ///< further NAME=VALUE settings
-    std::string stdoutPath;                    ///< where standard output goes; empty: captured
-    std::filesystem::path program;             ///< empty: the program of this build
+    std::string inventory = {};                ///< server text; empty: the built-in demo server
+    std::filesystem::path workDir = {};        ///< working folder; required
+    std::vector<std::string> environment = {}; ///< further NAME=VALUE settings
+    std::string stdoutPath = {};               ///< where standard output goes; empty: captured
+    std::filesystem::path program = {};        ///< empty: the program of this build
 };
 
 /// What a run left behind.
