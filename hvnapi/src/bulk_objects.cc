@@ -1,0 +1,72 @@
+#include "bulk_objects.h"
+
+#include <algorithm>
+
+#include "record_io.h"
+
+namespace hvnsim {
+
+namespace {
+
+// The index in base 32, least significant digit first; seven digits carry
+// any 32-bit index, so names of eight characters or more are unique in a run.
+constexpr char kHighDigits[] = "abcdefghijklmnopqrstuvwxyz234567";
+constexpr char kLowDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ234567";
+constexpr std::uint32_t kDigitCount = 7;
+
+void writeName(void* buffer, std::size_t offset, std::size_t capacity, NamePart part,
+               std::uint64_t index, std::uint32_t length) {
+    const std::size_t written = std::min<std::size_t>(length, capacity);
+    auto* out = static_cast<unsigned char*>(buffer) + offset;
+    for (std::size_t k = 0; k < written; ++k) {
+        storeAt<char16_t>(out, k * sizeof(char16_t),
+                          bulkNameChar(part, index, static_cast<std::uint32_t>(k)));
+    }
+    if (written < capacity) {
+        storeAt<char16_t>(out, written * sizeof(char16_t), u'\0');
+    }
+}
+
+}  // namespace
+
+ObjectValues bulkValues(const BulkRun& bulk, std::uint64_t index) {
+    ObjectValues values;
+    values.idHi = 0;
+    values.idLo = static_cast<std::uint32_t>(index);
+    values.state = 1;
+    values.sizeHi = static_cast<std::uint32_t>(index % 3);
+    values.sizeLo = static_cast<std::uint32_t>(4096 * (1 + index % 1000));
+    values.compression = index % 2 == 0 ? 1 : 2;
+    values.encryption = index % bulk.desWhole < bulk.desPart ? 0x04 : 0x08;
+    return values;
+}
+
+std::uint32_t bulkNameLength(const BulkRun& bulk, NamePart part, std::uint64_t index) {
+    if (part == NamePart::kHigh) {
+        return bulk.hlMin + static_cast<std::uint32_t>(index % (bulk.hlMax - bulk.hlMin + 1));
+    }
+    return bulk.llMin + static_cast<std::uint32_t>((7 * index) % (bulk.llMax - bulk.llMin + 1));
+}
+
+char16_t bulkNameChar(NamePart part, std::uint64_t index, std::uint32_t position) {
+    if (position == 0) {
+        return u'/';
+    }
+    const std::uint32_t digit = position - 1;
+    if (digit >= kDigitCount) {
+        return u'_';
+    }
+    const char* digits = part == NamePart::kHigh ? kHighDigits : kLowDigits;
+    return static_cast<char16_t>(digits[(index >> (5 * digit)) & 31]);
+}
+
+void writeGeneratedObject(void* buffer, ObjectKind kind, const BulkRun& bulk, std::uint64_t index) {
+    const ObjectLayout& layout = objectLayout(kind);
+    writeName(buffer, layout.hl, layout.hlCapacity, NamePart::kHigh, index,
+              bulkNameLength(bulk, NamePart::kHigh, index));
+    writeName(buffer, layout.ll, layout.llCapacity, NamePart::kLow, index,
+              bulkNameLength(bulk, NamePart::kLow, index));
+    writeObjectValues(buffer, kind, bulkValues(bulk, index));
+}
+
+}  // namespace hvnsim

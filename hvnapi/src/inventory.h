@@ -1,0 +1,99 @@
+// What a simulated server holds, as read from an inventory.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "operation.h"
+
+namespace hvnsim {
+
+/// What hvnGetLibraryVersion reports; `reports` false leaves the caller's record untouched.
+struct LibraryVersion {
+    bool reports = true;
+    std::uint16_t version = 8;
+    std::uint16_t release = 1;
+    std::uint16_t level = 11;
+    std::uint16_t subLevel = 0;
+    std::uint32_t unicode = 1;
+};
+
+/// An administrator allowed to sign on.
+struct Administrator {
+    std::u16string id;
+    std::u16string password;
+};
+
+/// The numeric fields of a backup or archive object reply (state is unused for archives).
+struct ObjectValues {
+    std::uint32_t idHi = 0;
+    std::uint32_t idLo = 0;
+    std::uint8_t state = 1;
+    std::uint32_t sizeHi = 0;
+    std::uint32_t sizeLo = 0;
+    std::uint8_t compression = 2;
+    std::uint8_t encryption = 0;
+};
+
+/// One object written out in the inventory.
+struct ListedObject {
+    std::u16string hl = u"/dir";
+    std::u16string ll = u"/file";
+    ObjectValues values;
+};
+
+/// A run of generated objects: `count` of them, made on the fly from their index.
+struct BulkRun {
+    std::uint32_t count = 0;
+    std::uint32_t desPart = 0;
+    std::uint32_t desWhole = 1;
+    std::uint32_t hlMin = 20;
+    std::uint32_t hlMax = 60;
+    std::uint32_t llMin = 10;
+    std::uint32_t llMax = 40;
+};
+
+/// One step of a file space's object order: a listed object or a generated run.
+struct ObjectRun {
+    bool generated = false;
+    ListedObject listed;
+    BulkRun bulk;
+};
+
+/// A file space of a node with its backup and archive objects in inventory order.
+struct FileSpace {
+    std::u16string name;
+    std::u16string type = u"API:SIM";
+    std::uint32_t unicode = 1;
+    std::int16_t backupEnd = 121;
+    std::int16_t archiveEnd = 121;
+    std::vector<ObjectRun> backups;
+    std::vector<ObjectRun> archives;
+};
+
+/// A node and its file spaces in inventory order.
+struct Node {
+    std::u16string name;
+    std::int16_t fileSpaceEnd = 121;
+    std::vector<FileSpace> fileSpaces;
+};
+
+/// An injected answer: the `call`th call (from 1) of `op` returns `rc`.
+struct FailRule {
+    Op op = Op::kSetUp;
+    std::uint32_t call = 1;
+    std::int16_t rc = 0;
+};
+
+/// A whole simulated server.
+struct Inventory {
+    LibraryVersion library;
+    std::vector<Administrator> admins;
+    std::vector<Node> nodes;
+    std::vector<FailRule> failRules;
+    std::map<std::int16_t, std::u16string> texts;
+};
+
+}  // namespace hvnsim

@@ -1,0 +1,321 @@
+#include "inventory_parser.h"
+
+#include <algorithm>
+#include <array>
+
+#include "inventory_fields.h"
+#include "line_lexer.h"
+#include "utf.h"
+
+namespace hvnsim {
+
+namespace {
+
+// The longest generated name; past the widest reply field (1,025) so that
+// bulk runs can exercise names that the library must cut.
+constexpr std::uint32_t kLongestGeneratedName = 2048;
+
+struct ParserState {
+    Inventory inventory;
+    bool sawLibrary = false;
+    // Indices rather than pointers: the vectors grow under us.
+    std::size_t node = SIZE_MAX;
+    std::size_t fileSpace = SIZE_MAX;
+};
+
+std::string quoted(std::u16string_view text) {
+    return "\"" + utf16ToUtf8(text) + "\"";
+}
+
+// Plain decimal digits only, as used inside version, des and length values.
+bool readDecimal(std::u16string_view text, std::uint64_t largest, std::uint32_t& out) {
+    if (text.empty() || text.size() > 10) {
+        return false;
+    }
+    std::uint64_t value = 0;
+    for (const char16_t c : text) {
+        if (c < u'0' || c > u'9') {
+            return false;
+        }
+        value = value * 10 + (c - u'0');
+    }
+    if (value > largest) {
+        return false;
+    }
+    out = static_cast<std::uint32_t>(value);
+    return true;
+}
+
+// Splits "A<sep>B" into two decimals.
+bool readPair(std::u16string_view text, char16_t separator, std::uint64_t largest,
+              std::uint32_t& first, std::uint32_t& second) {
+    const std::size_t at = text.find(separator);
+    return at != std::u16string_view::npos && readDecimal(text.substr(0, at), largest, first) &&
+           readDecimal(text.substr(at + 1), largest, second);
+}
+
+std::int16_t endCode(const LexedLine& line, std::string_view key) {
+    const auto code = static_cast<std::int16_t>(numberOr(line, key, 16, 121));
+    // The library answers the end code on every call after the last object;
+    // 2200 there would keep a caller looping for ever.
+    if (code == 2200) {
+        throw LineFault{"end code 2200 for key \"" + std::string(key) +
+                        "\" would never end the reply loop"};
+    }
+    return code;
+}
+
+Node& currentNode(ParserState& st, std::string_view directive) {
+    if (st.node == SIZE_MAX) {
+        throw LineFault{"\"" + std::string(directive) + "\" before any \"node\""};
+    }
+    return st.inventory.nodes[st.node];
+}
+
+FileSpace& currentFileSpace(ParserState& st, std::string_view directive) {
+    if (st.fileSpace == SIZE_MAX) {
+        throw LineFault{"\"" + std::string(directive) + "\" before any \"filespace\""};
+    }
+    return st.inventory.nodes[st.node].fileSpaces[st.fileSpace];
+}
+
+void parseLibrary(ParserState& st, const LexedLine& line) {
+    checkKeys(line, {"version", "unicode"});
+    if (st.sawLibrary) {
+        throw LineFault{"second \"library\" line"};
+    }
+    st.sawLibrary = true;
+    LibraryVersion& library = st.inventory.library;
+    const std::u16string& version = requireValue(line, "version");
+    if (sameText(version, "none")) {
+        library.reports = false;
+    } else {
+        std::array<std::uint32_t, 4> parts{};
+        std::u16string_view rest = version;
+        bool good = true;
+        for (std::size_t i = 0; i < parts.size() && good; ++i) {
+            const std::size_t dot = i + 1 < parts.size() ? rest.find(u'.') : rest.size();
+            good = dot != std::u16string_view::npos &&
+                   readDecimal(rest.substr(0, dot), 0xFFFF, parts[i]);
+            rest.remove_prefix(std::min(rest.size(), dot + 1));
+        }
+        if (!good) {
+            throw LineFault{"bad version " + quoted(version) + " (expected V.R.L.S or none)"};
+        }
+        library.version = static_cast<std::uint16_t>(parts[0]);
+        library.release = static_cast<std::uint16_t>(parts[1]);
+        library.level = static_cast<std::uint16_t>(parts[2]);
+        library.subLevel = static_cast<std::uint16_t>(parts[3]);
+    }
+    library.unicode = numberOr(line, "unicode", 32, 1);
+}
+
+void parseAdmin(ParserState& st, const LexedLine& line) {
+    checkKeys(line, {"id", "password"});
+    Administrator admin{requireValue(line, "id"), requireValue(line, "password")};
+    for (const Administrator& known : st.inventory.admins) {
+        if (known.id == admin.id) {
+            throw LineFault{"duplicate administrator " + quoted(admin.id)};
+        }
+    }
+    st.inventory.admins.push_back(std::move(admin));
+}
+
+void parseNode(ParserState& st, const LexedLine& line) {
+    checkKeys(line, {"name", "fs-end"});
+    Node node;
+    node.name = requireValue(line, "name");
+    for (const Node& known : st.inventory.nodes) {
+        if (known.name == node.name) {
+            throw LineFault{"duplicate node " + quoted(node.name)};
+        }
+    }
+    node.fileSpaceEnd = endCode(line, "fs-end");
+    st.inventory.nodes.push_back(std::move(node));
+    st.node = st.inventory.nodes.size() - 1;
+    st.fileSpace = SIZE_MAX;
+}
+
+void parseFileSpace(ParserState& st, const LexedLine& line) {
+    Node& node = currentNode(st, "filespace");
+    checkKeys(line, {"name", "type", "unicode", "backup-end", "archive-end"});
+    FileSpace fs;
+    fs.name = requireValue(line, "name");
+    for (const FileSpace& known : node.fileSpaces) {
+        if (known.name == fs.name) {
+            throw LineFault{"duplicate filespace " + quoted(fs.name) + " in node " +
+                            quoted(node.name)};
+        }
+    }
+    fs.type = textOr(line, "type", u"API:SIM");
+    fs.unicode = numberOr(line, "unicode", 32, 1);
+    fs.backupEnd = endCode(line, "backup-end");
+    fs.archiveEnd = endCode(line, "archive-end");
+    node.fileSpaces.push_back(std::move(fs));
+    st.fileSpace = node.fileSpaces.size() - 1;
+}
+
+void parseObject(ParserState& st, const LexedLine& line, bool backup) {
+    FileSpace& fs = currentFileSpace(st, backup ? "backup" : "archive");
+    if (backup) {
+        checkKeys(line, {"hl", "ll", "idhi", "idlo", "state", "sizehi", "sizelo", "comp", "enc"});
+    } else {
+        checkKeys(line, {"hl", "ll", "idhi", "idlo", "sizehi", "sizelo", "comp", "enc"});
+    }
+    ObjectRun run;
+    ListedObject& object = run.listed;
+    object.hl = textOr(line, "hl", u"/dir");
+    object.ll = textOr(line, "ll", u"/file");
+    object.values.idHi = numberOr(line, "idhi", 32, 0);
+    object.values.idLo = numberOr(line, "idlo", 32, 0);
+    object.values.state = static_cast<std::uint8_t>(numberOr(line, "state", 8, 1));
+    object.values.sizeHi = numberOr(line, "sizehi", 32, 0);
+    object.values.sizeLo = numberOr(line, "sizelo", 32, 0);
+    object.values.compression = static_cast<std::uint8_t>(numberOr(line, "comp", 8, 2));
+    object.values.encryption = static_cast<std::uint8_t>(numberOr(line, "enc", 8, 0));
+    (backup ? fs.backups : fs.archives).push_back(std::move(run));
+}
+
+void readLengths(const LexedLine& line, std::string_view key, std::uint32_t& low,
+                 std::uint32_t& high) {
+    const std::u16string* value = findValue(line, key);
+    if (value == nullptr) {
+        return;
+    }
+    if (!readPair(*value, u'-', kLongestGeneratedName, low, high) || low < 1 || low > high) {
+        throw LineFault{
+            "bad " + std::string(key) + " " + quoted(*value) +
+            " (expected A-B with 1 <= A <= B <= " + std::to_string(kLongestGeneratedName) + ")"};
+    }
+}
+
+void parseBulk(ParserState& st, const LexedLine& line) {
+    FileSpace& fs = currentFileSpace(st, "bulk");
+    checkKeys(line, {"kind", "count", "des", "hl-len", "ll-len"});
+    const std::u16string& kind = requireValue(line, "kind");
+    const bool backup = sameText(kind, "backup");
+    if (!backup && !sameText(kind, "archive")) {
+        throw LineFault{"bad kind " + quoted(kind) + " (expected backup or archive)"};
+    }
+    ObjectRun run;
+    run.generated = true;
+    BulkRun& bulk = run.bulk;
+    bulk.count = requireNumber(line, "count", 32);
+    const std::u16string& des = requireValue(line, "des");
+    if (!readPair(des, u'/', 0xFFFFFFFF, bulk.desPart, bulk.desWhole) || bulk.desWhole < 1 ||
+        bulk.desPart > bulk.desWhole) {
+        throw LineFault{"bad des " + quoted(des) + " (expected P/Q with 0 <= P <= Q and Q >= 1)"};
+    }
+    readLengths(line, "hl-len", bulk.hlMin, bulk.hlMax);
+    readLengths(line, "ll-len", bulk.llMin, bulk.llMax);
+    (backup ? fs.backups : fs.archives).push_back(std::move(run));
+}
+
+void parseFail(ParserState& st, const LexedLine& line) {
+    checkKeys(line, {"op", "call", "rc"});
+    const std::u16string& name = requireValue(line, "op");
+    const std::optional<Op> op = opFromName(name);
+    if (!op) {
+        throw LineFault{"unknown operation " + quoted(name)};
+    }
+    FailRule rule;
+    rule.op = *op;
+    rule.call = requireNumber(line, "call", 32);
+    if (rule.call == 0) {
+        throw LineFault{"call counts from 1"};
+    }
+    rule.rc = static_cast<std::int16_t>(requireNumber(line, "rc", 16));
+    for (const FailRule& known : st.inventory.failRules) {
+        if (known.op == rule.op && known.call == rule.call) {
+            throw LineFault{"second \"fail\" rule for call " + std::to_string(rule.call) + " of " +
+                            std::string(opName(rule.op))};
+        }
+    }
+    st.inventory.failRules.push_back(rule);
+}
+
+void parseText(ParserState& st, const LexedLine& line) {
+    checkKeys(line, {"rc", "text"});
+    const auto code = static_cast<std::int16_t>(requireNumber(line, "rc", 16));
+    const std::u16string& text = requireValue(line, "text");
+    if (!st.inventory.texts.emplace(code, text).second) {
+        throw LineFault{"second \"text\" for code " + std::to_string(code)};
+    }
+}
+
+void parseLine(ParserState& st, std::string_view raw) {
+    if (raw.find('\0') != std::string_view::npos) {
+        throw LineFault{"NUL character"};
+    }
+    const std::optional<std::u16string> decoded = utf8ToUtf16(raw);
+    if (!decoded) {
+        throw LineFault{"invalid UTF-8"};
+    }
+    LexedLine line;
+    std::string fault;
+    if (!lexLine(*decoded, line, fault)) {
+        throw LineFault{fault};
+    }
+    const std::u16string& word = line.directive;
+    if (word.empty()) {
+        return;
+    }
+    if (sameText(word, "library")) {
+        parseLibrary(st, line);
+    } else if (sameText(word, "admin")) {
+        parseAdmin(st, line);
+    } else if (sameText(word, "node")) {
+        parseNode(st, line);
+    } else if (sameText(word, "filespace")) {
+        parseFileSpace(st, line);
+    } else if (sameText(word, "backup")) {
+        parseObject(st, line, true);
+    } else if (sameText(word, "archive")) {
+        parseObject(st, line, false);
+    } else if (sameText(word, "bulk")) {
+        parseBulk(st, line);
+    } else if (sameText(word, "fail")) {
+        parseFail(st, line);
+    } else if (sameText(word, "text")) {
+        parseText(st, line);
+    } else {
+        throw LineFault{"unknown directive " + quoted(word)};
+    }
+}
+
+}  // namespace
+
+ParseResult parseInventory(std::string_view text) {
+    // Editors on some systems start UTF-8 files with a byte order mark.
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+        text.remove_prefix(kByteOrderMark.size());
+    }
+    ParserState st;
+    unsigned lineNumber = 0;
+    std::size_t pos = 0;
+    while (true) {
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos) {
+            end = text.size();
+        }
+        ++lineNumber;
+        try {
+            parseLine(st, text.substr(pos, end - pos));
+        } catch (const LineFault& fault) {
+            ParseResult failed;
+            failed.fault = {lineNumber, fault.message};
+            return failed;
+        }
+        if (end == text.size()) {
+            break;
+        }
+        pos = end + 1;
+    }
+    ParseResult result;
+    result.ok = true;
+    result.inventory = std::move(st.inventory);
+    return result;
+}
+
+}  // namespace hvnsim

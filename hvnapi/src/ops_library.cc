@@ -1,0 +1,120 @@
+#include <algorithm>
+
+#include "ops.h"
+#include "record_io.h"
+#include "return_codes.h"
+#include "utf.h"
+
+namespace hvnsim {
+
+namespace {
+
+constexpr std::uint16_t kSetUpVersion = 4;
+
+// HVN_RC_TEXT_CHARS includes the NUL.
+constexpr std::size_t kLongestText = HVN_RC_TEXT_CHARS - 1;
+
+std::u16string textFor(const Server& server, std::int16_t code) {
+    if (server.inventoryOk) {
+        const auto custom = server.inventory.texts.find(code);
+        if (custom != server.inventory.texts.end()) {
+            return custom->second;
+        }
+    }
+    if (code == rc::kInventory && !server.inventoryFault.empty()) {
+        return server.inventoryFault;
+    }
+    if (code == rc::kTraceFile && !server.traceFault.empty()) {
+        return server.traceFault;
+    }
+    const char* builtin = builtinText(code);
+    const std::string ascii = builtin != nullptr ? builtin : unknownCodeText(code);
+    return std::u16string(ascii.begin(), ascii.end());
+}
+
+}  // namespace
+
+std::int16_t phaseGate(const Server& server) {
+    switch (server.phase) {
+        case Phase::kFresh:
+            return rc::kNotSetUp;
+        case Phase::kTornDown:
+            return rc::kTornDown;
+        case Phase::kSetUp:
+            break;
+    }
+    return rc::kOk;
+}
+
+std::int16_t getLibraryVersion(Server& server, hvnVersionRecord* version) {
+    if (version == nullptr) {
+        return rc::kNullPointer;
+    }
+    // A broken inventory still gets an answer: the caller asks for the
+    // version before anything else and should see the default one.
+    const LibraryVersion library = server.inventoryOk ? server.inventory.library : LibraryVersion{};
+    if (!library.reports) {
+        return rc::kOk;
+    }
+    storeAt<std::uint16_t>(version, offsetof(hvnVersionRecord, version), library.version);
+    storeAt<std::uint16_t>(version, offsetof(hvnVersionRecord, release), library.release);
+    storeAt<std::uint16_t>(version, offsetof(hvnVersionRecord, level), library.level);
+    storeAt<std::uint16_t>(version, offsetof(hvnVersionRecord, subLevel), library.subLevel);
+    storeAt<std::uint32_t>(version, offsetof(hvnVersionRecord, unicode), library.unicode);
+    return rc::kOk;
+}
+
+std::int16_t setUp(Server& server, std::int32_t mtFlag, const hvnSetUpRecord* record) {
+    if (!server.inventoryOk) {
+        return rc::kInventory;
+    }
+    if (!server.traceFault.empty()) {
+        return rc::kTraceFile;
+    }
+    if (server.phase == Phase::kSetUp) {
+        return rc::kAlreadySetUp;
+    }
+    if (server.phase == Phase::kTornDown) {
+        return rc::kTornDown;
+    }
+    if (mtFlag != 1) {
+        return rc::kMtFlag;
+    }
+    if (record == nullptr) {
+        return rc::kNullPointer;
+    }
+    if (loadAt<std::uint16_t>(record, offsetof(hvnSetUpRecord, stVersion)) != kSetUpVersion) {
+        return rc::kSetUpVersion;
+    }
+    server.phase = Phase::kSetUp;
+    return rc::kOk;
+}
+
+std::int16_t returnCodeText(Server& server, std::int16_t code, hvnChar* text) {
+    if (text == nullptr) {
+        return rc::kNullPointer;
+    }
+    const std::u16string full = textFor(server, code);
+    std::size_t length = std::min(full.size(), kLongestText);
+    // Cutting between the halves of a pair would leave half a character.
+    if (length < full.size() && length > 0 && isHighSurrogate(full[length - 1])) {
+        --length;
+    }
+    std::memcpy(text, full.data(), length * sizeof(hvnChar));
+    storeAt<char16_t>(text, length * sizeof(hvnChar), u'\0');
+    return rc::kOk;
+}
+
+std::int16_t tearDown(Server& server, std::int32_t mtFlag) {
+    if (const std::int16_t refused = phaseGate(server)) {
+        return refused;
+    }
+    if (mtFlag != 1) {
+        return rc::kMtFlag;
+    }
+    server.sessions.clear();
+    server.phase = Phase::kTornDown;
+    return rc::kOk;
+}
+
+}  // namespace hvnsim

@@ -1,0 +1,173 @@
+#include <array>
+
+#include "ops.h"
+#include "record_io.h"
+#include "return_codes.h"
+
+namespace hvnsim {
+
+namespace {
+
+constexpr std::uint16_t kFileSpaceQueryVersion = 1;
+constexpr std::uint16_t kBackupQueryVersion = 2;
+constexpr std::uint16_t kArchiveQueryVersion = 1;
+constexpr std::uint8_t kAnyState = 0xFF;
+constexpr std::uint8_t kObjectTypeFile = 1;
+
+// Both object query records start with the same three fields.
+static_assert(offsetof(hvnBackupQuery, objName) == offsetof(hvnArchiveQuery, objName));
+static_assert(offsetof(hvnBackupQuery, filter) == offsetof(hvnArchiveQuery, filter));
+
+constexpr std::size_t chars(std::size_t bytes) {
+    return bytes / sizeof(hvnChar);
+}
+
+bool allZero(const void* record, std::size_t offset, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        if (loadAt<std::uint8_t>(record, offset + i) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::int16_t openFileSpaceQuery(Session& session, const void* query) {
+    if (loadAt<std::uint16_t>(query, offsetof(hvnFileSpaceQuery, stVersion)) !=
+        kFileSpaceQueryVersion) {
+        return rc::kQueryVersion;
+    }
+    const auto* pattern = loadAt<const hvnChar*>(query, offsetof(hvnFileSpaceQuery, pattern));
+    if (pattern == nullptr) {
+        return rc::kNullPointer;
+    }
+    session.query = OpenQuery{};
+    session.query.kind = QueryKind::kFileSpace;
+    session.query.pattern = readWideText(pattern);
+    session.query.endCode = session.node->fileSpaceEnd;
+    session.queryOpen = true;
+    return rc::kOk;
+}
+
+// The checks both object queries share: the name record and the filter.
+std::int16_t checkObjectName(const Session& session, const void* query, const FileSpace*& found) {
+    const auto* name = loadAt<const hvnObjectName*>(query, offsetof(hvnBackupQuery, objName));
+    const auto* filter = loadAt<const hvnChar*>(query, offsetof(hvnBackupQuery, filter));
+    if (name == nullptr || filter == nullptr) {
+        return rc::kNullPointer;
+    }
+    const std::u16string fsName =
+        readWideField(name, offsetof(hvnObjectName, fsName), chars(sizeof(hvnObjectName::fsName)));
+    found = nullptr;
+    for (const FileSpace& fs : session.node->fileSpaces) {
+        if (fs.name == fsName) {
+            found = &fs;
+        }
+    }
+    if (found == nullptr) {
+        return rc::kUnknownFileSpace;
+    }
+    const std::u16string hl =
+        readWideField(name, offsetof(hvnObjectName, hlName), chars(sizeof(hvnObjectName::hlName)));
+    const std::u16string ll =
+        readWideField(name, offsetof(hvnObjectName, llName), chars(sizeof(hvnObjectName::llName)));
+    if (hl != u"*" || ll != u"\\*" ||
+        loadAt<std::uint8_t>(name, offsetof(hvnObjectName, objType)) != kObjectTypeFile) {
+        return rc::kObjectName;
+    }
+    if (loadAt<char16_t>(filter, 0) != u'\0') {
+        return rc::kFilter;
+    }
+    return rc::kOk;
+}
+
+std::int16_t checkBackupSelection(const void* query) {
+    if (loadAt<std::uint8_t>(query, offsetof(hvnBackupQuery, stateSelector)) != kAnyState ||
+        !allZero(query, offsetof(hvnBackupQuery, rangeBound), sizeof(hvnBackupQuery::rangeBound))) {
+        return rc::kBackupSelection;
+    }
+    return rc::kOk;
+}
+
+std::int16_t checkArchiveSelection(const void* query) {
+    // Two open ranges, each from 0 to 0xFFFF in its lead and 0 elsewhere.
+    constexpr std::array<std::uint16_t, 4> kLeads = {0, 0xFFFF, 0, 0xFFFF};
+    for (std::size_t i = 0; i < kLeads.size(); ++i) {
+        const std::size_t at = offsetof(hvnArchiveQuery, range) + i * sizeof(hvnRangeBound);
+        if (loadAt<std::uint16_t>(query, at + offsetof(hvnRangeBound, lead)) != kLeads[i] ||
+            !allZero(query, at + offsetof(hvnRangeBound, rest), sizeof(hvnRangeBound::rest))) {
+            return rc::kArchiveSelection;
+        }
+    }
+    const auto* pattern = loadAt<const hvnChar*>(query, offsetof(hvnArchiveQuery, pattern));
+    if (pattern == nullptr) {
+        return rc::kNullPointer;
+    }
+    if (readWideText(pattern) != u"*") {
+        return rc::kArchiveSelection;
+    }
+    return rc::kOk;
+}
+
+std::int16_t openObjectQuery(Session& session, const void* query, bool backup) {
+    const std::uint16_t expected = backup ? kBackupQueryVersion : kArchiveQueryVersion;
+    if (loadAt<std::uint16_t>(query, 0) != expected) {
+        return rc::kQueryVersion;
+    }
+    const FileSpace* fs = nullptr;
+    if (const std::int16_t refused = checkObjectName(session, query, fs)) {
+        return refused;
+    }
+    if (const std::int16_t refused =
+            backup ? checkBackupSelection(query) : checkArchiveSelection(query)) {
+        return refused;
+    }
+    session.query = OpenQuery{};
+    session.query.kind = backup ? QueryKind::kBackup : QueryKind::kArchive;
+    session.query.fileSpace = fs;
+    session.query.endCode = backup ? fs->backupEnd : fs->archiveEnd;
+    session.queryOpen = true;
+    return rc::kOk;
+}
+
+}  // namespace
+
+std::int16_t beginQuery(Server& server, hvnHandle handle, std::int32_t type, const void* query) {
+    if (const std::int16_t refused = phaseGate(server)) {
+        return refused;
+    }
+    Session* session = findSession(server, handle);
+    if (session == nullptr) {
+        return rc::kUnknownHandle;
+    }
+    if (session->queryOpen) {
+        return rc::kQueryOpen;
+    }
+    if (type != HVN_QUERY_FILESPACE && type != HVN_QUERY_BACKUP && type != HVN_QUERY_ARCHIVE) {
+        return rc::kQueryType;
+    }
+    if (query == nullptr) {
+        return rc::kNullPointer;
+    }
+    if (type == HVN_QUERY_FILESPACE) {
+        return openFileSpaceQuery(*session, query);
+    }
+    return openObjectQuery(*session, query, type == HVN_QUERY_BACKUP);
+}
+
+std::int16_t endQuery(Server& server, hvnHandle handle) {
+    if (const std::int16_t refused = phaseGate(server)) {
+        return refused;
+    }
+    Session* session = findSession(server, handle);
+    if (session == nullptr) {
+        return rc::kUnknownHandle;
+    }
+    if (!session->queryOpen) {
+        return rc::kNoQuery;
+    }
+    session->queryOpen = false;
+    session->query = OpenQuery{};
+    return rc::kOk;
+}
+
+}  // namespace hvnsim

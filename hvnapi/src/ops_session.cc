@@ -1,0 +1,95 @@
+#include "ops.h"
+#include "record_io.h"
+#include "return_codes.h"
+
+namespace hvnsim {
+
+namespace {
+
+constexpr std::uint16_t kSignOnVersion = 4;
+constexpr std::uint16_t kAppVersionVersion = 4;
+
+const hvnChar* pointerAt(const hvnSignOnRecord* signOn, std::size_t offset) {
+    return loadAt<const hvnChar*>(signOn, offset);
+}
+
+}  // namespace
+
+Session* findSession(Server& server, hvnHandle handle) {
+    const auto found = server.sessions.find(handle);
+    return found != server.sessions.end() ? &found->second : nullptr;
+}
+
+std::int16_t initEx(Server& server, hvnHandle* handle, const hvnSignOnRecord* signOn,
+                    const hvnSignOnResult* result, hvnHandle& issued) {
+    if (handle == nullptr) {
+        return rc::kNullPointer;
+    }
+    storeAt<hvnHandle>(handle, 0, 0);
+    if (const std::int16_t refused = phaseGate(server)) {
+        return refused;
+    }
+    if (signOn == nullptr || result == nullptr) {
+        return rc::kNullPointer;
+    }
+    if (loadAt<std::uint16_t>(signOn, offsetof(hvnSignOnRecord, stVersion)) != kSignOnVersion) {
+        return rc::kSignOnVersion;
+    }
+    const auto* app =
+        loadAt<const hvnVersionRecord*>(signOn, offsetof(hvnSignOnRecord, appVersion));
+    if (app == nullptr) {
+        return rc::kNullPointer;
+    }
+    if (loadAt<std::uint16_t>(app, offsetof(hvnVersionRecord, stVersion)) != kAppVersionVersion) {
+        return rc::kAppVersion;
+    }
+    if (loadAt<std::uint32_t>(app, offsetof(hvnVersionRecord, unicode)) != 1) {
+        return rc::kAppNotUnicode;
+    }
+    const hvnChar* nodeText = pointerAt(signOn, offsetof(hvnSignOnRecord, nodeName));
+    const hvnChar* idText = pointerAt(signOn, offsetof(hvnSignOnRecord, adminId));
+    const hvnChar* passwordText = pointerAt(signOn, offsetof(hvnSignOnRecord, adminPassword));
+    if (nodeText == nullptr || idText == nullptr || passwordText == nullptr) {
+        return rc::kNullPointer;
+    }
+    // The server checks who is asking before it says anything about nodes.
+    const std::u16string id = readWideText(idText);
+    const std::u16string password = readWideText(passwordText);
+    bool admitted = false;
+    for (const Administrator& admin : server.inventory.admins) {
+        admitted = admitted || (admin.id == id && admin.password == password);
+    }
+    if (!admitted) {
+        return rc::kWrongAdmin;
+    }
+    const std::u16string nodeName = readWideText(nodeText);
+    const Node* node = nullptr;
+    for (const Node& candidate : server.inventory.nodes) {
+        if (candidate.name == nodeName) {
+            node = &candidate;
+        }
+    }
+    if (node == nullptr) {
+        return rc::kUnknownNode;
+    }
+    hvnHandle fresh = server.nextHandle++;
+    if (fresh == 0) {
+        fresh = server.nextHandle++;
+    }
+    server.sessions[fresh] = Session{node, false, {}};
+    storeAt<hvnHandle>(handle, 0, fresh);
+    issued = fresh;
+    return rc::kOk;
+}
+
+std::int16_t terminate(Server& server, hvnHandle handle) {
+    if (const std::int16_t refused = phaseGate(server)) {
+        return refused;
+    }
+    if (server.sessions.erase(handle) == 0) {
+        return rc::kUnknownHandle;
+    }
+    return rc::kOk;
+}
+
+}  // namespace hvnsim

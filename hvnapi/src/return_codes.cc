@@ -1,0 +1,74 @@
+#include "return_codes.h"
+
+namespace hvnsim {
+
+namespace {
+
+struct CodeText {
+    std::int16_t code;
+    const char* text;
+};
+
+// Kept in one table so the reference in docs/inventory.md can be checked
+// against it line by line.
+constexpr CodeText kTexts[] = {
+    {rc::kOk, "HVNSIM: success"},
+    {rc::kFinished, "HVNSIM: query finished"},
+    {rc::kNoMore, "HVNSIM: no more replies"},
+    {rc::kMoreData, "HVNSIM: a reply lies in the buffer"},
+    {rc::kInventory, "HVNSIM: the server inventory could not be read"},
+    {rc::kNotSetUp, "HVNSIM: the library is not set up"},
+    {rc::kAlreadySetUp, "HVNSIM: the library is already set up"},
+    {rc::kTornDown, "HVNSIM: the library has been torn down"},
+    {rc::kMtFlag, "HVNSIM: the multithread flag must be 1"},
+    {rc::kNullPointer, "HVNSIM: a required pointer is null"},
+    {rc::kSetUpVersion, "HVNSIM: unknown set-up record structure version (expected 4)"},
+    {rc::kSignOnVersion, "HVNSIM: unknown sign-on record structure version (expected 4)"},
+    {rc::kWrongAdmin, "HVNSIM: sign-on refused: wrong administrator ID or password"},
+    {rc::kUnknownNode, "HVNSIM: sign-on refused: unknown node name"},
+    {rc::kAppVersion,
+     "HVNSIM: sign-on refused: unknown application version record structure version "
+     "(expected 4)"},
+    {rc::kAppNotUnicode, "HVNSIM: sign-on refused: the application is not a unicode application"},
+    {rc::kUnknownHandle, "HVNSIM: unknown session handle"},
+    {rc::kQueryOpen, "HVNSIM: a query is already open on this session"},
+    {rc::kNoQuery, "HVNSIM: no query is open on this session"},
+    {rc::kQueryType, "HVNSIM: unknown query type"},
+    {rc::kQueryVersion,
+     "HVNSIM: unknown query record structure version (file space 1, backup 2, archive 1)"},
+    {rc::kReplyBlockVersion, "HVNSIM: unknown reply block structure version (expected 2)"},
+    {rc::kReplyVersion,
+     "HVNSIM: unknown reply record structure version (file space 4, backup 6, archive 5)"},
+    {rc::kBufferShort,
+     "HVNSIM: reply buffer too short (file space 2666, backup 5442, archive 5647 bytes)"},
+    {rc::kUnknownFileSpace, "HVNSIM: object query names no file space of the signed-on node"},
+    {rc::kObjectName,
+     "HVNSIM: object query name not supported (expected high-level \"*\", low-level \"\\*\", "
+     "object type 1)"},
+    {rc::kFilter, "HVNSIM: object query filter not supported (expected an empty text)"},
+    {rc::kBackupSelection,
+     "HVNSIM: backup query selection not supported (expected state selector 0xFF and a zero "
+     "range bound)"},
+    {rc::kArchiveSelection,
+     "HVNSIM: archive query selection not supported (expected range leads 0, 0xFFFF, 0, "
+     "0xFFFF, other range bytes 0 and pattern \"*\")"},
+    {rc::kInternal, "HVNSIM: internal error in the simulated server"},
+    {rc::kTraceFile, "HVNSIM: the trace file could not be opened"},
+};
+
+}  // namespace
+
+const char* builtinText(std::int16_t code) {
+    for (const CodeText& entry : kTexts) {
+        if (entry.code == code) {
+            return entry.text;
+        }
+    }
+    return nullptr;
+}
+
+std::string unknownCodeText(std::int16_t code) {
+    return "HVNSIM: return code " + std::to_string(code);
+}
+
+}  // namespace hvnsim

@@ -1,0 +1,72 @@
+// The state of the process's one simulated server.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "fault_plan.h"
+#include "hvnapi.h"
+#include "inventory.h"
+#include "trace_file.h"
+
+namespace hvnsim {
+
+/// Where the library stands between hvnSetUp and hvnTearDown.
+enum class Phase { kFresh, kSetUp, kTornDown };
+
+/// What an open query walks through.
+enum class QueryKind { kFileSpace, kBackup, kArchive };
+
+/// An open query and how far its replies have got.
+struct OpenQuery {
+    QueryKind kind = QueryKind::kFileSpace;
+    std::u16string pattern;
+    const FileSpace* fileSpace = nullptr;
+    std::size_t position = 0;
+    std::uint64_t within = 0;
+    bool ended = false;
+    std::int16_t endCode = 121;
+};
+
+/// A signed-on session.
+struct Session {
+    const Node* node = nullptr;
+    bool queryOpen = false;
+    OpenQuery query;
+};
+
+/// Everything the simulated server knows; sessions point into `inventory`.
+struct Server {
+    bool loaded = false;
+    bool inventoryOk = false;
+    Inventory inventory;
+    std::u16string inventoryFault;
+    std::u16string traceFault;
+    TraceFile trace;
+    Phase phase = Phase::kFresh;
+    std::unordered_map<hvnHandle, Session> sessions;
+    hvnHandle nextHandle = 1;
+    FaultPlan faults;
+};
+
+/// The process's simulated server; hold serverMutex() while using it.
+Server& theServer();
+
+/// The lock every call of the library takes.
+std::mutex& serverMutex();
+
+/// Reads HVNSIM_SERVER and HVNSIM_TRACE and builds the server, the first time only.
+void ensureLoaded(Server& server);
+
+/// Rebuilds the server from inventory text named `source` in fault texts, tracing to
+/// `tracePath` when it is not empty.
+void loadServer(Server& server, std::string_view text, std::string_view source,
+                const std::string& tracePath);
+
+/// Forgets the server so that the next ensureLoaded reads the environment again.
+void unloadServer(Server& server);
+
+}  // namespace hvnsim

@@ -1,0 +1,183 @@
+#include "trace_lines.h"
+
+#include <cstdio>
+#include <optional>
+
+#include "record_io.h"
+#include "utf.h"
+
+namespace hvnsim {
+
+namespace {
+
+// Characters that would make a bare value unreadable as inventory syntax.
+bool needsQuotes(char16_t c) {
+    return c <= 0x20 || c == 0x7F || c == u'"' || c == u'\\' || c == u'#';
+}
+
+bool isPairedSurrogateAt(std::u16string_view text, std::size_t i) {
+    if (isHighSurrogate(text[i])) {
+        return i + 1 < text.size() && isLowSurrogate(text[i + 1]);
+    }
+    return isLowSurrogate(text[i]) && i > 0 && isHighSurrogate(text[i - 1]);
+}
+
+bool canStayBare(std::u16string_view text) {
+    // "(" would let a text pass for the "(null)" of a missing one.
+    if (text.empty() || text[0] == u'(') {
+        return false;
+    }
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (needsQuotes(c) ||
+            ((isHighSurrogate(c) || isLowSurrogate(c)) && !isPairedSurrogateAt(text, i))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void appendEscape(std::string& out, const char* format, unsigned value) {
+    char buffer[12];
+    std::snprintf(buffer, sizeof buffer, format, value);
+    out += buffer;
+}
+
+void appendQuoted(std::string& out, std::u16string_view text) {
+    out.push_back('"');
+    std::size_t plainStart = 0;
+    auto flushPlain = [&](std::size_t end) {
+        appendUtf8(out, text.substr(plainStart, end - plainStart));
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        const char* simple = nullptr;
+        switch (c) {
+            case u'\\':
+                simple = "\\\\";
+                break;
+            case u'"':
+                simple = "\\\"";
+                break;
+            case u'\t':
+                simple = "\\t";
+                break;
+            case u'\n':
+                simple = "\\n";
+                break;
+            case u'\r':
+                simple = "\\r";
+                break;
+            default:
+                break;
+        }
+        const bool control = c < 0x20 || c == 0x7F;
+        const bool lone =
+            (isHighSurrogate(c) || isLowSurrogate(c)) && !isPairedSurrogateAt(text, i);
+        if (simple == nullptr && !control && !lone) {
+            continue;
+        }
+        flushPlain(i);
+        plainStart = i + 1;
+        if (simple != nullptr) {
+            out += simple;
+        } else if (control) {
+            appendEscape(out, "\\x%02X", c);
+        } else {
+            appendEscape(out, "\\u%04X", c);
+        }
+    }
+    flushPlain(text.size());
+    out.push_back('"');
+}
+
+std::string withRc(std::string line, std::int16_t rc) {
+    line += " rc=";
+    line += std::to_string(rc);
+    return line;
+}
+
+std::optional<std::u16string> textAt(const hvnChar* text) {
+    if (text == nullptr) {
+        return std::nullopt;
+    }
+    return readWideText(text);
+}
+
+void appendField(std::string& out, std::string_view key,
+                 const std::optional<std::u16string>& text) {
+    out.push_back(' ');
+    out += key;
+    out.push_back('=');
+    appendTraceValue(out, text ? &*text : nullptr);
+}
+
+}  // namespace
+
+void appendTraceValue(std::string& out, const std::u16string* text) {
+    if (text == nullptr) {
+        out += "(null)";
+    } else if (canStayBare(*text)) {
+        appendUtf8(out, *text);
+    } else {
+        appendQuoted(out, *text);
+    }
+}
+
+std::string traceGetLibraryVersion(std::int16_t rc) {
+    return withRc("hvnGetLibraryVersion", rc);
+}
+
+std::string traceSetUp(std::int32_t mtFlag, std::int16_t rc) {
+    return withRc("hvnSetUp mtFlag=" + std::to_string(mtFlag), rc);
+}
+
+std::string traceInitEx(const hvnSignOnRecord* signOn, hvnHandle issued, std::int16_t rc) {
+    std::string line = "hvnInitEx";
+    std::optional<std::u16string> node;
+    std::optional<std::u16string> admin;
+    if (signOn != nullptr) {
+        node = textAt(loadAt<hvnChar*>(signOn, offsetof(hvnSignOnRecord, nodeName)));
+        admin = textAt(loadAt<hvnChar*>(signOn, offsetof(hvnSignOnRecord, adminId)));
+    }
+    appendField(line, "node", node);
+    appendField(line, "admin", admin);
+    line += " handle=" + std::to_string(issued);
+    return withRc(std::move(line), rc);
+}
+
+std::string traceBeginQuery(hvnHandle handle, std::int32_t type, const void* query,
+                            std::int16_t rc) {
+    std::string line =
+        "hvnBeginQuery handle=" + std::to_string(handle) + " type=" + std::to_string(type);
+    if (query != nullptr && type == HVN_QUERY_FILESPACE) {
+        appendField(line, "pattern",
+                    textAt(loadAt<hvnChar*>(query, offsetof(hvnFileSpaceQuery, pattern))));
+    } else if (query != nullptr && (type == HVN_QUERY_BACKUP || type == HVN_QUERY_ARCHIVE)) {
+        // Both object queries keep the name record pointer at the same offset.
+        static_assert(offsetof(hvnBackupQuery, objName) == offsetof(hvnArchiveQuery, objName));
+        const auto* name = loadAt<hvnObjectName*>(query, offsetof(hvnBackupQuery, objName));
+        std::optional<std::u16string> fs;
+        if (name != nullptr) {
+            fs = readWideField(name, offsetof(hvnObjectName, fsName),
+                               sizeof(hvnObjectName::fsName) / sizeof(hvnChar));
+        }
+        appendField(line, "fs", fs);
+    }
+    return withRc(std::move(line), rc);
+}
+
+std::string traceHandleCall(std::string_view name, hvnHandle handle, std::int16_t rc) {
+    return withRc(std::string(name) + " handle=" + std::to_string(handle), rc);
+}
+
+std::string traceReturnCodeText(hvnHandle handle, std::int16_t code, std::int16_t rc) {
+    return withRc(
+        "hvnReturnCodeText handle=" + std::to_string(handle) + " code=" + std::to_string(code), rc);
+}
+
+std::string traceTearDown(std::int32_t mtFlag, std::int16_t rc) {
+    return withRc("hvnTearDown mtFlag=" + std::to_string(mtFlag), rc);
+}
+
+}  // namespace hvnsim
