@@ -1,0 +1,461 @@
+// The detail files of a verbose run, end to end: what the working folder
+// holds after the run (every file with its bytes), the console bytes, the
+// library calls and the exit status, for the folder layouts and names that
+// make opening or writing a detail file go wrong.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <functional>
+#include <map>
+
+#include "support/expected.h"
+#include "support/program_run.h"
+
+namespace nimbrel::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+using Calls = std::vector<std::string>;
+
+// What a folder holds: each entry's path (relative, "/" between folders)
+// and what it is, a regular file with its bytes, a folder or a link.
+using Listing = std::map<std::string, std::string>;
+
+std::string file(const std::string& bytes) { return "file: " + bytes; }
+std::string folder() { return "folder"; }
+std::string link(const std::string& target) { return "link to " + target; }
+
+// Everything in `dir` but the run's own dot files (console, trace, server).
+Listing listFolder(const fs::path& dir) {
+    Listing listing;
+    for (auto it = fs::recursive_directory_iterator(dir); it != fs::recursive_directory_iterator();
+         ++it) {
+        const std::string relative = it->path().lexically_relative(dir).generic_string();
+        if (it.depth() == 0 && relative.starts_with(".")) {
+            continue;
+        }
+        if (it->is_symlink()) {
+            listing[relative] = link(fs::read_symlink(it->path()).string());
+        } else if (it->is_directory()) {
+            listing[relative] = folder();
+        } else {
+            listing[relative] = file(readFile(it->path()));
+        }
+    }
+    return listing;
+}
+
+// The library calls of one query that gave `replies` replies.
+Calls query(int replies) {
+    Calls calls = {"hvnBeginQuery"};
+    calls.insert(calls.end(), replies + 1, "hvnGetNextQObj");
+    calls.push_back("hvnEndQuery");
+    return calls;
+}
+
+Calls joined(std::initializer_list<Calls> parts) {
+    Calls calls;
+    for (const Calls& part : parts) {
+        calls.insert(calls.end(), part.begin(), part.end());
+    }
+    return calls;
+}
+
+const Calls kSignOn = {"hvnGetLibraryVersion", "hvnSetUp", "hvnInitEx"};
+const Calls kSignOff = {"hvnTerminate", "hvnTearDown"};
+const Calls kFailurePath = {"hvnReturnCodeText", "hvnTerminate", "hvnTearDown"};
+
+// The console block of one file space in a verbose run; the object lines
+// as they are printed, with their line ends.
+std::string verboseBlock(const std::string& fsName, const std::string& backupLines,
+                         int backupCount, const std::string& archiveLines, int archiveCount) {
+    return "\r\n" "\r\n\r\n" + kRule + "FSNAME: >" + fsName + "<\r\n" + kRule +
+           "\r\n                        DES-56 ENCRYPTED BACKUP FILES\r\n"
+           "HL              LL                OBJID   ENCR        COMP  SIZE EST     STATE\r\n" +
+           kRule + backupLines + kRule + "FSNAME: >" + fsName +
+           "< Total DES-56 Encrypted Backup files : " + std::to_string(backupCount) + "\r\n" +
+           kRule +
+           "\r\n                        DES-56 ENCRYPTED ARCHIVE FILES\r\n"
+           "HL              LL                OBJID   ENCR        COMP  SIZE EST\r\n" +
+           kRule + archiveLines + kRule + "FSNAME: >" + fsName +
+           "< Total DES-56 Encrypted Archive files : " + std::to_string(archiveCount) + "\r\n" +
+           kRule;
+}
+
+const std::string kAdmin = "admin id=boss password=s3cret\n";
+
+// One file space with a DES-56 backup object, an unencrypted one that is
+// passed over, and a DES-56 archive object that also has the AES-128 bit.
+const std::string kFsA =
+    "filespace name=/fsA type=API:SIM unicode=1\n"
+    "backup hl=/dir ll=/one idhi=0 idlo=7 state=1 sizehi=0 sizelo=4096 comp=1 enc=4\n"
+    "backup hl=/dir ll=/plain idhi=0 idlo=8 state=1 sizehi=0 sizelo=1 comp=1 enc=0\n"
+    "archive hl=/arch ll=/two idhi=1 idlo=9 sizehi=2 sizelo=512 comp=2 enc=12\n";
+const Calls kFsACalls = joined({query(2), query(1)});
+
+const std::string kFsARow = "/fsA                      API:SIM              YES\r\n";
+const std::string kFsAVerbose = verboseBlock(
+    "/fsA", "/dir            /one            0 7 DES_56BIT    YES     0 4096       A\r\n", 1,
+    "/arch           /two            1 9 AES_128BIT   NO     2 512        \r\n", 1);
+const std::string kFsABrief = "\r\n" + kRule +
+                              "FSNAME: >/fsA< Total DES-56 Encrypted Backup files : 1\r\n" +
+                              kRule + kRule +
+                              "FSNAME: >/fsA< Total DES-56 Encrypted Archive files : 1\r\n" + kRule;
+const std::string kFsABackupRow = "/fsA\t/dir\t/one\t0\t7\tDES_56BIT\tYES\t0\t4096\tA\r\n";
+const std::string kFsAArchiveRow = "/fsA\t/arch\t/two\t1\t9\tAES_128BIT\tNO\t2\t512\r\n";
+
+// The node "quill" with file space /fsA, and the bytes of a verbose run's
+// detail files for it.
+const std::string kQuillServer = kAdmin + "node name=quill\n" + kFsA;
+const std::string kQuillBackup = kBackupHeader + kFsABackupRow;
+const std::string kQuillArchive = kArchiveHeader + kFsAArchiveRow;
+const Calls kQuillCalls = joined({kSignOn, query(1), kFsACalls, kSignOff});
+
+// Two nodes whose names differ only in letter case, each with objects of its own.
+const std::string kCaseServer = kQuillServer +
+                                "node name=QUILL\n"
+                                "filespace name=/fsB type=API:SIM unicode=1\n"
+                                "backup hl=/up ll=/case idhi=0 idlo=3 state=2 sizehi=0 "
+                                "sizelo=10 comp=2 enc=4\n";
+
+// Names that the files take as they are: a TAB, a line end, a Latin-1
+// character and characters above U+00FF (one '?' per 16-bit unit), next to
+// 32-bit values with the top bit set.
+const std::string kOddNamesServer =
+    kQuillServer +
+    "filespace name=\"/fs\\u0394\" type=API:SIM unicode=0\n"
+    "backup hl=\"/tab\\there\" ll=\"/line\\nend\" idhi=-1 idlo=-2147483648 state=2 "
+    "sizehi=2147483647 sizelo=-2 comp=0 enc=4\n"
+    "archive hl=\"/caf\\u00e9\" ll=\"/smile\\U0001F600\" idhi=-2147483648 idlo=-1 sizehi=-1 "
+    "sizelo=0 comp=3 enc=0x0C\n";
+
+// File space /big: five backup objects whose rows are long enough to fill
+// more than one 4,096-byte block of a detail file, so that a full disk
+// shows while the scan is still running.
+const std::string kLongName(1000, 'h');
+const std::string kBigServer = [] {
+    std::string server = kAdmin + "node name=quill\nfilespace name=/big type=API:SIM unicode=1\n";
+    for (int id = 1; id <= 5; ++id) {
+        server += "backup hl=/" + kLongName + " ll=/long idhi=0 idlo=" + std::to_string(id) +
+                  " state=1 sizehi=0 sizelo=0 comp=2 enc=4\n";
+    }
+    return server;
+}();
+const std::string kBigVerbose = [] {
+    std::string lines;
+    for (int id = 1; id <= 5; ++id) {
+        lines += "/" + kLongName + " /long           0 " + std::to_string(id) +
+                 " DES_56BIT    NO     0 0          A\r\n";
+    }
+    return verboseBlock("/big", lines, 5, "", 0);
+}();
+
+const std::string kBackupPath = "nimbrel_bkup_detail_quill.txt";
+const std::string kArchivePath = "nimbrel_arch_detail_quill.txt";
+const std::string kEarlierBytes = "rows of an earlier run\r\n";
+
+struct DetailCase {
+    const char* name;
+    std::string server;
+    std::string node;
+    const char* verboseFlag;
+    std::function<void(const fs::path&)> prepare;  // lays out the folder before the run
+    std::string earlierNode;  // when set, a verbose run for this node comes first
+    bool needsPermissions;    // root writes where permissions say no
+    std::string expected;
+    int status;
+    Calls calls;
+    Listing after;  // what the working folder holds after the run
+};
+
+void PrintTo(const DetailCase& c, std::ostream* os) { *os << c.name; }
+
+class DetailFilesTest : public ::testing::TestWithParam<DetailCase> {};
+
+TEST_P(DetailFilesTest, FolderConsoleCallsAndStatus) {
+    const DetailCase& c = GetParam();
+    if (c.needsPermissions && ::geteuid() == 0) {
+        GTEST_SKIP() << "root writes whatever the permissions say";
+    }
+    ScratchDir dir;
+    if (c.prepare) {
+        c.prepare(dir.path());
+    }
+    RunOptions options;
+    options.inventory = c.server;
+    options.workDir = dir.path();
+    if (!c.earlierNode.empty()) {
+        RunResult earlier =
+            runProgram({c.earlierNode, "boss", "s3cret", "y", "*"}, options);
+        ASSERT_EQ(earlier.status, 0) << earlier.out;
+    }
+    RunResult run = runProgram({c.node, "boss", "s3cret", c.verboseFlag, "*"}, options);
+    EXPECT_EQ(run.out, c.expected);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(traceOperations(run.trace), c.calls);
+    EXPECT_EQ(listFolder(dir.path()), c.after);
+}
+
+void writeEarlierFiles(const fs::path& dir) {
+    writeFile(dir / kBackupPath, kEarlierBytes);
+    writeFile(dir / kArchivePath, kEarlierBytes);
+}
+
+void linkBothToFullDevice(const fs::path& dir) {
+    fs::create_symlink("/dev/full", dir / kBackupPath);
+    fs::create_symlink("/dev/full", dir / kArchivePath);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DetailFilesTest,
+    ::testing::Values(
+        DetailCase{"BriefLeavesEarlierFilesAlone",
+                   kQuillServer,
+                   "quill",
+                   "n",
+                   writeEarlierFiles,
+                   "",
+                   false,
+                   kBanner + kTableHead + kFsARow + "\r\n\r\n" + kFsABrief,
+                   0,
+                   kQuillCalls,
+                   {{kBackupPath, file(kEarlierBytes)}, {kArchivePath, file(kEarlierBytes)}}},
+        DetailCase{"VerboseRunWithRows",
+                   kQuillServer,
+                   "quill",
+                   "y",
+                   writeEarlierFiles,
+                   "",
+                   false,
+                   kBanner + kTableHead + kFsARow + kFsAVerbose + closingSummary("quill"),
+                   0,
+                   kQuillCalls,
+                   {{kBackupPath, file(kQuillBackup)}, {kArchivePath, file(kQuillArchive)}}},
+        DetailCase{"VerboseWithoutFileSpaceWritesHeadersOnly",
+                   kAdmin + "node name=bare\nfilespace name=/home type=UNIX unicode=1\n",
+                   "bare",
+                   "y",
+                   nullptr,
+                   "",
+                   false,
+                   kBanner + kTableHead + closingSummary("bare"),
+                   0,
+                   joined({kSignOn, query(1), kSignOff}),
+                   {{"nimbrel_bkup_detail_bare.txt", file(kBackupHeader)},
+                    {"nimbrel_arch_detail_bare.txt", file(kArchiveHeader)}}},
+        DetailCase{"SignOnRefusedCreatesNoFile",
+                   kQuillServer,
+                   "nobody",
+                   "y",
+                   nullptr,
+                   "",
+                   false,
+                   kBanner +
+                       "nimbrel error in hvnInitEx. rcMsg=HVNSIM: sign-on refused: unknown "
+                       "node name\r\n" +
+                       closingSummary(nullptr),
+                   1,
+                   joined({kSignOn, kFailurePath}),
+                   {}},
+        DetailCase{"FileSpaceQueryRefusedLeavesEarlierFilesAlone",
+                   kQuillServer +
+                       "fail op=hvnBeginQuery call=1 rc=4720\n"
+                       "text rc=4720 text=\"query refused\"\n",
+                   "quill",
+                   "y",
+                   writeEarlierFiles,
+                   "",
+                   false,
+                   kBanner + "nimbrel error in hvnBeginQueryFS. rcMsg=query refused\r\n" +
+                       closingSummary(nullptr),
+                   1,
+                   joined({kSignOn, {"hvnBeginQuery"}, kFailurePath}),
+                   {{kBackupPath, file(kEarlierBytes)}, {kArchivePath, file(kEarlierBytes)}}},
+        DetailCase{"FailedScanKeepsTheRowsWrittenBefore",
+                   kQuillServer +
+                       "fail op=hvnGetNextQObj call=4 rc=4730\n"
+                       "text rc=4730 text=\"reply lost\"\n",
+                   "quill",
+                   "y",
+                   nullptr,
+                   "",
+                   false,
+                   kBanner + kTableHead + kFsARow + "\r\n\r\n\r\n" + kRule + "FSNAME: >/fsA<\r\n" +
+                       kRule +
+                       "\r\n                        DES-56 ENCRYPTED BACKUP FILES\r\n"
+                       "HL              LL                OBJID   ENCR        COMP  SIZE EST   "
+                       "  STATE\r\n" +
+                       kRule +
+                       "/dir            /one            0 7 DES_56BIT    YES     0 4096       "
+                       "A\r\n"
+                       "nimbrel error in hvnGetNextQobj. rcMsg=reply lost\r\n" +
+                       closingSummary("quill"),
+                   1,
+                   joined({kSignOn, query(1),
+                           {"hvnBeginQuery", "hvnGetNextQObj", "hvnGetNextQObj"},
+                           kFailurePath}),
+                   {{kBackupPath, file(kQuillBackup)}, {kArchivePath, file(kArchiveHeader)}}},
+        DetailCase{"BackupBlockedByFolder",
+                   kQuillServer,
+                   "quill",
+                   "y",
+                   [](const fs::path& dir) { fs::create_directory(dir / kBackupPath); },
+                   "",
+                   false,
+                   kBanner + kTableHead + kFsARow +
+                       "ERROR: Unable to open file nimbrel_bkup_detail_quill.txt for output, "
+                       "Permission denied\r\n\r\n" +
+                       kFsAVerbose + closingSummary("quill"),
+                   1,
+                   kQuillCalls,
+                   {{kBackupPath, folder()}, {kArchivePath, file(kQuillArchive)}}},
+        DetailCase{"NodeNamesThatDifferInCaseGetFilesOfTheirOwn",
+                   kCaseServer,
+                   "QUILL",
+                   "y",
+                   nullptr,
+                   "quill",
+                   false,
+                   kBanner + kTableHead +
+                       "/fsB                      API:SIM              YES\r\n" +
+                       verboseBlock("/fsB",
+                                    "/up             /case           0 3 DES_56BIT    NO     0 "
+                                    "10         I\r\n",
+                                    1, "", 0) +
+                       closingSummary("QUILL"),
+                   0,
+                   joined({kSignOn, query(1), query(1), query(0), kSignOff}),
+                   {{kBackupPath, file(kQuillBackup)},
+                    {kArchivePath, file(kQuillArchive)},
+                    {"nimbrel_bkup_detail_QUILL.txt",
+                     file(kBackupHeader + "/fsB\t/up\t/case\t0\t3\tDES_56BIT\tNO\t0\t10\tI\r\n")},
+                    {"nimbrel_arch_detail_QUILL.txt", file(kArchiveHeader)}}},
+        DetailCase{"SlashIntoMissingFolder",
+                   kAdmin + "node name=gone/quill\n" + kFsA,
+                   "gone/quill",
+                   "y",
+                   nullptr,
+                   "",
+                   false,
+                   kBanner + kTableHead + kFsARow +
+                       "ERROR: Unable to open file nimbrel_bkup_detail_gone/quill.txt for output, "
+                       "No such file or directory\r\n\r\n"
+                       "ERROR: Unable to open file nimbrel_arch_detail_gone/quill.txt for output, "
+                       "No such file or directory\r\n\r\n" +
+                       kFsAVerbose + closingSummary("gone/quill"),
+                   1,
+                   joined({kSignOn, query(1), kFsACalls, kSignOff}),
+                   {}},
+        DetailCase{"ReadOnlyFolder",
+                   kAdmin + "node name=locked/quill\n" + kFsA,
+                   "locked/quill",
+                   "y",
+                   [](const fs::path& dir) {
+                       fs::create_directory(dir / "nimbrel_bkup_detail_locked");
+                       fs::create_directory(dir / "nimbrel_arch_detail_locked");
+                       fs::permissions(dir / "nimbrel_bkup_detail_locked",
+                                       fs::perms::owner_read | fs::perms::owner_exec);
+                       fs::permissions(dir / "nimbrel_arch_detail_locked",
+                                       fs::perms::owner_read | fs::perms::owner_exec);
+                   },
+                   "",
+                   true,
+                   kBanner + kTableHead + kFsARow +
+                       "ERROR: Unable to open file nimbrel_bkup_detail_locked/quill.txt for "
+                       "output, Permission denied\r\n\r\n"
+                       "ERROR: Unable to open file nimbrel_arch_detail_locked/quill.txt for "
+                       "output, Permission denied\r\n\r\n" +
+                       kFsAVerbose + closingSummary("locked/quill"),
+                   1,
+                   joined({kSignOn, query(1), kFsACalls, kSignOff}),
+                   {{"nimbrel_bkup_detail_locked", folder()},
+                    {"nimbrel_arch_detail_locked", folder()}}},
+        DetailCase{"ReadOnlyBackupFile",
+                   kQuillServer,
+                   "quill",
+                   "y",
+                   [](const fs::path& dir) {
+                       writeFile(dir / kBackupPath, kEarlierBytes);
+                       fs::permissions(dir / kBackupPath, fs::perms::owner_read);
+                   },
+                   "",
+                   true,
+                   kBanner + kTableHead + kFsARow +
+                       "ERROR: Unable to open file nimbrel_bkup_detail_quill.txt for output, "
+                       "Permission denied\r\n\r\n" +
+                       kFsAVerbose + closingSummary("quill"),
+                   1,
+                   kQuillCalls,
+                   {{kBackupPath, file(kEarlierBytes)}, {kArchivePath, file(kQuillArchive)}}},
+        DetailCase{"NamesGoInUnescaped",
+                   kOddNamesServer,
+                   "quill",
+                   "y",
+                   nullptr,
+                   "",
+                   false,
+                   kBanner + kTableHead + kFsARow +
+                       "/fs?                      API:SIM              NO\r\n" + kFsAVerbose +
+                       verboseBlock("/fs?",
+                                    "/tab\there       /line\r\nend       -1 -2147483648 DES_56BIT   "
+                                    " UNKNOWN     2147483647 -2         I\r\n",
+                                    1,
+                                    "/caf\xe9"
+                                    "           /smile??        -2147483648 -1 AES_128BIT   "
+                                    "UNKNOWN     -1 0          \r\n",
+                                    1) +
+                       closingSummary("quill"),
+                   0,
+                   joined({kSignOn, query(2), kFsACalls, query(1), query(1), kSignOff}),
+                   {{kBackupPath,
+                     file(kQuillBackup +
+                          "/fs?\t/tab\there\t/line\r\nend\t-1\t-2147483648\tDES_56BIT\tUNKNOWN\t"
+                          "2147483647\t-2\tI\r\n")},
+                    {kArchivePath,
+                     file(kQuillArchive +
+                          "/fs?\t/caf\xe9\t/smile??\t-2147483648\t-1\tAES_128BIT\tUNKNOWN\t-1\t"
+                          "0\r\n")}}},
+        DetailCase{"FullDeviceUnderBothFiles",
+                   kBigServer,
+                   "quill",
+                   "y",
+                   linkBothToFullDevice,
+                   "",
+                   false,
+                   kBanner + kTableHead +
+                       "/big                      API:SIM              YES\r\n" + kBigVerbose +
+                       closingSummary("quill") +
+                       "ERROR: Unable to write file nimbrel_bkup_detail_quill.txt, No space "
+                       "left on device\r\n\r\n"
+                       "ERROR: Unable to write file nimbrel_arch_detail_quill.txt, No space "
+                       "left on device\r\n\r\n",
+                   1,
+                   joined({kSignOn, query(1), query(5), query(0), kSignOff}),
+                   {{kBackupPath, link("/dev/full")}, {kArchivePath, link("/dev/full")}}},
+        DetailCase{"FullDeviceUnderArchiveFile",
+                   kQuillServer,
+                   "quill",
+                   "y",
+                   [](const fs::path& dir) {
+                       fs::create_symlink("/dev/full", dir / kArchivePath);
+                   },
+                   "",
+                   false,
+                   kBanner + kTableHead + kFsARow + kFsAVerbose + closingSummary("quill") +
+                       "ERROR: Unable to write file nimbrel_arch_detail_quill.txt, No space "
+                       "left on device\r\n\r\n",
+                   1,
+                   kQuillCalls,
+                   {{kBackupPath, file(kQuillBackup)}, {kArchivePath, link("/dev/full")}}}),
+    [](const ::testing::TestParamInfo<DetailCase>& param) { return param.param.name; });
+
+TEST(DetailHeaderTest, HeaderRowsHaveTheirLengthOnDisk) {
+    EXPECT_EQ(kBackupHeader.size(), 140u);
+    EXPECT_EQ(kArchiveHeader.size(), 134u);
+}
+
+}  // namespace
+}  // namespace nimbrel::testing
