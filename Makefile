@@ -7,7 +7,11 @@ SAN_BUILD ?= build-asan
 JOBS      ?= $(shell nproc)
 CMAKE_GEN := -G Ninja
 
-.PHONY: all prereqs build build-sanitized demo test test-plain test-sanitized clean
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS := fuzz_arguments fuzz_file_space_reply fuzz_backup_reply fuzz_archive_reply
+
+.PHONY: all prereqs build build-sanitized demo test test-plain test-sanitized fuzz lint clean
 
 all: build
 
@@ -37,5 +41,30 @@ test-sanitized: build-sanitized
 
 test: test-plain test-sanitized
 
+# Each fuzz target runs for FUZZ_SECONDS on a working copy of its corpus; an
+# input worth keeping is copied into fuzz/corpus/ by hand.
+fuzz:
+	@sh scripts/prereqs.sh clang fuzz
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	    -DNIMBREL_FUZZ=ON -DNIMBREL_TESTS=OFF
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(FUZZ_TARGETS)
+	@for target in $(FUZZ_TARGETS); do \
+	    corpus=$(FUZZ_BUILD)/corpus/$${target#fuzz_}; mkdir -p $$corpus; \
+	    cp fuzz/corpus/$${target#fuzz_}/* $$corpus/; \
+	    echo "== $$target for $(FUZZ_SECONDS) s"; \
+	    $(FUZZ_BUILD)/bin/$$target -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	        -artifact_prefix=$(FUZZ_BUILD)/ $$corpus || exit 1; \
+	done
+
+# Static analysis over the program and the stand-in library, and the format check.
+LINT_SOURCES = $(shell git ls-files 'src/*.cpp' 'hvnapi/src/*.cc' | grep -v _test)
+lint: build
+	@sh scripts/prereqs.sh lint
+	clang-tidy -p $(BUILD) --quiet $(LINT_SOURCES)
+	cppcheck --enable=warning,performance,portability --error-exitcode=1 --inline-suppr \
+	    --std=c++20 --language=c++ -q -Isrc -Ihvnapi/include -Ihvnapi/src \
+	    --suppress=missingIncludeSystem src hvnapi/src
+	clang-format --dry-run --Werror $$(git ls-files '*.cpp' '*.cc' '*.h' '*.c')
+
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD)
