@@ -56,15 +56,17 @@ fuzz:
 	        -artifact_prefix=$(FUZZ_BUILD)/ $$corpus || exit 1; \
 	done
 
-# Static analysis over the program and the stand-in library, and the format check.
+# Static analysis over the program and the stand-in library, the format check,
+# and the manual page, which must format without a single groff warning.
 LINT_SOURCES = $(shell git ls-files 'src/*.cpp' 'hvnapi/src/*.cc' | grep -v _test)
 lint: build
 	@sh scripts/prereqs.sh lint
 	clang-tidy -p $(BUILD) --quiet $(LINT_SOURCES)
 	cppcheck --enable=warning,performance,portability --error-exitcode=1 --inline-suppr \
 	    --std=c++20 --language=c++ -q -Isrc -Ihvnapi/include -Ihvnapi/src \
-	    --suppress=missingIncludeSystem src hvnapi/src
+	    --suppress=missingIncludeSystem $(LINT_SOURCES)
 	clang-format --dry-run --Werror $$(git ls-files '*.cpp' '*.cc' '*.h' '*.c')
+	! groff -ww -man -Tutf8 docs/nimbrel.1 2>&1 >/dev/null | grep .
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD)

@@ -56,7 +56,7 @@ char16_t bulkNameChar(NamePart part, std::uint64_t index, std::uint32_t position
     if (digit >= kDigitCount) {
         return u'_';
     }
-    const char* digits = part == NamePart::kHigh ? kHighDigits : kLowDigits;
+    const char* digits = part == NamePart::kHigh ? std::data(kHighDigits) : std::data(kLowDigits);
     return static_cast<char16_t>(digits[(index >> (5 * digit)) & 31]);
 }
 

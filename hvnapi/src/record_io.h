@@ -15,7 +15,9 @@ namespace hvnsim {
 template <class T>
 T loadAt(const void* record, std::size_t offset) {
     T value;
-    std::memcpy(&value, static_cast<const unsigned char*>(record) + offset, sizeof value);
+    // T may itself be a pointer field of the record: its own width is meant.
+    std::memcpy(&value, static_cast<const unsigned char*>(record) + offset,
+                sizeof value);  // NOLINT(bugprone-sizeof-expression)
     return value;
 }
 

@@ -33,12 +33,12 @@ bool readWholeFile(const char* path, std::string& text, std::string& reason) {
     }
     char chunk[65536];
     std::size_t n = 0;
-    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
-        text.append(chunk, n);
+    while ((n = std::fread(std::data(chunk), 1, sizeof chunk, file)) > 0) {
+        text.append(std::data(chunk), n);
     }
     const bool failed = std::ferror(file) != 0;
     const int error = errno;
-    std::fclose(file);
+    (void)std::fclose(file);  // read-only: nothing is lost when the close fails
     if (failed) {
         reason = std::string("cannot read the file: ") + std::strerror(error);
         return false;

@@ -1,5 +1,6 @@
 #include "trace_lines.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 
@@ -39,8 +40,10 @@ bool canStayBare(std::u16string_view text) {
 
 void appendEscape(std::string& out, const char* format, unsigned value) {
     char buffer[12];
-    std::snprintf(buffer, sizeof buffer, format, value);
-    out += buffer;
+    const int length = std::snprintf(std::data(buffer), sizeof buffer, format, value);
+    if (length > 0) {
+        out.append(std::data(buffer), std::min<std::size_t>(length, sizeof buffer - 1));
+    }
 }
 
 void appendQuoted(std::string& out, std::u16string_view text) {

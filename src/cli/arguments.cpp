@@ -1,6 +1,5 @@
 #include "cli/arguments.h"
 
-
 namespace nimbrel {
 
 namespace {
@@ -84,11 +83,11 @@ bool checkArguments(int argc, const char* const* argv, Output& console, RunSetti
         return false;
     }
 
-    widenBytes(args[0], settings.nodename, kMaxNameBytes);
-    widenBytes(args[1], settings.adminid, kMaxNameBytes);
-    widenBytes(args[2], settings.adminpw, kMaxNameBytes);
+    widenBytes(args[0], std::data(settings.nodename), kMaxNameBytes);
+    widenBytes(args[1], std::data(settings.adminid), kMaxNameBytes);
+    widenBytes(args[2], std::data(settings.adminpw), kMaxNameBytes);
     settings.verbose = equalsIgnoringCase(args[3], 'y');
-    widenBytes(args[4], settings.fsname, kMaxFileSpaceBytes);
+    widenBytes(args[4], std::data(settings.fsname), kMaxFileSpaceBytes);
     return true;
 }
 

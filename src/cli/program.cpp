@@ -34,7 +34,7 @@ int runProgram(int argc, char** argv, Output& console) {
 
     std::int16_t rc = setUpLibrary(argv);
     if (rc != kRcOk) {
-        RcText text;
+        RcText text{};
         printFormat(console, "Error in hvnSetUp rcMsg=%ls\n", {returnCodeText(0, rc, text)});
         tearDownLibrary();
         return kExitFailure;
@@ -51,7 +51,7 @@ int finishConsole(Output& console, int status) {
     // Standard output is the broken channel, so this one line goes to standard error.
     char buffer[256];
     std::string line = "nimbrel: cannot write to standard output: ";
-    line += platformErrorText(console.error, buffer, sizeof buffer);
+    line += platformErrorText(console.error, std::data(buffer), sizeof buffer);
     ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());
     (void)ignored;  // nowhere left to report a failure of this one
     return status == kExitSuccess ? kExitFailure : status;

@@ -23,7 +23,7 @@ struct RunSettings {
 
 /// The node name as wide text.
 inline std::u16string_view nodeName(const RunSettings& settings) {
-    return wideView(settings.nodename, kMaxNameBytes + 1);
+    return wideView(std::data(settings.nodename), kMaxNameBytes + 1);
 }
 
 }  // namespace nimbrel

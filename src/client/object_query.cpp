@@ -77,34 +77,36 @@ std::int16_t beginObjectQuery(Handle handle, ObjectKind kind, std::u16string_vie
     query.kind = kind;
 
     // Every byte after a name's NUL carries nothing: the record starts from zeros.
-    auto* name = new (query.nameRecord) hvnObjectName{};
-    writeWideField(query.nameRecord + offsetof(hvnObjectName, fsName),
+    auto* name = new (std::data(query.nameRecord)) hvnObjectName{};
+    writeWideField(std::data(query.nameRecord) + offsetof(hvnObjectName, fsName),
                    sizeof(name->fsName) / 2, fsName);
-    writeWideField(query.nameRecord + offsetof(hvnObjectName, hlName),
+    writeWideField(std::data(query.nameRecord) + offsetof(hvnObjectName, hlName),
                    sizeof(name->hlName) / 2, u"*");
-    writeWideField(query.nameRecord + offsetof(hvnObjectName, llName),
+    writeWideField(std::data(query.nameRecord) + offsetof(hvnObjectName, llName),
                    sizeof(name->llName) / 2, u"\\*");
     name->objType = 1;
 
     std::fill(std::begin(query.filter), std::end(query.filter), u'\0');
 
-    auto* block = new (query.replyBlock) hvnReplyBlock{};
+    // cppcheck's data-flow pass gives up on this placement; the code is plain.
+    // cppcheck-suppress cppcheckError
+    auto* block = new (std::data(query.replyBlock)) hvnReplyBlock{};
     block->stVersion = 2;
     block->bufferLen = layoutOf(kind).size;
-    block->buffer = query.reply;
+    block->buffer = std::data(query.reply);
 
     if (kind == ObjectKind::Backup) {
-        auto* record = new (query.queryRecord) hvnBackupQuery{};
+        auto* record = new (std::data(query.queryRecord)) hvnBackupQuery{};
         record->stVersion = 2;
         record->objName = name;
-        record->filter = query.filter;
+        record->filter = std::data(query.filter);
         record->stateSelector = 0xFF;
         return hvnBeginQuery(handle, HVN_QUERY_BACKUP, record);
     }
-    auto* record = new (query.queryRecord) hvnArchiveQuery{};
+    auto* record = new (std::data(query.queryRecord)) hvnArchiveQuery{};
     record->stVersion = 1;
     record->objName = name;
-    record->filter = query.filter;
+    record->filter = std::data(query.filter);
     record->range[1].lead = 0xFFFF;
     record->range[3].lead = 0xFFFF;
     static constexpr char16_t kAnyText[] = u"*";
@@ -116,8 +118,8 @@ std::int16_t fetchObject(Handle handle, ObjectQuery& query) {
     const ReplyLayout& layout = layoutOf(query.kind);
     // Cleared before every call, so that no field of the previous object
     // shows through where the library leaves one unset.
-    std::memset(query.reply, 0, layout.size);
-    std::memcpy(query.reply, &layout.version, sizeof layout.version);
+    std::memset(std::data(query.reply), 0, layout.size);
+    std::memcpy(std::data(query.reply), &layout.version, sizeof layout.version);
     return hvnGetNextQObj(handle, std::launder(reinterpret_cast<hvnReplyBlock*>(query.replyBlock)));
 }
 
@@ -127,14 +129,14 @@ std::uint8_t replyEncryptionType(const ObjectQuery& query) {
 
 ObjectFields readObject(ObjectQuery& query) {
     const ReplyLayout& layout = layoutOf(query.kind);
-    const unsigned char* reply = query.reply;
+    const unsigned char* reply = std::data(query.reply);
     ObjectFields fields;
     fields.highLevel = std::u16string_view(
-        query.highLevel,
-        readWideField(reply + offsetof(hvnBackupReply, hlName), kHighLevelChars, query.highLevel));
-    fields.lowLevel = std::u16string_view(
-        query.lowLevel,
-        readWideField(reply + offsetof(hvnBackupReply, llName), kLowLevelChars, query.lowLevel));
+        std::data(query.highLevel), readWideField(reply + offsetof(hvnBackupReply, hlName),
+                                                  kHighLevelChars, std::data(query.highLevel)));
+    fields.lowLevel = std::u16string_view(std::data(query.lowLevel),
+                                          readWideField(reply + offsetof(hvnBackupReply, llName),
+                                                        kLowLevelChars, std::data(query.lowLevel)));
     fields.objIdHi = readInt32(reply + offsetof(hvnBackupReply, objIdHi));
     fields.objIdLo = readInt32(reply + offsetof(hvnBackupReply, objIdLo));
     fields.sizeEstimateHi = readInt32(reply + layout.sizeEstimateHi);

@@ -21,8 +21,8 @@ struct QueryRun {
     const RunSettings& settings;
     Output& console;
     Handle handle = 0;
-    DetailFiles files;
-    RcText rcText;
+    DetailFiles files{};
+    RcText rcText{};
 };
 
 // Reports the failed call, signs off and, in verbose mode, closes the run

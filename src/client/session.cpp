@@ -7,8 +7,8 @@
 
 namespace nimbrel {
 
-static_assert(kRcOk == HVN_RC_OK && kRcFinished == HVN_RC_FINISHED &&
-              kRcNoMore == HVN_RC_NO_MORE && kRcMoreData == HVN_RC_MORE_DATA);
+static_assert(kRcOk == HVN_RC_OK && kRcFinished == HVN_RC_FINISHED && kRcNoMore == HVN_RC_NO_MORE &&
+              kRcMoreData == HVN_RC_MORE_DATA);
 static_assert(kRcTextChars >= HVN_RC_TEXT_CHARS);
 
 namespace {
@@ -50,7 +50,9 @@ std::int16_t setUpLibrary(char** argv) {
     return hvnSetUp(kMultiThreaded, &record);
 }
 
-void tearDownLibrary() { hvnTearDown(kMultiThreaded); }
+void tearDownLibrary() {
+    hvnTearDown(kMultiThreaded);
+}
 
 std::int16_t signOn(const RunSettings& settings, Handle& handle) {
     // Describes this program to the library: the version it was written for.
@@ -67,14 +69,14 @@ std::int16_t signOn(const RunSettings& settings, Handle& handle) {
     std::memset(&record, 0, sizeof record);
     record.stVersion = 4;
     record.appVersion = &appVersion;
-    record.nodeName = textPointer(settings.nodename);
-    record.text18 = textPointer(kEmptyText);
-    record.text26 = textPointer(kEmptyText);
-    record.adminId = textPointer(settings.adminid);
-    record.adminPassword = textPointer(settings.adminpw);
-    record.appName = textPointer(kApplicationName);
-    record.text58 = textPointer(kEmptyText);
-    record.text66 = textPointer(kEmptyText);
+    record.nodeName = textPointer(std::data(settings.nodename));
+    record.text18 = textPointer(std::data(kEmptyText));
+    record.text26 = textPointer(std::data(kEmptyText));
+    record.adminId = textPointer(std::data(settings.adminid));
+    record.adminPassword = textPointer(std::data(settings.adminpw));
+    record.appName = textPointer(std::data(kApplicationName));
+    record.text58 = textPointer(std::data(kEmptyText));
+    record.text66 = textPointer(std::data(kEmptyText));
     record.one76 = 1;
 
     hvnSignOnResult result;
@@ -85,17 +87,21 @@ std::int16_t signOn(const RunSettings& settings, Handle& handle) {
     return rc;
 }
 
-std::int16_t endQuery(Handle handle) { return hvnEndQuery(handle); }
+std::int16_t endQuery(Handle handle) {
+    return hvnEndQuery(handle);
+}
 
-std::int16_t signOff(Handle handle) { return hvnTerminate(handle); }
+std::int16_t signOff(Handle handle) {
+    return hvnTerminate(handle);
+}
 
 std::u16string_view returnCodeText(Handle handle, std::int16_t rc, RcText& buffer) {
     // Cleared first and terminated after: a library that writes nothing, or
     // writes no NUL, still leaves a text that ends inside the buffer.
-    std::memset(buffer.text, 0, sizeof buffer.text);
-    hvnReturnCodeText(handle, rc, buffer.text);
+    std::memset(std::data(buffer.text), 0, sizeof buffer.text);
+    hvnReturnCodeText(handle, rc, std::data(buffer.text));
     buffer.text[kRcTextChars - 1] = u'\0';
-    return wideView(buffer.text, kRcTextChars);
+    return wideView(std::data(buffer.text), kRcTextChars);
 }
 
 }  // namespace nimbrel

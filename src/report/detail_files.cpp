@@ -1,7 +1,7 @@
 #include "report/detail_files.h"
 
-#include <cerrno>
 #include <fcntl.h>
+#include <cerrno>
 
 #include "report/error_text.h"
 #include "text/format.h"
@@ -19,7 +19,7 @@ constexpr std::string_view kArchiveHeader =
     "COMPRESSED\tSIZE ESTIMATE (HIGH)\tSIZE ESTIMATE (LOW)\n";
 
 std::u16string_view pathOf(const DetailFile& file) {
-    return wideView(file.path, kDetailPathChars);
+    return wideView(std::data(file.path), kDetailPathChars);
 }
 
 void namePath(DetailFile& file, std::u16string_view prefix, std::u16string_view nodename) {
@@ -49,14 +49,14 @@ void openDetailFile(DetailFile& file, std::u16string_view prefix, std::u16string
                     std::string_view header, Output& console) {
     namePath(file, prefix, nodename);
     char bytes[kDetailPathChars];
-    pathBytes(file, bytes);
-    int fd = ::open(bytes, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    pathBytes(file, std::data(bytes));
+    int fd = ::open(std::data(bytes), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) {
         // Taken at once, before anything else can change errno.
         int error = errno;
         char buffer[256];
         printFormat(console, "ERROR: Unable to open file %s for output, %S\n",
-                    {pathOf(file), openErrorText(error, buffer, sizeof buffer)});
+                    {pathOf(file), openErrorText(error, std::data(buffer), sizeof buffer)});
         file.openFailed = true;
         return;
     }
@@ -77,8 +77,9 @@ void reportWriteFailure(const DetailFile& file, Output& console) {
         return;
     }
     char buffer[256];
-    printFormat(console, "ERROR: Unable to write file %s, %S\n",
-                {pathOf(file), platformErrorText(file.out.error, buffer, sizeof buffer)});
+    printFormat(
+        console, "ERROR: Unable to write file %s, %S\n",
+        {pathOf(file), platformErrorText(file.out.error, std::data(buffer), sizeof buffer)});
 }
 
 void writeRowStart(Output& out, const DetailRow& row) {
@@ -98,9 +99,9 @@ void writeBackupRow(DetailFiles& files, const DetailRow& row) {
         return;
     }
     writeRowStart(files.backup.out, row);
-    printFormat(files.backup.out, "%s\t%s\t%d\t%d\t%s\n",
-                {row.encryption, row.compression, row.sizeEstimateHi, row.sizeEstimateLo,
-                 row.state});
+    printFormat(
+        files.backup.out, "%s\t%s\t%d\t%d\t%s\n",
+        {row.encryption, row.compression, row.sizeEstimateHi, row.sizeEstimateLo, row.state});
 }
 
 void writeArchiveRow(DetailFiles& files, const DetailRow& row) {

@@ -11,7 +11,8 @@ std::string_view platformErrorText(int error, char* buffer, std::size_t size) {
     const char* text = strerror_r(error, buffer, size - 1);
     std::size_t length = std::min(std::strlen(text), size - 2);
     if (text != buffer) {
-        std::memmove(buffer, text, length);
+        // The text goes on as a view with its length, not as a C string.
+        std::memmove(buffer, text, length);  // NOLINT(bugprone-not-null-terminated-result)
     }
     buffer[length] = '\n';
     return std::string_view(buffer, length + 1);

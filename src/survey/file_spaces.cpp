@@ -20,10 +20,10 @@ bool isApiFileSpaceType(std::u16string_view type) {
 
 StepResult enumerateFileSpaces(Handle handle, const RunSettings& settings, Output& console,
                                FileSpaceList& list) {
-    FileSpaceQuery query;
+    FileSpaceQuery query{};
     list.names.clear();
 
-    std::int16_t rc = beginFileSpaceQuery(handle, settings.fsname, query);
+    std::int16_t rc = beginFileSpaceQuery(handle, std::data(settings.fsname), query);
     if (rc != kRcOk) {
         return stepFailed(rc, kQueryFailed);
     }

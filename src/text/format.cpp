@@ -6,8 +6,8 @@ namespace nimbrel {
 
 std::size_t formatNumber(std::int64_t value, char* digits) {
     // Work on the magnitude as unsigned so that the most negative value has one too.
-    std::uint64_t magnitude = value < 0 ? 0u - static_cast<std::uint64_t>(value)
-                                        : static_cast<std::uint64_t>(value);
+    std::uint64_t magnitude =
+        value < 0 ? 0u - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
     char reversed[20];
     std::size_t count = 0;
     do {
@@ -30,7 +30,7 @@ void putArgument(Output& out, const FormatArg& arg, std::size_t width, bool left
     char digits[21];
     std::string_view narrow = arg.narrow;
     if (arg.kind == FormatArg::Kind::Number) {
-        narrow = std::string_view(digits, formatNumber(arg.number, digits));
+        narrow = std::string_view(std::data(digits), formatNumber(arg.number, std::data(digits)));
     }
     std::size_t length = arg.kind == FormatArg::Kind::Wide ? arg.wide.size() : narrow.size();
     std::size_t padding = width > length ? width - length : 0;

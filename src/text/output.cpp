@@ -1,7 +1,7 @@
 #include "text/output.h"
 
-#include <cerrno>
 #include <unistd.h>
+#include <cerrno>
 
 namespace nimbrel {
 
@@ -67,7 +67,7 @@ void putBlanks(Output& out, std::size_t count) {
 
 bool flushOutput(Output& out) {
     if (out.fd >= 0 && out.error == 0) {
-        writeAll(out, out.buffer, out.used);
+        writeAll(out, std::data(out.buffer), out.used);
     }
     // After a failure the rest is dropped: it has nowhere to go.
     out.used = 0;

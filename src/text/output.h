@@ -12,13 +12,13 @@
 namespace nimbrel {
 
 /// Bytes held in memory before they are written out: whole 4,096-byte blocks.
-inline constexpr std::size_t kOutputBufferSize = 16 * 4096;
+inline constexpr std::size_t kOutputBufferSize = 16 * std::size_t{4096};
 
 /// One output stream: a file descriptor, its buffer and its first write error.
 struct Output {
-    int fd = -1;             ///< where the bytes go; -1 while the stream is closed
-    int error = 0;           ///< errno of the first failed write or close, 0 while all is well
-    std::size_t used = 0;    ///< bytes held in `buffer`
+    int fd = -1;           ///< where the bytes go; -1 while the stream is closed
+    int error = 0;         ///< errno of the first failed write or close, 0 while all is well
+    std::size_t used = 0;  ///< bytes held in `buffer`
     char buffer[kOutputBufferSize];
 };
 
