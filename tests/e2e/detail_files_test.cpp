@@ -10,6 +10,7 @@
 #include <map>
 
 #include "support/expected.h"
+#include "support/library_calls.h"
 #include "support/program_run.h"
 
 namespace nimbrel::testing {
@@ -17,15 +18,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using Calls = std::vector<std::string>;
-
 // What a folder holds: each entry's path (relative, "/" between folders)
 // and what it is, a regular file with its bytes, a folder or a link.
 using Listing = std::map<std::string, std::string>;
 
-std::string file(const std::string& bytes) { return "file: " + bytes; }
-std::string folder() { return "folder"; }
-std::string link(const std::string& target) { return "link to " + target; }
+std::string file(const std::string& bytes) {
+    return "file: " + bytes;
+}
+std::string folder() {
+    return "folder";
+}
+std::string link(const std::string& target) {
+    return "link to " + target;
+}
 
 // Everything in `dir` but the run's own dot files (console, trace, server).
 Listing listFolder(const fs::path& dir) {
@@ -47,43 +52,6 @@ Listing listFolder(const fs::path& dir) {
     return listing;
 }
 
-// The library calls of one query that gave `replies` replies.
-Calls query(int replies) {
-    Calls calls = {"hvnBeginQuery"};
-    calls.insert(calls.end(), replies + 1, "hvnGetNextQObj");
-    calls.push_back("hvnEndQuery");
-    return calls;
-}
-
-Calls joined(std::initializer_list<Calls> parts) {
-    Calls calls;
-    for (const Calls& part : parts) {
-        calls.insert(calls.end(), part.begin(), part.end());
-    }
-    return calls;
-}
-
-const Calls kSignOn = {"hvnGetLibraryVersion", "hvnSetUp", "hvnInitEx"};
-const Calls kSignOff = {"hvnTerminate", "hvnTearDown"};
-const Calls kFailurePath = {"hvnReturnCodeText", "hvnTerminate", "hvnTearDown"};
-
-// The console block of one file space in a verbose run; the object lines
-// as they are printed, with their line ends.
-std::string verboseBlock(const std::string& fsName, const std::string& backupLines,
-                         int backupCount, const std::string& archiveLines, int archiveCount) {
-    return "\r\n" "\r\n\r\n" + kRule + "FSNAME: >" + fsName + "<\r\n" + kRule +
-           "\r\n                        DES-56 ENCRYPTED BACKUP FILES\r\n"
-           "HL              LL                OBJID   ENCR        COMP  SIZE EST     STATE\r\n" +
-           kRule + backupLines + kRule + "FSNAME: >" + fsName +
-           "< Total DES-56 Encrypted Backup files : " + std::to_string(backupCount) + "\r\n" +
-           kRule +
-           "\r\n                        DES-56 ENCRYPTED ARCHIVE FILES\r\n"
-           "HL              LL                OBJID   ENCR        COMP  SIZE EST\r\n" +
-           kRule + archiveLines + kRule + "FSNAME: >" + fsName +
-           "< Total DES-56 Encrypted Archive files : " + std::to_string(archiveCount) + "\r\n" +
-           kRule;
-}
-
 const std::string kAdmin = "admin id=boss password=s3cret\n";
 
 // One file space with a DES-56 backup object, an unencrypted one that is
@@ -99,10 +67,7 @@ const std::string kFsARow = "/fsA                      API:SIM              YES\
 const std::string kFsAVerbose = verboseBlock(
     "/fsA", "/dir            /one            0 7 DES_56BIT    YES     0 4096       A\r\n", 1,
     "/arch           /two            1 9 AES_128BIT   NO     2 512        \r\n", 1);
-const std::string kFsABrief = "\r\n" + kRule +
-                              "FSNAME: >/fsA< Total DES-56 Encrypted Backup files : 1\r\n" +
-                              kRule + kRule +
-                              "FSNAME: >/fsA< Total DES-56 Encrypted Archive files : 1\r\n" + kRule;
+const std::string kFsABrief = briefBlock("/fsA", 1, 1);
 const std::string kFsABackupRow = "/fsA\t/dir\t/one\t0\t7\tDES_56BIT\tYES\t0\t4096\tA\r\n";
 const std::string kFsAArchiveRow = "/fsA\t/arch\t/two\t1\t9\tAES_128BIT\tNO\t2\t512\r\n";
 
@@ -170,7 +135,9 @@ struct DetailCase {
     Listing after;  // what the working folder holds after the run
 };
 
-void PrintTo(const DetailCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const DetailCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class DetailFilesTest : public ::testing::TestWithParam<DetailCase> {};
 
@@ -187,8 +154,7 @@ TEST_P(DetailFilesTest, FolderConsoleCallsAndStatus) {
     options.inventory = c.server;
     options.workDir = dir.path();
     if (!c.earlierNode.empty()) {
-        RunResult earlier =
-            runProgram({c.earlierNode, "boss", "s3cret", "y", "*"}, options);
+        RunResult earlier = runProgram({c.earlierNode, "boss", "s3cret", "y", "*"}, options);
         ASSERT_EQ(earlier.status, 0) << earlier.out;
     }
     RunResult run = runProgram({c.node, "boss", "s3cret", c.verboseFlag, "*"}, options);
@@ -211,59 +177,60 @@ void linkBothToFullDevice(const fs::path& dir) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DetailFilesTest,
-    ::testing::Values(
-        DetailCase{"BriefLeavesEarlierFilesAlone",
-                   kQuillServer,
-                   "quill",
-                   "n",
-                   writeEarlierFiles,
-                   "",
-                   false,
-                   kBanner + kTableHead + kFsARow + "\r\n\r\n" + kFsABrief,
-                   0,
-                   kQuillCalls,
-                   {{kBackupPath, file(kEarlierBytes)}, {kArchivePath, file(kEarlierBytes)}}},
-        DetailCase{"VerboseRunWithRows",
-                   kQuillServer,
-                   "quill",
-                   "y",
-                   writeEarlierFiles,
-                   "",
-                   false,
-                   kBanner + kTableHead + kFsARow + kFsAVerbose + closingSummary("quill"),
-                   0,
-                   kQuillCalls,
-                   {{kBackupPath, file(kQuillBackup)}, {kArchivePath, file(kQuillArchive)}}},
-        DetailCase{"VerboseWithoutFileSpaceWritesHeadersOnly",
-                   kAdmin + "node name=bare\nfilespace name=/home type=UNIX unicode=1\n",
-                   "bare",
-                   "y",
-                   nullptr,
-                   "",
-                   false,
-                   kBanner + kTableHead + closingSummary("bare"),
-                   0,
-                   joined({kSignOn, query(1), kSignOff}),
-                   {{"nimbrel_bkup_detail_bare.txt", file(kBackupHeader)},
-                    {"nimbrel_arch_detail_bare.txt", file(kArchiveHeader)}}},
-        DetailCase{"SignOnRefusedCreatesNoFile",
-                   kQuillServer,
-                   "nobody",
-                   "y",
-                   nullptr,
-                   "",
-                   false,
-                   kBanner +
-                       "nimbrel error in hvnInitEx. rcMsg=HVNSIM: sign-on refused: unknown "
-                       "node name\r\n" +
-                       closingSummary(nullptr),
-                   1,
-                   joined({kSignOn, kFailurePath}),
-                   {}},
-        DetailCase{"FileSpaceQueryRefusedLeavesEarlierFilesAlone",
-                   kQuillServer +
-                       "fail op=hvnBeginQuery call=1 rc=4720\n"
-                       "text rc=4720 text=\"query refused\"\n",
+    ::testing::
+        Values(DetailCase{"BriefLeavesEarlierFilesAlone",
+                          kQuillServer,
+                          "quill",
+                          "n",
+                          writeEarlierFiles,
+                          "",
+                          false,
+                          kBanner + kTableHead + kFsARow + "\r\n\r\n" + kFsABrief,
+                          0,
+                          kQuillCalls,
+                          {{kBackupPath, file(kEarlierBytes)},
+                           {kArchivePath, file(kEarlierBytes)}}},
+               DetailCase{"VerboseRunWithRows",
+                          kQuillServer,
+                          "quill",
+                          "y",
+                          writeEarlierFiles,
+                          "",
+                          false,
+                          kBanner + kTableHead + kFsARow + kFsAVerbose + closingSummary("quill"),
+                          0,
+                          kQuillCalls,
+                          {{kBackupPath, file(kQuillBackup)}, {kArchivePath, file(kQuillArchive)}}},
+               DetailCase{"VerboseWithoutFileSpaceWritesHeadersOnly",
+                          kAdmin + "node name=bare\nfilespace name=/home type=UNIX unicode=1\n",
+                          "bare",
+                          "y",
+                          nullptr,
+                          "",
+                          false,
+                          kBanner + kTableHead + closingSummary("bare"),
+                          0,
+                          joined({kSignOn, query(1), kSignOff}),
+                          {{"nimbrel_bkup_detail_bare.txt", file(kBackupHeader)},
+                           {"nimbrel_arch_detail_bare.txt", file(kArchiveHeader)}}},
+               DetailCase{"SignOnRefusedCreatesNoFile",
+                          kQuillServer,
+                          "nobody",
+                          "y",
+                          nullptr,
+                          "",
+                          false,
+                          kBanner +
+                              "nimbrel error in hvnInitEx. rcMsg=HVNSIM: sign-on refused: unknown "
+                              "node name\r\n" +
+                              closingSummary(nullptr),
+                          1,
+                          joined({kSignOn, kFailurePath}),
+                          {}},
+               DetailCase{
+                   "FileSpaceQueryRefusedLeavesEarlierFilesAlone",
+                   kQuillServer + "fail op=hvnBeginQuery call=1 rc=4720\n"
+                                  "text rc=4720 text=\"query refused\"\n",
                    "quill",
                    "y",
                    writeEarlierFiles,
@@ -274,10 +241,10 @@ INSTANTIATE_TEST_SUITE_P(
                    1,
                    joined({kSignOn, {"hvnBeginQuery"}, kFailurePath}),
                    {{kBackupPath, file(kEarlierBytes)}, {kArchivePath, file(kEarlierBytes)}}},
-        DetailCase{"FailedScanKeepsTheRowsWrittenBefore",
-                   kQuillServer +
-                       "fail op=hvnGetNextQObj call=4 rc=4730\n"
-                       "text rc=4730 text=\"reply lost\"\n",
+               DetailCase{
+                   "FailedScanKeepsTheRowsWrittenBefore",
+                   kQuillServer + "fail op=hvnGetNextQObj call=4 rc=4730\n"
+                                  "text rc=4730 text=\"reply lost\"\n",
                    "quill",
                    "y",
                    nullptr,
@@ -294,11 +261,13 @@ INSTANTIATE_TEST_SUITE_P(
                        "nimbrel error in hvnGetNextQobj. rcMsg=reply lost\r\n" +
                        closingSummary("quill"),
                    1,
-                   joined({kSignOn, query(1),
+                   joined({kSignOn,
+                           query(1),
                            {"hvnBeginQuery", "hvnGetNextQObj", "hvnGetNextQObj"},
                            kFailurePath}),
                    {{kBackupPath, file(kQuillBackup)}, {kArchivePath, file(kArchiveHeader)}}},
-        DetailCase{"BackupBlockedByFolder",
+               DetailCase{
+                   "BackupBlockedByFolder",
                    kQuillServer,
                    "quill",
                    "y",
@@ -312,15 +281,15 @@ INSTANTIATE_TEST_SUITE_P(
                    1,
                    kQuillCalls,
                    {{kBackupPath, folder()}, {kArchivePath, file(kQuillArchive)}}},
-        DetailCase{"NodeNamesThatDifferInCaseGetFilesOfTheirOwn",
+               DetailCase{
+                   "NodeNamesThatDifferInCaseGetFilesOfTheirOwn",
                    kCaseServer,
                    "QUILL",
                    "y",
                    nullptr,
                    "quill",
                    false,
-                   kBanner + kTableHead +
-                       "/fsB                      API:SIM              YES\r\n" +
+                   kBanner + kTableHead + "/fsB                      API:SIM              YES\r\n" +
                        verboseBlock("/fsB",
                                     "/up             /case           0 3 DES_56BIT    NO     0 "
                                     "10         I\r\n",
@@ -333,7 +302,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {"nimbrel_bkup_detail_QUILL.txt",
                      file(kBackupHeader + "/fsB\t/up\t/case\t0\t3\tDES_56BIT\tNO\t0\t10\tI\r\n")},
                     {"nimbrel_arch_detail_QUILL.txt", file(kArchiveHeader)}}},
-        DetailCase{"SlashIntoMissingFolder",
+               DetailCase{
+                   "SlashIntoMissingFolder",
                    kAdmin + "node name=gone/quill\n" + kFsA,
                    "gone/quill",
                    "y",
@@ -349,48 +319,51 @@ INSTANTIATE_TEST_SUITE_P(
                    1,
                    joined({kSignOn, query(1), kFsACalls, kSignOff}),
                    {}},
-        DetailCase{"ReadOnlyFolder",
-                   kAdmin + "node name=locked/quill\n" + kFsA,
-                   "locked/quill",
-                   "y",
-                   [](const fs::path& dir) {
-                       fs::create_directory(dir / "nimbrel_bkup_detail_locked");
-                       fs::create_directory(dir / "nimbrel_arch_detail_locked");
-                       fs::permissions(dir / "nimbrel_bkup_detail_locked",
-                                       fs::perms::owner_read | fs::perms::owner_exec);
-                       fs::permissions(dir / "nimbrel_arch_detail_locked",
-                                       fs::perms::owner_read | fs::perms::owner_exec);
-                   },
-                   "",
-                   true,
-                   kBanner + kTableHead + kFsARow +
-                       "ERROR: Unable to open file nimbrel_bkup_detail_locked/quill.txt for "
-                       "output, Permission denied\r\n\r\n"
-                       "ERROR: Unable to open file nimbrel_arch_detail_locked/quill.txt for "
-                       "output, Permission denied\r\n\r\n" +
-                       kFsAVerbose + closingSummary("locked/quill"),
-                   1,
-                   joined({kSignOn, query(1), kFsACalls, kSignOff}),
-                   {{"nimbrel_bkup_detail_locked", folder()},
-                    {"nimbrel_arch_detail_locked", folder()}}},
-        DetailCase{"ReadOnlyBackupFile",
-                   kQuillServer,
-                   "quill",
-                   "y",
-                   [](const fs::path& dir) {
-                       writeFile(dir / kBackupPath, kEarlierBytes);
-                       fs::permissions(dir / kBackupPath, fs::perms::owner_read);
-                   },
-                   "",
-                   true,
-                   kBanner + kTableHead + kFsARow +
-                       "ERROR: Unable to open file nimbrel_bkup_detail_quill.txt for output, "
-                       "Permission denied\r\n\r\n" +
-                       kFsAVerbose + closingSummary("quill"),
-                   1,
-                   kQuillCalls,
-                   {{kBackupPath, file(kEarlierBytes)}, {kArchivePath, file(kQuillArchive)}}},
-        DetailCase{"NamesGoInUnescaped",
+               DetailCase{"ReadOnlyFolder",
+                          kAdmin + "node name=locked/quill\n" + kFsA,
+                          "locked/quill",
+                          "y",
+                          [](const fs::path& dir) {
+                              fs::create_directory(dir / "nimbrel_bkup_detail_locked");
+                              fs::create_directory(dir / "nimbrel_arch_detail_locked");
+                              fs::permissions(dir / "nimbrel_bkup_detail_locked",
+                                              fs::perms::owner_read | fs::perms::owner_exec);
+                              fs::permissions(dir / "nimbrel_arch_detail_locked",
+                                              fs::perms::owner_read | fs::perms::owner_exec);
+                          },
+                          "",
+                          true,
+                          kBanner + kTableHead + kFsARow +
+                              "ERROR: Unable to open file nimbrel_bkup_detail_locked/quill.txt for "
+                              "output, Permission denied\r\n\r\n"
+                              "ERROR: Unable to open file nimbrel_arch_detail_locked/quill.txt for "
+                              "output, Permission denied\r\n\r\n" +
+                              kFsAVerbose + closingSummary("locked/quill"),
+                          1,
+                          joined({kSignOn, query(1), kFsACalls, kSignOff}),
+                          {{"nimbrel_bkup_detail_locked", folder()},
+                           {"nimbrel_arch_detail_locked", folder()}}},
+               DetailCase{"ReadOnlyBackupFile",
+                          kQuillServer,
+                          "quill",
+                          "y",
+                          [](const fs::path& dir) {
+                              writeFile(dir / kBackupPath, kEarlierBytes);
+                              fs::permissions(dir / kBackupPath, fs::perms::owner_read);
+                          },
+                          "",
+                          true,
+                          kBanner + kTableHead + kFsARow +
+                              "ERROR: Unable to open file nimbrel_bkup_detail_quill.txt for "
+                              "output, "
+                              "Permission denied\r\n\r\n" +
+                              kFsAVerbose + closingSummary("quill"),
+                          1,
+                          kQuillCalls,
+                          {{kBackupPath, file(kEarlierBytes)},
+                           {kArchivePath, file(kQuillArchive)}}},
+               DetailCase{
+                   "NamesGoInUnescaped",
                    kOddNamesServer,
                    "quill",
                    "y",
@@ -399,14 +372,15 @@ INSTANTIATE_TEST_SUITE_P(
                    false,
                    kBanner + kTableHead + kFsARow +
                        "/fs?                      API:SIM              NO\r\n" + kFsAVerbose +
-                       verboseBlock("/fs?",
-                                    "/tab\there       /line\r\nend       -1 -2147483648 DES_56BIT   "
-                                    " UNKNOWN     2147483647 -2         I\r\n",
-                                    1,
-                                    "/caf\xe9"
-                                    "           /smile??        -2147483648 -1 AES_128BIT   "
-                                    "UNKNOWN     -1 0          \r\n",
-                                    1) +
+                       verboseBlock(
+                           "/fs?",
+                           "/tab\there       /line\r\nend       -1 -2147483648 DES_56BIT   "
+                           " UNKNOWN     2147483647 -2         I\r\n",
+                           1,
+                           "/caf\xe9"
+                           "           /smile??        -2147483648 -1 AES_128BIT   "
+                           "UNKNOWN     -1 0          \r\n",
+                           1) +
                        closingSummary("quill"),
                    0,
                    joined({kSignOn, query(2), kFsACalls, query(1), query(1), kSignOff}),
@@ -418,30 +392,29 @@ INSTANTIATE_TEST_SUITE_P(
                      file(kQuillArchive +
                           "/fs?\t/caf\xe9\t/smile??\t-2147483648\t-1\tAES_128BIT\tUNKNOWN\t-1\t"
                           "0\r\n")}}},
-        DetailCase{"FullDeviceUnderBothFiles",
-                   kBigServer,
-                   "quill",
-                   "y",
-                   linkBothToFullDevice,
-                   "",
-                   false,
-                   kBanner + kTableHead +
-                       "/big                      API:SIM              YES\r\n" + kBigVerbose +
-                       closingSummary("quill") +
-                       "ERROR: Unable to write file nimbrel_bkup_detail_quill.txt, No space "
-                       "left on device\r\n\r\n"
-                       "ERROR: Unable to write file nimbrel_arch_detail_quill.txt, No space "
-                       "left on device\r\n\r\n",
-                   1,
-                   joined({kSignOn, query(1), query(5), query(0), kSignOff}),
-                   {{kBackupPath, link("/dev/full")}, {kArchivePath, link("/dev/full")}}},
-        DetailCase{"FullDeviceUnderArchiveFile",
+               DetailCase{"FullDeviceUnderBothFiles",
+                          kBigServer,
+                          "quill",
+                          "y",
+                          linkBothToFullDevice,
+                          "",
+                          false,
+                          kBanner + kTableHead +
+                              "/big                      API:SIM              YES\r\n" +
+                              kBigVerbose + closingSummary("quill") +
+                              "ERROR: Unable to write file nimbrel_bkup_detail_quill.txt, No space "
+                              "left on device\r\n\r\n"
+                              "ERROR: Unable to write file nimbrel_arch_detail_quill.txt, No space "
+                              "left on device\r\n\r\n",
+                          1,
+                          joined({kSignOn, query(1), query(5), query(0), kSignOff}),
+                          {{kBackupPath, link("/dev/full")}, {kArchivePath, link("/dev/full")}}},
+               DetailCase{
+                   "FullDeviceUnderArchiveFile",
                    kQuillServer,
                    "quill",
                    "y",
-                   [](const fs::path& dir) {
-                       fs::create_symlink("/dev/full", dir / kArchivePath);
-                   },
+                   [](const fs::path& dir) { fs::create_symlink("/dev/full", dir / kArchivePath); },
                    "",
                    false,
                    kBanner + kTableHead + kFsARow + kFsAVerbose + closingSummary("quill") +

@@ -20,9 +20,8 @@ inline const std::string kRule =
     "------------------------------------------------------------------------------\r\n";
 
 /// The head of the file space table.
-inline const std::string kTableHead = "\r\n\r\n" + kRule +
-                                      "FILE SPACE NAME           TYPE                 UNICODE\r\n" +
-                                      kRule;
+inline const std::string kTableHead =
+    "\r\n\r\n" + kRule + "FILE SPACE NAME           TYPE                 UNICODE\r\n" + kRule;
 
 /// The closing summary of a verbose run for the detail files of `node`;
 /// empty paths when `node` is null (the files were never named).
@@ -40,5 +39,46 @@ inline const std::string kBackupHeader =
 inline const std::string kArchiveHeader =
     "FILE SPACE NAME\tHL NAME\tLL NAME\tOBJECT ID (HIGH)\tOBJECT ID (LOW)\tENCRYPTION TYPE\t"
     "COMPRESSED\tSIZE ESTIMATE (HIGH)\tSIZE ESTIMATE (LOW)\r\n";
+
+/// The heading of a file space in a verbose run.
+inline std::string fileSpaceHeading(const std::string& fsName) {
+    return "\r\n\r\n" + kRule + "FSNAME: >" + fsName + "<\r\n" + kRule;
+}
+
+/// The headings of the backup and of the archive scan in a verbose run.
+inline const std::string kBackupScanHeading =
+    "\r\n                        DES-56 ENCRYPTED BACKUP FILES\r\n"
+    "HL              LL                OBJID   ENCR        COMP  SIZE EST     STATE\r\n" +
+    kRule;
+inline const std::string kArchiveScanHeading =
+    "\r\n                        DES-56 ENCRYPTED ARCHIVE FILES\r\n"
+    "HL              LL                OBJID   ENCR        COMP  SIZE EST\r\n" +
+    kRule;
+
+/// The totals block of the backup and of the archive scan of a file space.
+inline std::string backupTotalsBlock(const std::string& fsName, long count) {
+    return kRule + "FSNAME: >" + fsName +
+           "< Total DES-56 Encrypted Backup files : " + std::to_string(count) + "\r\n" + kRule;
+}
+inline std::string archiveTotalsBlock(const std::string& fsName, long count) {
+    return kRule + "FSNAME: >" + fsName +
+           "< Total DES-56 Encrypted Archive files : " + std::to_string(count) + "\r\n" + kRule;
+}
+
+/// The console block of one file space in a verbose run; the object lines
+/// as they are printed, with their line ends.
+inline std::string verboseBlock(const std::string& fsName, const std::string& backupLines,
+                                long backupCount, const std::string& archiveLines,
+                                long archiveCount) {
+    return "\r\n" + fileSpaceHeading(fsName) + kBackupScanHeading + backupLines +
+           backupTotalsBlock(fsName, backupCount) + kArchiveScanHeading + archiveLines +
+           archiveTotalsBlock(fsName, archiveCount);
+}
+
+/// The console block of one file space in a brief run.
+inline std::string briefBlock(const std::string& fsName, long backupCount, long archiveCount) {
+    return "\r\n" + backupTotalsBlock(fsName, backupCount) +
+           archiveTotalsBlock(fsName, archiveCount);
+}
 
 }  // namespace nimbrel::testing
