@@ -21,7 +21,7 @@ for extra in "$@"; do
     case "$extra" in
         clang) need clang-14 command -v clang++ ;;
         fuzz) need libclang-rt-14-dev sh -c 'ls /usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a' ;;
-        lint) need clang-tidy command -v clang-tidy; need cppcheck command -v cppcheck; need clang-format command -v clang-format ;;
+        lint) need clang-tidy command -v clang-tidy; need cppcheck command -v cppcheck; need clang-format command -v clang-format; need groff-base command -v groff ;;
         valgrind) need valgrind command -v valgrind ;;
     esac
 done
