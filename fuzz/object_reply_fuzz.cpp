@@ -2,9 +2,9 @@
 // scan gets the input) as the library may leave them: random bytes, names
 // without NUL, any field values. The first two bytes choose the code that
 // ends the loop of that scan.
+#include <fcntl.h>
 #include <cstdint>
 #include <cstring>
-#include <fcntl.h>
 #include <memory>
 
 #include "client/object_query.h"

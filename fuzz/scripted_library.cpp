@@ -41,7 +41,9 @@ int16_t hvnGetLibraryVersion(hvnVersionRecord* version) {
     return 0;
 }
 
-int16_t hvnSetUp(int32_t, hvnSetUpRecord*) { return 0; }
+int16_t hvnSetUp(int32_t, hvnSetUpRecord*) {
+    return 0;
+}
 
 int16_t hvnInitEx(hvnHandle* handle, hvnSignOnRecord*, hvnSignOnResult*) {
     *handle = 1;
@@ -67,9 +69,13 @@ int16_t hvnGetNextQObj(hvnHandle, hvnReplyBlock* reply) {
     return HVN_RC_MORE_DATA;
 }
 
-int16_t hvnEndQuery(hvnHandle) { return 0; }
+int16_t hvnEndQuery(hvnHandle) {
+    return 0;
+}
 
-int16_t hvnTerminate(hvnHandle) { return 0; }
+int16_t hvnTerminate(hvnHandle) {
+    return 0;
+}
 
 int16_t hvnReturnCodeText(hvnHandle, int16_t, hvnChar* text) {
     static const char16_t kText[] = u"scripted failure";
@@ -77,6 +83,8 @@ int16_t hvnReturnCodeText(hvnHandle, int16_t, hvnChar* text) {
     return 0;
 }
 
-int16_t hvnTearDown(int32_t) { return 0; }
+int16_t hvnTearDown(int32_t) {
+    return 0;
+}
 
 }  // extern "C"

@@ -27,9 +27,9 @@ typedef uint32_t hvnHandle;
 
 /* Return codes every caller relies on. */
 #define HVN_RC_OK 0
-#define HVN_RC_FINISHED 2          /* ends an object query like 121 */
-#define HVN_RC_NO_MORE 121         /* no more replies */
-#define HVN_RC_MORE_DATA 2200      /* a reply lies in the buffer */
+#define HVN_RC_FINISHED 2     /* ends an object query like 121 */
+#define HVN_RC_NO_MORE 121    /* no more replies */
+#define HVN_RC_MORE_DATA 2200 /* a reply lies in the buffer */
 
 /* Capacities, in characters, of the text buffers the library writes. */
 #define HVN_RC_TEXT_CHARS 1024
@@ -46,34 +46,34 @@ typedef struct hvnVersionRecord {
 } hvnVersionRecord;
 
 typedef struct hvnReplyBlock {
-    uint16_t stVersion;      /* 2 */
+    uint16_t stVersion; /* 2 */
     uint32_t bufferLen;
     uint8_t libraryOwn[4];
-    void *buffer;
+    void* buffer;
 } hvnReplyBlock;
 
 typedef struct hvnSetUpRecord {
-    uint16_t stVersion;      /* 4 */
+    uint16_t stVersion; /* 4 */
     hvnChar text1[1280];
     hvnChar text2[1280];
     hvnChar text3[1280];
-    char **argv;
+    char** argv;
     hvnChar text4[260];
 } hvnSetUpRecord;
 
 typedef struct hvnSignOnRecord {
-    uint16_t stVersion;      /* 4 */
-    hvnVersionRecord *appVersion;
-    hvnChar *nodeName;
-    hvnChar *text18;
-    hvnChar *text26;
-    hvnChar *adminId;
-    hvnChar *adminPassword;
-    hvnChar *appName;        /* "API Test1" */
-    hvnChar *text58;
-    hvnChar *text66;
+    uint16_t stVersion; /* 4 */
+    hvnVersionRecord* appVersion;
+    hvnChar* nodeName;
+    hvnChar* text18;
+    hvnChar* text26;
+    hvnChar* adminId;
+    hvnChar* adminPassword;
+    hvnChar* appName; /* "API Test1" */
+    hvnChar* text58;
+    hvnChar* text66;
     uint16_t zero74;
-    uint32_t one76;          /* 1 */
+    uint32_t one76; /* 1 */
     uint8_t zero80[21];
 } hvnSignOnRecord;
 
@@ -83,12 +83,12 @@ typedef struct hvnSignOnResult {
 } hvnSignOnResult;
 
 typedef struct hvnFileSpaceQuery {
-    uint16_t stVersion;      /* 1 */
-    hvnChar *pattern;
+    uint16_t stVersion; /* 1 */
+    hvnChar* pattern;
 } hvnFileSpaceQuery;
 
 typedef struct hvnFileSpaceReply {
-    uint16_t stVersion;      /* 4 */
+    uint16_t stVersion; /* 4 */
     hvnChar name[1025];
     hvnChar type[303];
     uint32_t unicode;
@@ -99,15 +99,15 @@ typedef struct hvnObjectName {
     hvnChar fsName[1025];
     hvnChar hlName[1025];
     hvnChar llName[257];
-    uint8_t objType;         /* 1 */
+    uint8_t objType; /* 1 */
     uint8_t unused[2];
 } hvnObjectName;
 
 typedef struct hvnBackupQuery {
-    uint16_t stVersion;      /* 2 */
-    hvnObjectName *objName;
-    hvnChar *filter;
-    uint8_t stateSelector;   /* 0xFF */
+    uint16_t stVersion; /* 2 */
+    hvnObjectName* objName;
+    hvnChar* filter;
+    uint8_t stateSelector; /* 0xFF */
     uint8_t rangeBound[7];
 } hvnBackupQuery;
 
@@ -117,15 +117,15 @@ typedef struct hvnRangeBound {
 } hvnRangeBound;
 
 typedef struct hvnArchiveQuery {
-    uint16_t stVersion;      /* 1 */
-    hvnObjectName *objName;
-    hvnChar *filter;
-    hvnRangeBound range[4];  /* leads 0, 0xFFFF, 0, 0xFFFF */
-    hvnChar *pattern;        /* "*" */
+    uint16_t stVersion; /* 1 */
+    hvnObjectName* objName;
+    hvnChar* filter;
+    hvnRangeBound range[4]; /* leads 0, 0xFFFF, 0, 0xFFFF */
+    hvnChar* pattern;       /* "*" */
 } hvnArchiveQuery;
 
 typedef struct hvnBackupReply {
-    uint16_t stVersion;      /* 6 */
+    uint16_t stVersion; /* 6 */
     uint8_t libraryOwn1[2050];
     hvnChar hlName[1025];
     hvnChar llName[356];
@@ -144,7 +144,7 @@ typedef struct hvnBackupReply {
 } hvnBackupReply;
 
 typedef struct hvnArchiveReply {
-    uint16_t stVersion;      /* 5 */
+    uint16_t stVersion; /* 5 */
     uint8_t libraryOwn1[2050];
     hvnChar hlName[1025];
     hvnChar llName[356];
@@ -161,14 +161,14 @@ typedef struct hvnArchiveReply {
 
 #pragma pack(pop)
 
-int16_t hvnGetLibraryVersion(hvnVersionRecord *version);
-int16_t hvnSetUp(int32_t mtFlag, hvnSetUpRecord *setUp);
-int16_t hvnInitEx(hvnHandle *handle, hvnSignOnRecord *signOn, hvnSignOnResult *result);
-int16_t hvnBeginQuery(hvnHandle handle, int32_t queryType, void *query);
-int16_t hvnGetNextQObj(hvnHandle handle, hvnReplyBlock *reply);
+int16_t hvnGetLibraryVersion(hvnVersionRecord* version);
+int16_t hvnSetUp(int32_t mtFlag, hvnSetUpRecord* setUp);
+int16_t hvnInitEx(hvnHandle* handle, hvnSignOnRecord* signOn, hvnSignOnResult* result);
+int16_t hvnBeginQuery(hvnHandle handle, int32_t queryType, void* query);
+int16_t hvnGetNextQObj(hvnHandle handle, hvnReplyBlock* reply);
 int16_t hvnEndQuery(hvnHandle handle);
 int16_t hvnTerminate(hvnHandle handle);
-int16_t hvnReturnCodeText(hvnHandle handle, int16_t rc, hvnChar *text);
+int16_t hvnReturnCodeText(hvnHandle handle, int16_t rc, hvnChar* text);
 int16_t hvnTearDown(int32_t mtFlag);
 
 #ifdef __cplusplus
@@ -182,7 +182,7 @@ int16_t hvnTearDown(int32_t mtFlag);
 #define HVN_CHECK_AT(type, field, offset) \
     HVN_STATIC_ASSERT(offsetof(type, field) == (offset), #type "." #field " offset")
 
-HVN_STATIC_ASSERT(sizeof(void *) == 8, "this layout is for 64-bit pointers");
+HVN_STATIC_ASSERT(sizeof(void*) == 8, "this layout is for 64-bit pointers");
 HVN_STATIC_ASSERT(sizeof(hvnChar) == 2, "wide text is 16-bit");
 
 HVN_CHECK_SIZE(hvnVersionRecord, 14);

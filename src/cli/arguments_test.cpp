@@ -66,12 +66,16 @@ TEST(CheckArgumentsTest, ComplaintsUsageAndVerdict) {
         {"no argument", {}, kUsage},
         {"one argument", {"node"}, kTooFew + kUsage},
         {"four arguments, first too long, no length complaint",
-         {std::string(100, 'x'), "a", "p", "y"}, kTooFew + kUsage},
+         {std::string(100, 'x'), "a", "p", "y"},
+         kTooFew + kUsage},
         {"six arguments, long node, bad flag",
-         {n65, "a", "p", "x", "*", "extra"}, kTooMany + kNode + kFlag + kUsage},
+         {n65, "a", "p", "x", "*", "extra"},
+         kTooMany + kNode + kFlag + kUsage},
         {"seven arguments, extras never examined",
-         {"n", "a", "p", "y", "*", std::string(5000, 'e'), "x"}, kTooMany + kUsage},
-        {"all five wrong, in order", {n65, n65, n65, "yes", f1025},
+         {"n", "a", "p", "y", "*", std::string(5000, 'e'), "x"},
+         kTooMany + kUsage},
+        {"all five wrong, in order",
+         {n65, n65, n65, "yes", f1025},
          kNode + kAdmin + kPassword + kFlag + kFsName + kUsage},
         {"node 64 bytes", {n64, "a", "p", "y", "*"}, ""},
         {"node 65 bytes", {n65, "a", "p", "y", "*"}, kNode + kUsage},
@@ -106,8 +110,8 @@ TEST(CheckArgumentsTest, WidensByteByByteAndSetsTheMode) {
         const char* flag;
         bool verbose;
     };
-    for (ModeCase m : {ModeCase{"y", true}, ModeCase{"Y", true}, ModeCase{"n", false},
-                       ModeCase{"N", false}}) {
+    for (ModeCase m :
+         {ModeCase{"y", true}, ModeCase{"Y", true}, ModeCase{"n", false}, ModeCase{"N", false}}) {
         bool accepted = false;
         RunSettings settings;
         runCheck({"n\xe9\xc3\xa9", "adm", "pw", m.flag, "/fs*"}, accepted, settings);

@@ -28,7 +28,8 @@ GateDecision checkLibraryVersion(const LibraryVersion& version, Output& console)
         printFormat(console,
                     "The Halvorn API library Version = %d.%d.%d.%d is at a lower version\n",
                     {version.version, version.release, version.level, version.subLevel});
-        printFormat(console, "than the application version = %d.%d.%d.%d.\n", {kApplicationVersion.version, kApplicationVersion.release,
+        printFormat(console, "than the application version = %d.%d.%d.%d.\n",
+                    {kApplicationVersion.version, kApplicationVersion.release,
                      kApplicationVersion.level, kApplicationVersion.subLevel});
         putNarrow(console, "Please upgrade the API accordingly.\n");
         return GateDecision::TooOld;

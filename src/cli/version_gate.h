@@ -8,9 +8,9 @@ namespace nimbrel {
 
 /// What the gate makes of a library's version.
 enum class GateDecision {
-    Proceed,       ///< print the banner and go on
-    TooOld,        ///< below the application version: refused, status 255
-    BelowLevel,    ///< below level 3.1.6: the boxed notice
+    Proceed,     ///< print the banner and go on
+    TooOld,      ///< below the application version: refused, status 255
+    BelowLevel,  ///< below level 3.1.6: the boxed notice
 };
 
 /// Applies both tests to `version` and prints the lines of a refusal.

@@ -13,9 +13,9 @@ using Handle = std::uint32_t;
 
 /// Return codes the program tells apart.
 inline constexpr std::int16_t kRcOk = 0;
-inline constexpr std::int16_t kRcFinished = 2;      ///< ends an object scan like kRcNoMore
-inline constexpr std::int16_t kRcNoMore = 121;      ///< no more replies
-inline constexpr std::int16_t kRcMoreData = 2200;   ///< a reply lies in the buffer
+inline constexpr std::int16_t kRcFinished = 2;     ///< ends an object scan like kRcNoMore
+inline constexpr std::int16_t kRcNoMore = 121;     ///< no more replies
+inline constexpr std::int16_t kRcMoreData = 2200;  ///< a reply lies in the buffer
 
 /// Characters of the buffer that receives a return code's text.
 inline constexpr std::size_t kRcTextChars = 1026;

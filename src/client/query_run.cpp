@@ -58,8 +58,8 @@ bool surveyNode(QueryRun& run) {
 
     auto query = std::make_unique<ObjectQuery>();
     for (const std::u16string& fsName : list.names) {
-        step = scanFileSpace(run.handle, fsName, run.settings.verbose, run.console, run.files,
-                             *query);
+        step =
+            scanFileSpace(run.handle, fsName, run.settings.verbose, run.console, run.files, *query);
         if (step.failed()) {
             endRunOnFailure(run, step);
             return false;

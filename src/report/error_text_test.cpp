@@ -1,7 +1,7 @@
 #include "report/error_text.h"
 
-#include <cerrno>
 #include <gtest/gtest.h>
+#include <cerrno>
 
 namespace nimbrel {
 namespace {
@@ -12,12 +12,9 @@ TEST(OpenErrorTextTest, ReasonsAnAdministratorTellsApart) {
         const char* expected;
     };
     const Case cases[] = {
-        {ENOENT, "No such file or directory\n"},
-        {ENAMETOOLONG, "No such file or directory\n"},
-        {EACCES, "Permission denied\n"},
-        {EPERM, "Permission denied\n"},
-        {EISDIR, "Permission denied\n"},
-        {EINVAL, "Invalid argument\n"},
+        {ENOENT, "No such file or directory\n"}, {ENAMETOOLONG, "No such file or directory\n"},
+        {EACCES, "Permission denied\n"},         {EPERM, "Permission denied\n"},
+        {EISDIR, "Permission denied\n"},         {EINVAL, "Invalid argument\n"},
         {ENOSPC, "No space left on device\n"},  // any other reason: the platform's text
         {EROFS, "Read-only file system\n"},
     };

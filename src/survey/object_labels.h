@@ -12,7 +12,9 @@ inline constexpr std::uint8_t kDes56Bit = 0x04;
 inline constexpr std::uint8_t kAes128Bit = 0x08;
 
 /// Whether an object is counted: its DES-56 bit is set.
-inline bool isDes56(std::uint8_t encryptionType) { return (encryptionType & kDes56Bit) != 0; }
+inline bool isDes56(std::uint8_t encryptionType) {
+    return (encryptionType & kDes56Bit) != 0;
+}
 
 /// "AES_128BIT" when the AES-128 bit is set (it wins over DES-56), else "DES_56BIT".
 inline std::string_view encryptionLabel(std::uint8_t encryptionType) {
@@ -25,6 +27,8 @@ inline std::string_view compressionLabel(std::uint8_t compression) {
 }
 
 /// "A" (active) for 1, "I" (inactive) for anything else.
-inline std::string_view stateLabel(std::uint8_t state) { return state == 1 ? "A" : "I"; }
+inline std::string_view stateLabel(std::uint8_t state) {
+    return state == 1 ? "A" : "I";
+}
 
 }  // namespace nimbrel

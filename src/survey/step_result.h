@@ -15,6 +15,8 @@ struct StepResult {
 };
 
 /// A step that failed with `rc`, to be reported with `message`.
-inline StepResult stepFailed(std::int16_t rc, const char* message) { return {rc, message}; }
+inline StepResult stepFailed(std::int16_t rc, const char* message) {
+    return {rc, message};
+}
 
 }  // namespace nimbrel

@@ -1,10 +1,10 @@
 #include "text/format.h"
 
+#include <fcntl.h>
+#include <gtest/gtest.h>
 #include <cerrno>
 #include <climits>
-#include <fcntl.h>
 #include <vector>
-#include <gtest/gtest.h>
 
 #include "support/capture.h"
 
@@ -20,7 +20,9 @@ struct FormatCase {
     std::string expected;
 };
 
-void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FormatCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class FormatTest : public ::testing::TestWithParam<FormatCase> {};
 
@@ -28,11 +30,20 @@ TEST_P(FormatTest, WritesExactBytes) {
     const FormatCase& c = GetParam();
     std::string bytes = captureOutput([&](Output& out) {
         switch (c.args.size()) {
-            case 0: printFormat(out, c.format, {}); break;
-            case 1: printFormat(out, c.format, {c.args[0]}); break;
-            case 2: printFormat(out, c.format, {c.args[0], c.args[1]}); break;
-            case 3: printFormat(out, c.format, {c.args[0], c.args[1], c.args[2]}); break;
-            default: FAIL() << "too many arguments for this table";
+            case 0:
+                printFormat(out, c.format, {});
+                break;
+            case 1:
+                printFormat(out, c.format, {c.args[0]});
+                break;
+            case 2:
+                printFormat(out, c.format, {c.args[0], c.args[1]});
+                break;
+            case 3:
+                printFormat(out, c.format, {c.args[0], c.args[1], c.args[2]});
+                break;
+            default:
+                FAIL() << "too many arguments for this table";
         }
     });
     EXPECT_EQ(bytes, c.expected);

@@ -1,7 +1,7 @@
 #include "text/wide_text.h"
 
-#include <cstring>
 #include <gtest/gtest.h>
+#include <cstring>
 #include <vector>
 
 namespace nimbrel {
@@ -33,7 +33,7 @@ TEST(ReadWideFieldTest, ReadsUpToNulAndNeverPastTheField) {
     const FieldCase cases[] = {
         {u"abc", 8, u"abc"},
         {u"", 8, u""},
-        {u"abcdefgh", 8, u"abcdefgh"},      // fills the field: no NUL, taken whole
+        {u"abcdefgh", 8, u"abcdefgh"},  // fills the field: no NUL, taken whole
         {u"ab\u0394", 4, u"ab\u0394"},
     };
     for (const FieldCase& c : cases) {

@@ -39,7 +39,9 @@ struct SwapCase {
     bool standInTraced;  // whether the stand-in served the run and wrote its trace
 };
 
-void PrintTo(const SwapCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SwapCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LibrarySwapTest : public ::testing::TestWithParam<SwapCase> {};
 
@@ -63,12 +65,17 @@ TEST_P(LibrarySwapTest, TheLibraryOnTheSearchPathServesTheRun) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LibrarySwapTest,
-    ::testing::Values(
-        SwapCase{"OwnLibraryBrief", {}, "n", kBanner + kTableHead + "\r\n\r\n", true},
-        SwapCase{"SwappedLibraryBrief", {kSwapPath}, "n", kSwappedBanner + kTableHead + "\r\n\r\n",
-                 false},
-        SwapCase{"SwappedLibraryVerbose", {kSwapPath}, "y",
-                 kSwappedBanner + kTableHead + closingSummary("swapnode"), false}),
+    ::testing::Values(SwapCase{"OwnLibraryBrief", {}, "n", kBanner + kTableHead + "\r\n\r\n", true},
+                      SwapCase{"SwappedLibraryBrief",
+                               {kSwapPath},
+                               "n",
+                               kSwappedBanner + kTableHead + "\r\n\r\n",
+                               false},
+                      SwapCase{"SwappedLibraryVerbose",
+                               {kSwapPath},
+                               "y",
+                               kSwappedBanner + kTableHead + closingSummary("swapnode"),
+                               false}),
     [](const ::testing::TestParamInfo<SwapCase>& param) { return param.param.name; });
 
 // The dynamic section of `file` as readelf shows it.

@@ -54,13 +54,14 @@ const std::string kUnknownNodeText = "HVNSIM: sign-on refused: unknown node name
 using Calls = std::vector<std::string>;
 const Calls kSetUpFailedCalls = {"hvnGetLibraryVersion", "hvnSetUp", "hvnReturnCodeText",
                                  "hvnTearDown"};
-const Calls kSignOnFailedCalls = {"hvnGetLibraryVersion", "hvnSetUp", "hvnInitEx",
-                                  "hvnReturnCodeText", "hvnTerminate", "hvnTearDown"};
-const Calls kEmptyRunCalls = {"hvnGetLibraryVersion", "hvnSetUp", "hvnInitEx", "hvnBeginQuery",
-                              "hvnGetNextQObj", "hvnEndQuery", "hvnTerminate", "hvnTearDown"};
-const Calls kSignOffFailedCalls = {"hvnGetLibraryVersion", "hvnSetUp", "hvnInitEx",
-                                   "hvnBeginQuery", "hvnGetNextQObj", "hvnEndQuery",
-                                   "hvnTerminate", "hvnReturnCodeText", "hvnTearDown"};
+const Calls kSignOnFailedCalls = {"hvnGetLibraryVersion", "hvnSetUp",     "hvnInitEx",
+                                  "hvnReturnCodeText",    "hvnTerminate", "hvnTearDown"};
+const Calls kEmptyRunCalls = {"hvnGetLibraryVersion", "hvnSetUp",       "hvnInitEx",
+                              "hvnBeginQuery",        "hvnGetNextQObj", "hvnEndQuery",
+                              "hvnTerminate",         "hvnTearDown"};
+const Calls kSignOffFailedCalls = {"hvnGetLibraryVersion", "hvnSetUp",          "hvnInitEx",
+                                   "hvnBeginQuery",        "hvnGetNextQObj",    "hvnEndQuery",
+                                   "hvnTerminate",         "hvnReturnCodeText", "hvnTearDown"};
 
 struct StartupCase {
     const char* name;
@@ -72,7 +73,9 @@ struct StartupCase {
     bool detailFiles;  // whether the run leaves the two detail files
 };
 
-void PrintTo(const StartupCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const StartupCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class StartupTest : public ::testing::TestWithParam<StartupCase> {};
 
@@ -119,12 +122,27 @@ INSTANTIATE_TEST_SUITE_P(
                     255,
                     {},
                     false},
-        StartupCase{"LibraryTooOld", "library version=5.2.9.9 unicode=1\n" + kServer, kVerbose,
-                    kRefusal5299, 255, {"hvnGetLibraryVersion"}, false},
-        StartupCase{"LibraryFillsInNothing", "library version=none\n" + kServer, kVerbose,
-                    kRefusal0000, 255, {"hvnGetLibraryVersion"}, false},
-        StartupCase{"LibraryBelowLevel", "library version=3.1.5.50000 unicode=1\n" + kServer,
-                    kVerbose, kLevelBox, 255, {"hvnGetLibraryVersion"}, false},
+        StartupCase{"LibraryTooOld",
+                    "library version=5.2.9.9 unicode=1\n" + kServer,
+                    kVerbose,
+                    kRefusal5299,
+                    255,
+                    {"hvnGetLibraryVersion"},
+                    false},
+        StartupCase{"LibraryFillsInNothing",
+                    "library version=none\n" + kServer,
+                    kVerbose,
+                    kRefusal0000,
+                    255,
+                    {"hvnGetLibraryVersion"},
+                    false},
+        StartupCase{"LibraryBelowLevel",
+                    "library version=3.1.5.50000 unicode=1\n" + kServer,
+                    kVerbose,
+                    kLevelBox,
+                    255,
+                    {"hvnGetLibraryVersion"},
+                    false},
         StartupCase{"SetUpFailsBrief", kSetUpFails, kBrief,
                     kBanner + "Error in hvnSetUp rcMsg=set-up refused \xe9?\r\n", 1,
                     kSetUpFailedCalls, false},
@@ -141,8 +159,8 @@ INSTANTIATE_TEST_SUITE_P(
         StartupCase{"WrongPasswordVerbose",
                     kServer,
                     {"emptynode", "boss", "wrong", "y", "*"},
-                    kBanner + "nimbrel error in hvnInitEx. rcMsg=" + kWrongPasswordText +
-                        "\r\n" + closingSummary(nullptr),
+                    kBanner + "nimbrel error in hvnInitEx. rcMsg=" + kWrongPasswordText + "\r\n" +
+                        closingSummary(nullptr),
                     1,
                     kSignOnFailedCalls,
                     false},
@@ -173,8 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
         StartupCase{"CleanRunBrief", kServer, kBrief, kBanner + kTableHead + "\r\n\r\n", 0,
                     kEmptyRunCalls, false},
         StartupCase{"CleanRunVerbose", kServer, kVerbose,
-                    kBanner + kTableHead + closingSummary("emptynode"), 0, kEmptyRunCalls,
-                    true}),
+                    kBanner + kTableHead + closingSummary("emptynode"), 0, kEmptyRunCalls, true}),
     [](const ::testing::TestParamInfo<StartupCase>& param) { return param.param.name; });
 
 }  // namespace

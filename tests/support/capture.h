@@ -1,10 +1,10 @@
 // Captures what a piece of code writes to an Output, as bytes.
 #pragma once
 
+#include <unistd.h>
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 #include "text/output.h"
 

@@ -5,7 +5,7 @@
  * use this library. */
 #include "hvnapi.h"
 
-int16_t hvnGetLibraryVersion(hvnVersionRecord *version) {
+int16_t hvnGetLibraryVersion(hvnVersionRecord* version) {
     version->version = 6;
     version->release = 0;
     version->level = 0;
@@ -14,27 +14,27 @@ int16_t hvnGetLibraryVersion(hvnVersionRecord *version) {
     return HVN_RC_OK;
 }
 
-int16_t hvnSetUp(int32_t mtFlag, hvnSetUpRecord *setUp) {
+int16_t hvnSetUp(int32_t mtFlag, hvnSetUpRecord* setUp) {
     (void)mtFlag;
     (void)setUp;
     return HVN_RC_OK;
 }
 
-int16_t hvnInitEx(hvnHandle *handle, hvnSignOnRecord *signOn, hvnSignOnResult *result) {
+int16_t hvnInitEx(hvnHandle* handle, hvnSignOnRecord* signOn, hvnSignOnResult* result) {
     (void)signOn;
     (void)result;
     *handle = 1;
     return HVN_RC_OK;
 }
 
-int16_t hvnBeginQuery(hvnHandle handle, int32_t queryType, void *query) {
+int16_t hvnBeginQuery(hvnHandle handle, int32_t queryType, void* query) {
     (void)handle;
     (void)queryType;
     (void)query;
     return HVN_RC_OK;
 }
 
-int16_t hvnGetNextQObj(hvnHandle handle, hvnReplyBlock *reply) {
+int16_t hvnGetNextQObj(hvnHandle handle, hvnReplyBlock* reply) {
     (void)handle;
     (void)reply;
     return HVN_RC_NO_MORE;
@@ -50,7 +50,7 @@ int16_t hvnTerminate(hvnHandle handle) {
     return HVN_RC_OK;
 }
 
-int16_t hvnReturnCodeText(hvnHandle handle, int16_t rc, hvnChar *text) {
+int16_t hvnReturnCodeText(hvnHandle handle, int16_t rc, hvnChar* text) {
     static const char kText[] = "swapped library";
     size_t i;
     (void)handle;
