@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "operation.h"
@@ -78,6 +79,9 @@ struct Node {
     std::u16string name;
     std::int16_t fileSpaceEnd = 121;
     std::vector<FileSpace> fileSpaces;
+    /// Index into `fileSpaces` by name, so that a node with a hundred
+    /// thousand file spaces is read and queried in linear time.
+    std::unordered_map<std::u16string, std::size_t> fileSpaceIndex;
 };
 
 /// An injected answer: the `call`th call (from 1) of `op` returns `rc`.

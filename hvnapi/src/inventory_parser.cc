@@ -141,16 +141,15 @@ void parseFileSpace(ParserState& st, const LexedLine& line) {
     checkKeys(line, {"name", "type", "unicode", "backup-end", "archive-end"});
     FileSpace fs;
     fs.name = requireValue(line, "name");
-    for (const FileSpace& known : node.fileSpaces) {
-        if (known.name == fs.name) {
-            throw LineFault{"duplicate filespace " + quoted(fs.name) + " in node " +
-                            quoted(node.name)};
-        }
+    if (node.fileSpaceIndex.contains(fs.name)) {
+        throw LineFault{"duplicate filespace " + quoted(fs.name) + " in node " +
+                        quoted(node.name)};
     }
     fs.type = textOr(line, "type", u"API:SIM");
     fs.unicode = numberOr(line, "unicode", 32, 1);
     fs.backupEnd = endCode(line, "backup-end");
     fs.archiveEnd = endCode(line, "archive-end");
+    node.fileSpaceIndex.emplace(fs.name, node.fileSpaces.size());
     node.fileSpaces.push_back(std::move(fs));
     st.fileSpace = node.fileSpaces.size() - 1;
 }

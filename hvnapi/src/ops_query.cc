@@ -57,15 +57,12 @@ std::int16_t checkObjectName(const Session& session, const void* query, const Fi
     }
     const std::u16string fsName =
         readWideField(name, offsetof(hvnObjectName, fsName), chars(sizeof(hvnObjectName::fsName)));
-    found = nullptr;
-    for (const FileSpace& fs : session.node->fileSpaces) {
-        if (fs.name == fsName) {
-            found = &fs;
-        }
-    }
-    if (found == nullptr) {
+    const auto known = session.node->fileSpaceIndex.find(fsName);
+    if (known == session.node->fileSpaceIndex.end()) {
+        found = nullptr;
         return rc::kUnknownFileSpace;
     }
+    found = &session.node->fileSpaces[known->second];
     const std::u16string hl =
         readWideField(name, offsetof(hvnObjectName, hlName), chars(sizeof(hvnObjectName::hlName)));
     const std::u16string ll =

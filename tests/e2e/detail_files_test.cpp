@@ -4,8 +4,6 @@
 // make opening or writing a detail file go wrong.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <functional>
 #include <map>
 
@@ -128,7 +126,7 @@ struct DetailCase {
     const char* verboseFlag;
     std::function<void(const fs::path&)> prepare;  // lays out the folder before the run
     std::string earlierNode;  // when set, a verbose run for this node comes first
-    bool needsPermissions;    // root writes where permissions say no
+    bool needsPermissions;    // root must not write where permissions say no
     std::string expected;
     int status;
     Calls calls;
@@ -143,9 +141,6 @@ class DetailFilesTest : public ::testing::TestWithParam<DetailCase> {};
 
 TEST_P(DetailFilesTest, FolderConsoleCallsAndStatus) {
     const DetailCase& c = GetParam();
-    if (c.needsPermissions && ::geteuid() == 0) {
-        GTEST_SKIP() << "root writes whatever the permissions say";
-    }
     ScratchDir dir;
     if (c.prepare) {
         c.prepare(dir.path());
@@ -153,6 +148,7 @@ TEST_P(DetailFilesTest, FolderConsoleCallsAndStatus) {
     RunOptions options;
     options.inventory = c.server;
     options.workDir = dir.path();
+    options.honourPermissions = c.needsPermissions;
     if (!c.earlierNode.empty()) {
         RunResult earlier = runProgram({c.earlierNode, "boss", "s3cret", "y", "*"}, options);
         ASSERT_EQ(earlier.status, 0) << earlier.out;

@@ -1,11 +1,14 @@
 #include "support/program_run.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <fstream>
 #include <signal.h>
 #include <sstream>
 #include <stdexcept>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -46,6 +49,26 @@ void writeFile(const fs::path& path, const std::string& bytes) {
     out << bytes;
 }
 
+namespace {
+
+std::string_view settingName(std::string_view setting) {
+    return setting.substr(0, setting.find('='));
+}
+
+// Puts NAME=VALUE into `env`, in place of an earlier setting of that name:
+// the C library and the sanitizer runtime take the first one they find.
+void setSetting(std::vector<std::string>& env, const std::string& setting) {
+    for (std::string& entry : env) {
+        if (settingName(entry) == settingName(setting)) {
+            entry = setting;
+            return;
+        }
+    }
+    env.push_back(setting);
+}
+
+}  // namespace
+
 RunResult runProgram(const std::vector<std::string>& args, const RunOptions& options) {
     const fs::path dir = options.workDir;
     const fs::path outPath =
@@ -66,13 +89,30 @@ RunResult runProgram(const std::vector<std::string>& args, const RunOptions& opt
             env.emplace_back(entry);
         }
     }
-    env.push_back("HVNSIM_TRACE=" + tracePath.string());
+    setSetting(env, "HVNSIM_TRACE=" + tracePath.string());
     if (!options.inventory.empty()) {
-        env.push_back("HVNSIM_SERVER=" + serverPath.string());
+        setSetting(env, "HVNSIM_SERVER=" + serverPath.string());
     }
-    env.insert(env.end(), options.environment.begin(), options.environment.end());
+    for (const std::string& setting : options.environment) {
+        setSetting(env, setting);
+    }
+#if defined(__SANITIZE_ADDRESS__)
+    // In a sanitized build every run is a leak check as well, whatever the
+    // settings say: a leak ends the child with a report on standard error
+    // and a nonzero status, and every case looks at both.
+    const auto asan = std::find_if(env.begin(), env.end(), [](const std::string& entry) {
+        return settingName(entry) == "ASAN_OPTIONS";
+    });
+    const std::string asanOptions = asan == env.end() ? "" : asan->substr(13) + ":";
+    setSetting(env, "ASAN_OPTIONS=" + asanOptions + "detect_leaks=1:leak_check_at_exit=1");
+#endif
 
-    std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+    // The program runs under the launcher, which measures its peak memory.
+    const fs::path peakPath = dir / ".peak";
+    fs::remove(peakPath);
+    std::vector<char*> argv = {const_cast<char*>(NIMBREL_PEAK_LAUNCHER),
+                               const_cast<char*>(peakPath.c_str()),
+                               const_cast<char*>(program.c_str())};
     for (const std::string& arg : args) {
         argv.push_back(const_cast<char*>(arg.c_str()));
     }
@@ -88,6 +128,13 @@ RunResult runProgram(const std::vector<std::string>& args, const RunOptions& opt
         // A program that hangs is a failure too: it is stopped after a minute of CPU.
         rlimit cpu = {60, 60};
         ::setrlimit(RLIMIT_CPU, &cpu);
+        if (options.honourPermissions) {
+            // Root passes over permission bits through these capabilities;
+            // dropped from the bounding set, they are gone after the exec.
+            for (int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER}) {
+                ::prctl(PR_CAPBSET_DROP, capability, 0, 0, 0);
+            }
+        }
         if (::chdir(dir.c_str()) != 0) {
             ::_exit(126);
         }
@@ -100,7 +147,7 @@ RunResult runProgram(const std::vector<std::string>& args, const RunOptions& opt
         ::dup2(err, STDERR_FILENO);
         ::close(out);
         ::close(err);
-        ::execve(program.c_str(), argv.data(), envp.data());
+        ::execve(NIMBREL_PEAK_LAUNCHER, argv.data(), envp.data());
         ::_exit(127);
     }
     int wstatus = 0;
@@ -108,7 +155,8 @@ RunResult runProgram(const std::vector<std::string>& args, const RunOptions& opt
     ::wait4(pid, &wstatus, 0, &usage);
 
     RunResult result;
-    result.peakMemoryKiB = usage.ru_maxrss;
+    const std::string peak = readFile(peakPath);
+    result.peakMemoryKiB = peak.empty() ? usage.ru_maxrss : std::stol(peak);
     result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
     if (options.stdoutPath.empty()) {
         result.out = readFile(outPath);

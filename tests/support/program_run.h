@@ -25,9 +25,10 @@ private:
 struct RunOptions {
     std::string inventory = {};                ///< server text; empty: the built-in demo server
     std::filesystem::path workDir = {};        ///< working folder; required
-    std::vector<std::string> environment = {}; ///< further NAME=VALUE settings
+    std::vector<std::string> environment = {}; ///< NAME=VALUE settings, over inherited ones
     std::string stdoutPath = {};               ///< where standard output goes; empty: captured
     std::filesystem::path program = {};        ///< empty: the program of this build
+    bool honourPermissions = false;            ///< permissions stop the child even as root
 };
 
 /// What a run left behind.
@@ -36,7 +37,7 @@ struct RunResult {
     std::string err;                 ///< standard error
     int status = -1;                 ///< exit status, or -1 when the child did not exit normally
     std::vector<std::string> trace;  ///< the stand-in's trace, a line per call
-    long peakMemoryKiB = 0;          ///< the child's peak resident memory
+    long peakMemoryKiB = 0;          ///< the program's own peak resident memory
 };
 
 /// Runs the program with `args` (after its own name).

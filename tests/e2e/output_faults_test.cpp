@@ -1,0 +1,156 @@
+// Output that cannot be written. Standard output on a full device: the run
+// goes on to its end as usual, the one channel left, standard error, gets a
+// single line, and the status says that the report is incomplete. A detail
+// file that cannot be written on the failure path: its message still comes,
+// after the closing summary. (The detail file cases of a normal run are in
+// detail_files_test.cpp.)
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "support/call_discipline.h"
+#include "support/expected.h"
+#include "support/library_calls.h"
+#include "support/program_run.h"
+
+namespace nimbrel::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kAdmin = "admin id=boss password=s3cret\n";
+
+// One DES-56 object of each kind.
+const std::string kQuillServer = kAdmin +
+                                 "node name=quill\n"
+                                 "filespace name=/fsA type=API:SIM unicode=1\n"
+                                 "backup hl=/dir ll=/one idlo=7 sizelo=4096 comp=1 enc=4\n"
+                                 "archive hl=/arch ll=/two idlo=9 sizelo=512 comp=2 enc=4\n";
+const std::string kBackupPath = "nimbrel_bkup_detail_quill.txt";
+const std::string kArchivePath = "nimbrel_arch_detail_quill.txt";
+const std::string kBackupRow = "/fsA\t/dir\t/one\t0\t7\tDES_56BIT\tYES\t0\t4096\tA\r\n";
+const std::string kArchiveRow = "/fsA\t/arch\t/two\t0\t9\tDES_56BIT\tNO\t0\t512\r\n";
+const Calls kQuillCalls = joined({kSignOn, query(1), query(1), query(1), kSignOff});
+
+// 3,000 generated backup objects, every third one DES-56: a verbose console
+// of far more than one output buffer, so that standard output fails while
+// the scans are still running. The first DES-56 rows are those of the
+// objects 0 and 3 (names by the stand-in's rule for generated objects).
+const std::string kBulkServer = kAdmin +
+                                "node name=quill\n"
+                                "filespace name=/bulk type=API:SIM unicode=1\n"
+                                "bulk kind=backup count=3000 des=1/3\n";
+const std::string kBulkRows =
+    "/bulk\t/aaaaaaa____________\t/AAAAAAA__\t0\t0\tDES_56BIT\tYES\t0\t4096\tA\r\n"
+    "/bulk\t/daaaaaa_______________\t/DAAAAAA_______________________\t0\t3\tDES_56BIT\tNO\t0\t"
+    "16384\tA\r\n";
+
+struct FullConsoleCase {
+    const char* name;
+    std::string server;
+    std::vector<std::string> args;
+    int status;
+    Calls calls;
+    std::string backupFile;  // empty: no file is made
+    std::string archiveFile;
+    long backupLines = 0;  // when set, the backup file's line count (its start is `backupFile`)
+};
+
+void PrintTo(const FullConsoleCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FullConsoleTest : public ::testing::TestWithParam<FullConsoleCase> {};
+
+TEST_P(FullConsoleTest, OneLineOnStandardErrorAndTheRunCompletes) {
+    const FullConsoleCase& c = GetParam();
+    ScratchDir dir;
+    RunResult run = runProgram(
+        c.args, {.inventory = c.server, .workDir = dir.path(), .stdoutPath = "/dev/full"});
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_TRUE(run.err.ends_with("\n")) << run.err;
+    EXPECT_NE(run.err.find("standard output"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("No space left on device"), std::string::npos) << run.err;
+    EXPECT_EQ(traceOperations(run.trace), c.calls);
+    expectCallDiscipline(traceOperations(run.trace));
+
+    const std::string backup = readFile(dir.path() / kBackupPath);
+    EXPECT_EQ(fs::exists(dir.path() / kBackupPath), !c.backupFile.empty());
+    EXPECT_EQ(fs::exists(dir.path() / kArchivePath), !c.archiveFile.empty());
+    if (c.backupLines == 0) {
+        EXPECT_EQ(backup, c.backupFile);
+    } else {
+        EXPECT_TRUE(backup.starts_with(c.backupFile));
+        EXPECT_EQ(std::count(backup.begin(), backup.end(), '\n'), c.backupLines);
+    }
+    EXPECT_EQ(readFile(dir.path() / kArchivePath), c.archiveFile);
+}
+
+const std::vector<std::string> kBrief = {"quill", "boss", "s3cret", "n", "*"};
+const std::vector<std::string> kVerbose = {"quill", "boss", "s3cret", "y", "*"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FullConsoleTest,
+    ::testing::Values(
+        FullConsoleCase{"CleanRunBrief", kQuillServer, kBrief, 1, kQuillCalls, "", ""},
+        FullConsoleCase{"CleanRunVerboseStillWritesTheDetailFiles", kQuillServer, kVerbose, 1,
+                        kQuillCalls, kBackupHeader + kBackupRow, kArchiveHeader + kArchiveRow},
+        FullConsoleCase{"OutputOfManyBuffersVerbose", kBulkServer, kVerbose, 1,
+                        joined({kSignOn, query(1), query(3000), query(0), kSignOff}),
+                        kBackupHeader + kBulkRows, kArchiveHeader, 1 + 1000},
+        FullConsoleCase{"FailurePathVerbose",
+                        kQuillServer,
+                        {"quill", "boss", "wrong", "y", "*"},
+                        1,
+                        joined({kSignOn, kFailurePath}),
+                        "",
+                        ""},
+        FullConsoleCase{"SetUpFails",
+                        kQuillServer + "fail op=hvnSetUp call=1 rc=4711\n",
+                        kBrief,
+                        1,
+                        {"hvnGetLibraryVersion", "hvnSetUp", "hvnReturnCodeText", "hvnTearDown"},
+                        "",
+                        ""},
+        // A refusal keeps its own status; the failed output is still reported.
+        FullConsoleCase{"ArgumentError", kQuillServer, {"quill", "boss"}, 255, {}, "", ""},
+        FullConsoleCase{"VersionRefused",
+                        "library version=5.2.9.9\n" + kQuillServer,
+                        kBrief,
+                        255,
+                        {"hvnGetLibraryVersion"},
+                        "",
+                        ""}),
+    [](const ::testing::TestParamInfo<FullConsoleCase>& param) { return param.param.name; });
+
+// The backup detail file is on a full device and the archive scan fails:
+// the failure path's closing summary closes the files, and the write error
+// of the backup file follows it, with the platform's text and its own line
+// end. The rows written before the failure went nowhere; the archive file,
+// opened before the failure, keeps its header.
+TEST(DetailFileOnFailurePathTest, WriteErrorFollowsTheClosingSummary) {
+    ScratchDir dir;
+    fs::create_symlink("/dev/full", dir.path() / kBackupPath);
+    RunResult run = runProgram(
+        kVerbose, {.inventory = kQuillServer + "fail op=hvnBeginQuery call=3 rc=4711\n"
+                                               "text rc=4711 text=\"archive query refused\"\n",
+                   .workDir = dir.path()});
+    EXPECT_EQ(run.out,
+              kBanner + kTableHead + "/fsA                      API:SIM              YES\r\n" +
+                  "\r\n" + fileSpaceHeading("/fsA") + kBackupScanHeading +
+                  "/dir            /one            0 7 DES_56BIT    YES     0 4096       A\r\n" +
+                  backupTotalsBlock("/fsA", 1) +
+                  "nimbrel error in hvnBeginQuery. rcMsg=archive query refused\r\n" +
+                  closingSummary("quill") +
+                  "ERROR: Unable to write file nimbrel_bkup_detail_quill.txt, No space left on "
+                  "device\r\n\r\n");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(traceOperations(run.trace),
+              joined({kSignOn, query(1), query(1), {"hvnBeginQuery"}, kFailurePath}));
+    EXPECT_EQ(readFile(dir.path() / kArchivePath), kArchiveHeader);
+}
+
+}  // namespace
+}  // namespace nimbrel::testing
