@@ -60,7 +60,10 @@ int16_t hvnGetNextQObj(hvnHandle, hvnReplyBlock* reply) {
         return HVN_RC_NO_MORE;
     }
     if (script.position >= script.size) {
-        return script.endCode;
+        // "Another reply" with nothing new, for ever, is an endless server:
+        // the program cannot tell it from a very large one, so the script
+        // ends such a loop as a server would.
+        return script.endCode == HVN_RC_MORE_DATA ? HVN_RC_NO_MORE : script.endCode;
     }
     // Only what the caller said its buffer holds, as a real library would.
     std::size_t length = std::min<std::size_t>(reply->bufferLen, script.size - script.position);
