@@ -41,6 +41,15 @@ test-sanitized: build-sanitized
 
 test: test-plain test-sanitized
 
+# The benchmark (bench/): nimbrel against the floor, the least that any
+# program doing its job could spend on this machine. BENCH_MAX_N=100000 makes
+# a quick run; BENCH_RUNS, BENCH_CALLGRIND_N and BENCH_DIR are the others.
+# Without valgrind the instruction counts are left out.
+.PHONY: bench
+bench: build
+	-@sh scripts/prereqs.sh valgrind
+	$(BUILD)/bin/nimbrel_bench
+
 # Each fuzz target runs for FUZZ_SECONDS on a working copy of its corpus; an
 # input worth keeping is copied into fuzz/corpus/ by hand.
 fuzz:
@@ -52,7 +61,7 @@ fuzz:
 	    corpus=$(FUZZ_BUILD)/corpus/$${target#fuzz_}; mkdir -p $$corpus; \
 	    cp fuzz/corpus/$${target#fuzz_}/* $$corpus/; \
 	    echo "== $$target for $(FUZZ_SECONDS) s"; \
-	    $(FUZZ_BUILD)/bin/$$target -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	    $(FUZZ_BUILD)/bin/$$target -max_total_time=$(FUZZ_SECONDS) -timeout=20 -print_final_stats=1 \
 	        -artifact_prefix=$(FUZZ_BUILD)/ $$corpus || exit 1; \
 	done
 

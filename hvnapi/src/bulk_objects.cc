@@ -1,6 +1,8 @@
 #include "bulk_objects.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 #include "record_io.h"
 
@@ -14,13 +16,34 @@ constexpr char kHighDigits[] = "abcdefghijklmnopqrstuvwxyz234567";
 constexpr char kLowDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ234567";
 constexpr std::uint32_t kDigitCount = 7;
 
+// Every character of a name after its digits is '_'. Names are cut at
+// their reply field, and no field holds more than this.
+constexpr std::size_t kMaxFieldChars = 1025;
+static_assert(kMaxFieldChars == sizeof(hvnBackupReply::hlName) / sizeof(hvnChar));
+constexpr auto kUnderscores = [] {
+    std::array<char16_t, kMaxFieldChars> fill{};
+    fill.fill(u'_');
+    return fill;
+}();
+
+// A bulk run of millions of objects spends most of its time here, so the
+// name is built as "/", its digits and one copy of the '_' tail rather than
+// character by character.
 void writeName(void* buffer, std::size_t offset, std::size_t capacity, NamePart part,
                std::uint64_t index, std::uint32_t length) {
     const std::size_t written = std::min<std::size_t>(length, capacity);
     auto* out = static_cast<unsigned char*>(buffer) + offset;
-    for (std::size_t k = 0; k < written; ++k) {
-        storeAt<char16_t>(out, k * sizeof(char16_t),
-                          bulkNameChar(part, index, static_cast<std::uint32_t>(k)));
+    // All of the head, whatever the length: a loop of fixed count.
+    char16_t head[1 + kDigitCount];
+    for (std::uint32_t k = 0; k < std::size(head); ++k) {
+        head[k] = bulkNameChar(part, index, k);
+    }
+    if (written < std::size(head)) {
+        std::memcpy(out, std::data(head), written * sizeof(char16_t));
+    } else {
+        std::memcpy(out, std::data(head), sizeof head);
+        const std::size_t tail = std::min(written - std::size(head), kUnderscores.size());
+        std::memcpy(out + sizeof head, kUnderscores.data(), tail * sizeof(char16_t));
     }
     if (written < capacity) {
         storeAt<char16_t>(out, written * sizeof(char16_t), u'\0');

@@ -142,8 +142,7 @@ void parseFileSpace(ParserState& st, const LexedLine& line) {
     FileSpace fs;
     fs.name = requireValue(line, "name");
     if (node.fileSpaceIndex.contains(fs.name)) {
-        throw LineFault{"duplicate filespace " + quoted(fs.name) + " in node " +
-                        quoted(node.name)};
+        throw LineFault{"duplicate filespace " + quoted(fs.name) + " in node " + quoted(node.name)};
     }
     fs.type = textOr(line, "type", u"API:SIM");
     fs.unicode = numberOr(line, "unicode", 32, 1);

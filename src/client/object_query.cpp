@@ -5,7 +5,6 @@
 #include <new>
 
 #include "hvnapi.h"
-#include "text/wide_text.h"
 
 namespace nimbrel {
 
@@ -131,12 +130,10 @@ ObjectFields readObject(ObjectQuery& query) {
     const ReplyLayout& layout = layoutOf(query.kind);
     const unsigned char* reply = std::data(query.reply);
     ObjectFields fields;
-    fields.highLevel = std::u16string_view(
-        std::data(query.highLevel), readWideField(reply + offsetof(hvnBackupReply, hlName),
-                                                  kHighLevelChars, std::data(query.highLevel)));
-    fields.lowLevel = std::u16string_view(std::data(query.lowLevel),
-                                          readWideField(reply + offsetof(hvnBackupReply, llName),
-                                                        kLowLevelChars, std::data(query.lowLevel)));
+    fields.highLevel = readFieldAsOutput(reply + offsetof(hvnBackupReply, hlName), kHighLevelChars,
+                                         std::data(query.highLevel));
+    fields.lowLevel = readFieldAsOutput(reply + offsetof(hvnBackupReply, llName), kLowLevelChars,
+                                        std::data(query.lowLevel));
     fields.objIdHi = readInt32(reply + offsetof(hvnBackupReply, objIdHi));
     fields.objIdLo = readInt32(reply + offsetof(hvnBackupReply, objIdLo));
     fields.sizeEstimateHi = readInt32(reply + layout.sizeEstimateHi);

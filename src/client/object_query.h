@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "client/library_types.h"
+#include "text/output_text.h"
 
 namespace nimbrel {
 
@@ -23,7 +24,8 @@ inline constexpr std::size_t kFilterChars = 50;
 
 /// The records of one object query, valid from its begin to its end (or to
 /// sign-off when the run fails), the reply buffer and the names of the last
-/// reply read. One is reused for every query of a run: nothing is allocated.
+/// reply read, in output form. One is reused for every query of a run:
+/// nothing is allocated.
 struct ObjectQuery {
     ObjectKind kind = ObjectKind::Backup;
     alignas(8) unsigned char nameRecord[kObjectNameSize];
@@ -31,19 +33,19 @@ struct ObjectQuery {
     alignas(8) unsigned char queryRecord[kObjectQueryRecordSize];
     alignas(8) unsigned char replyBlock[18];
     alignas(8) unsigned char reply[kObjectReplySize];
-    char16_t highLevel[kHighLevelChars + 1];
-    char16_t lowLevel[kLowLevelChars + 1];
+    char highLevel[outputBytesFor(kHighLevelChars)];
+    char lowLevel[outputBytesFor(kLowLevelChars)];
 };
 
-/// One object as the library described it.
+/// One object as the library described it; the names as they are written.
 struct ObjectFields {
-    std::u16string_view highLevel;
-    std::u16string_view lowLevel;
+    OutputText highLevel;
+    OutputText lowLevel;
     std::int32_t objIdHi;
     std::int32_t objIdLo;
     std::int32_t sizeEstimateHi;
     std::int32_t sizeEstimateLo;
-    std::uint8_t state;        ///< backup objects only; 0 for archive objects
+    std::uint8_t state;  ///< backup objects only; 0 for archive objects
     std::uint8_t compression;
     std::uint8_t encryptionType;
 };

@@ -15,13 +15,17 @@ namespace {
 
 // What every step of the run needs to hand on to the next.
 struct QueryRun {
+    // cppcheck-suppress uninitMemberVar ; `files` is left uncleared on purpose
     QueryRun(const RunSettings& runSettings, Output& runConsole)
         : settings(runSettings), console(runConsole) {}
 
     const RunSettings& settings;
     Output& console;
     Handle handle = 0;
-    DetailFiles files{};
+    // Not value-initialized: that would clear both files' buffers, 128 KiB
+    // that a brief run never uses, page by page. Every other member has its
+    // own initializer.
+    DetailFiles files;
     RcText rcText{};
 };
 

@@ -2,9 +2,11 @@
 
 #include <fcntl.h>
 #include <cerrno>
+#include <initializer_list>
 
 #include "report/error_text.h"
 #include "text/format.h"
+#include "text/output_text.h"
 #include "text/wide_text.h"
 
 namespace nimbrel {
@@ -82,9 +84,16 @@ void reportWriteFailure(const DetailFile& file, Output& console) {
         {pathOf(file), platformErrorText(file.out.error, std::data(buffer), sizeof buffer)});
 }
 
-void writeRowStart(Output& out, const DetailRow& row) {
-    printFormat(out, "%s\t%s\t%s\t%d\t%d\t",
-                {row.fsName, row.highLevel, row.lowLevel, row.objIdHi, row.objIdLo});
+// Writes the columns tab-separated, as one line.
+void writeRow(Output& out, std::initializer_list<std::string_view> columns) {
+    OutputLine line = beginLine(out);
+    addBytes(line, *columns.begin());
+    for (auto column = columns.begin() + 1; column != columns.end(); ++column) {
+        addBytes(line, "\t");
+        addBytes(line, *column);
+    }
+    addBytes(line, "\r\n");
+    endLine(out, line);
 }
 
 }  // namespace
@@ -98,19 +107,20 @@ void writeBackupRow(DetailFiles& files, const DetailRow& row) {
     if (!files.backup.open) {
         return;
     }
-    writeRowStart(files.backup.out, row);
-    printFormat(
-        files.backup.out, "%s\t%s\t%d\t%d\t%s\n",
-        {row.encryption, row.compression, row.sizeEstimateHi, row.sizeEstimateLo, row.state});
+    // "%s\t%s\t%s\t%d\t%d\t%s\t%s\t%d\t%d\t%s\n"
+    writeRow(files.backup.out,
+             {row.fsName, row.highLevel, row.lowLevel, row.objIdHi, row.objIdLo, row.encryption,
+              row.compression, row.sizeEstimateHi, row.sizeEstimateLo, row.state});
 }
 
 void writeArchiveRow(DetailFiles& files, const DetailRow& row) {
     if (!files.archive.open) {
         return;
     }
-    writeRowStart(files.archive.out, row);
-    printFormat(files.archive.out, "%s\t%s\t%d\t%d\n",
-                {row.encryption, row.compression, row.sizeEstimateHi, row.sizeEstimateLo});
+    // "%s\t%s\t%s\t%d\t%d\t%s\t%s\t%d\t%d\n"
+    writeRow(files.archive.out,
+             {row.fsName, row.highLevel, row.lowLevel, row.objIdHi, row.objIdLo, row.encryption,
+              row.compression, row.sizeEstimateHi, row.sizeEstimateLo});
 }
 
 void printClosingSummary(DetailFiles& files, Output& console) {

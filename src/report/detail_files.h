@@ -26,18 +26,20 @@ struct DetailFiles {
     DetailFile archive;
 };
 
-/// The values of one row, in column order. `state` is written to the backup
-/// file only.
+/// The values of one row, in column order, as the bytes they are written as
+/// (see OutputText): names converted, numbers in decimal. `state` is written
+/// to the backup file only. A row is written as one OutputLine, so all of it
+/// together must fit kOutputLineBytes.
 struct DetailRow {
-    std::u16string_view fsName;
-    std::u16string_view highLevel;
-    std::u16string_view lowLevel;
-    std::int32_t objIdHi;
-    std::int32_t objIdLo;
+    std::string_view fsName;
+    std::string_view highLevel;
+    std::string_view lowLevel;
+    std::string_view objIdHi;
+    std::string_view objIdLo;
     std::string_view encryption;
     std::string_view compression;
-    std::int32_t sizeEstimateHi;
-    std::int32_t sizeEstimateLo;
+    std::string_view sizeEstimateHi;
+    std::string_view sizeEstimateLo;
     std::string_view state;
 };
 

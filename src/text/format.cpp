@@ -1,26 +1,66 @@
 #include "text/format.h"
 
+#include <array>
 #include <cassert>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
 
 namespace nimbrel {
 
-std::size_t formatNumber(std::int64_t value, char* digits) {
+namespace {
+
+// "00" to "99": two digits per division, as every object line and detail row
+// has four numbers to print.
+constexpr auto kDigitPairs = [] {
+    std::array<char, 200> pairs{};
+    for (std::size_t i = 0; i < 100; ++i) {
+        pairs[2 * i] = static_cast<char>('0' + i / 10);
+        pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+    return pairs;
+}();
+
+// Writes the digits of `magnitude` so that they end at `end`; returns where
+// they begin. Most numbers printed fit 32 bits, whose divisions are cheaper.
+template <class Unsigned>
+char* putDigitsBefore(char* end, Unsigned magnitude) {
+    char* at = end;
+    while (magnitude >= 100) {
+        at -= 2;
+        std::memcpy(at, kDigitPairs.data() + 2 * (magnitude % 100), 2);
+        magnitude /= 100;
+    }
+    if (magnitude >= 10) {
+        at -= 2;
+        std::memcpy(at, kDigitPairs.data() + 2 * magnitude, 2);
+    } else {
+        *--at = static_cast<char>('0' + magnitude);
+    }
+    return at;
+}
+
+}  // namespace
+
+char* formatNumberBefore(std::int64_t value, char* end) {
     // Work on the magnitude as unsigned so that the most negative value has one too.
-    std::uint64_t magnitude =
+    const std::uint64_t magnitude =
         value < 0 ? 0u - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-    char reversed[20];
-    std::size_t count = 0;
-    do {
-        reversed[count++] = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-    std::size_t length = 0;
+    char* begin = magnitude <= UINT32_MAX
+                      ? putDigitsBefore(end, static_cast<std::uint32_t>(magnitude))
+                      : putDigitsBefore(end, magnitude);
     if (value < 0) {
-        digits[length++] = '-';
+        *--begin = '-';
     }
-    while (count > 0) {
-        digits[length++] = reversed[--count];
-    }
+    return begin;
+}
+
+std::size_t formatNumber(std::int64_t value, char* digits) {
+    char buffer[kNumberChars];
+    char* end = std::end(buffer);
+    char* begin = formatNumberBefore(value, end);
+    const auto length = static_cast<std::size_t>(end - begin);
+    std::memcpy(digits, begin, length);
     return length;
 }
 

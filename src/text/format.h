@@ -35,8 +35,15 @@ struct FormatArg {
 /// pads with blanks and never cuts a longer value.
 void printFormat(Output& out, std::string_view format, std::initializer_list<FormatArg> args);
 
-/// Writes the decimal digits of a signed number into `digits` (at least 20
-/// bytes) and returns how many were written.
+/// Bytes of the longest signed 64-bit number in decimal, its sign included.
+inline constexpr std::size_t kNumberChars = 20;
+
+/// Writes the decimal digits of a signed number into `digits` (at least
+/// kNumberChars bytes) and returns how many were written.
 std::size_t formatNumber(std::int64_t value, char* digits);
+
+/// Writes the decimal digits of a signed number so that they end just before
+/// `end`, with at least kNumberChars bytes before it; returns where they begin.
+char* formatNumberBefore(std::int64_t value, char* end);
 
 }  // namespace nimbrel

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/capture.h"
+#include "support/case_name.h"
 
 namespace nimbrel {
 namespace {
@@ -72,15 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"carriage return unchanged", "%s", {u"a\rb"}, "a\rb"},
         FormatCase{"tab unchanged", "%s\t%s", {u"a", u"b"}, "a\tb"},
         FormatCase{"padding counts characters not bytes", "[%-4s]", {u"\u0394"}, "[?   ]"}),
-    [](const ::testing::TestParamInfo<FormatCase>& param) {
-        std::string name = param.param.name;
-        for (char& ch : name) {
-            if (!std::isalnum(static_cast<unsigned char>(ch))) {
-                ch = '_';
-            }
-        }
-        return name;
-    });
+    testing::CaseName());
 
 TEST(FormatNumberTest, SixtyFourBitCountsPrintWhole) {
     char digits[21];

@@ -53,9 +53,7 @@ void putNarrow(Output& out, std::string_view text) {
 
 void putWide(Output& out, std::u16string_view text) {
     for (char16_t ch : text) {
-        // A character above U+00FF has no byte in ISO 8859-1; a visible '?'
-        // keeps the column count right and shows that something was there.
-        putTranslated(out, ch <= 0xFF ? static_cast<char>(ch) : '?');
+        putTranslated(out, latin1Byte(ch));
     }
 }
 

@@ -34,6 +34,13 @@ void putWide(Output& out, std::u16string_view text);
 /// Writes `count` blanks.
 void putBlanks(Output& out, std::size_t count);
 
+/// The byte a wide character is written as: the byte of the same value up to
+/// U+00FF; a character above it has none, and a visible '?' keeps the column
+/// count right and shows that something was there.
+inline char latin1Byte(char16_t ch) {
+    return ch <= 0xFF ? static_cast<char>(ch) : '?';
+}
+
 /// Writes out what the buffer holds; returns false once the stream has failed.
 bool flushOutput(Output& out);
 

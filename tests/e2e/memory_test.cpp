@@ -30,10 +30,11 @@ const Size kThousand = {"1000", "334", "400"};
 const Size kMillion = {"1000000", "333334", "400000"};
 
 std::string bulkServer(const Size& size) {
-    return std::string("admin id=boss password=s3cret\n"
-                       "node name=bulky\n"
-                       "filespace name=/bulk type=API:SIM unicode=1\n"
-                       "bulk kind=backup count=") +
+    return std::string(
+               "admin id=boss password=s3cret\n"
+               "node name=bulky\n"
+               "filespace name=/bulk type=API:SIM unicode=1\n"
+               "bulk kind=backup count=") +
            size.count + " des=1/3\nbulk kind=archive count=" + size.count + " des=2/5\n";
 }
 
@@ -128,10 +129,12 @@ struct MemoryCase {
     const char* verboseFlag;
 };
 
-void PrintTo(const MemoryCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const MemoryCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class MemoryTest : public ::testing::TestWithParam<MemoryCase> {
-protected:
+  protected:
     // The stand-in builds each trace line in memory that it frees at once.
     // In a sanitized build the sanitizer holds freed memory back in its
     // quarantine, which would make the peak grow with the number of calls
@@ -141,7 +144,8 @@ protected:
             savedAsanOptions_ = options;
         }
         std::string options = savedAsanOptions_.value_or("");
-        options += (options.empty() ? "" : ":") + std::string("quarantine_size_mb=0:thread_local_quarantine_size_kb=0");
+        options += (options.empty() ? "" : ":") +
+                   std::string("quarantine_size_mb=0:thread_local_quarantine_size_kb=0");
         ::setenv("ASAN_OPTIONS", options.c_str(), 1);
     }
 
@@ -163,8 +167,8 @@ protected:
         options.workDir = dir.path();
         options.stdoutPath = console.string();
         releaseFreedMemory();
-        RunResult run = runProgram({"bulky", "boss", "s3cret", GetParam().verboseFlag, "*"},
-                                   options);
+        RunResult run =
+            runProgram({"bulky", "boss", "s3cret", GetParam().verboseFlag, "*"}, options);
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.err, "");
         if (std::string(GetParam().verboseFlag) == "n") {
@@ -188,18 +192,18 @@ protected:
         EXPECT_EQ(shape.lines, linesIn(kVerboseHead) - 1 + backups + linesIn(backupTotals(size)) +
                                    linesIn(archiveHeading) + archives + linesIn(tail));
 
-        FileShape backupFile = shapeOf(dir.path() / "nimbrel_bkup_detail_bulky.txt",
-                                       kBackupFileHead.size(), 0);
+        FileShape backupFile =
+            shapeOf(dir.path() / "nimbrel_bkup_detail_bulky.txt", kBackupFileHead.size(), 0);
         EXPECT_EQ(backupFile.head, kBackupFileHead);
         EXPECT_EQ(backupFile.lines, 1 + backups);
-        FileShape archiveFile = shapeOf(dir.path() / "nimbrel_arch_detail_bulky.txt",
-                                        kArchiveFileHead.size(), 0);
+        FileShape archiveFile =
+            shapeOf(dir.path() / "nimbrel_arch_detail_bulky.txt", kArchiveFileHead.size(), 0);
         EXPECT_EQ(archiveFile.head, kArchiveFileHead);
         EXPECT_EQ(archiveFile.lines, 1 + archives);
         return run.peakMemoryKiB;
     }
 
-private:
+  private:
     std::optional<std::string> savedAsanOptions_;
 };
 
@@ -221,8 +225,7 @@ TEST_P(MemoryTest, MillionObjectsNeedNoMoreMemoryThanAThousand) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MemoryTest,
-                         ::testing::Values(MemoryCase{"Brief", "n"},
-                                           MemoryCase{"Verbose", "y"}),
+                         ::testing::Values(MemoryCase{"Brief", "n"}, MemoryCase{"Verbose", "y"}),
                          [](const ::testing::TestParamInfo<MemoryCase>& param) {
                              return param.param.name;
                          });

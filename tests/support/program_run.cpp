@@ -1,17 +1,17 @@
 #include "support/program_run.h"
 
-#include <algorithm>
-#include <cstdlib>
 #include <fcntl.h>
 #include <linux/capability.h>
-#include <fstream>
 #include <signal.h>
-#include <sstream>
-#include <stdexcept>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
 
 namespace nimbrel::testing {
 

@@ -9,7 +9,7 @@ namespace nimbrel::testing {
 
 /// A folder of its own for one test run; removed with everything in it.
 class ScratchDir {
-public:
+  public:
     ScratchDir();
     ~ScratchDir();
     ScratchDir(const ScratchDir&) = delete;
@@ -17,18 +17,18 @@ public:
 
     const std::filesystem::path& path() const { return path_; }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
 /// How to run the program.
 struct RunOptions {
-    std::string inventory = {};                ///< server text; empty: the built-in demo server
-    std::filesystem::path workDir = {};        ///< working folder; required
-    std::vector<std::string> environment = {}; ///< NAME=VALUE settings, over inherited ones
-    std::string stdoutPath = {};               ///< where standard output goes; empty: captured
-    std::filesystem::path program = {};        ///< empty: the program of this build
-    bool honourPermissions = false;            ///< permissions stop the child even as root
+    std::string inventory = {};                 ///< server text; empty: the built-in demo server
+    std::filesystem::path workDir = {};         ///< working folder; required
+    std::vector<std::string> environment = {};  ///< NAME=VALUE settings, over inherited ones
+    std::string stdoutPath = {};                ///< where standard output goes; empty: captured
+    std::filesystem::path program = {};         ///< empty: the program of this build
+    bool honourPermissions = false;             ///< permissions stop the child even as root
 };
 
 /// What a run left behind.

@@ -1,0 +1,151 @@
+#include "text/output_text.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/capture.h"
+#include "support/case_name.h"
+
+namespace nimbrel {
+namespace {
+
+using testing::captureOutput;
+
+// A record's wide text field, `width` characters wide, holding `text` and
+// zeros after it, placed at an odd address as a packed record may put it.
+struct FieldCase {
+    const char* name;
+    std::u16string text;
+    std::size_t width;
+    std::string expectedBytes;
+    std::size_t expectedChars;
+};
+
+void PrintTo(const FieldCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ReadFieldTest : public ::testing::TestWithParam<FieldCase> {};
+
+TEST_P(ReadFieldTest, ConvertsUpToTheNulOrTheFieldEnd) {
+    const FieldCase& c = GetParam();
+    std::vector<unsigned char> record(1 + 2 * c.width + 16, 0xEE);
+    unsigned char* field = record.data() + 1;
+    std::memset(field, 0, 2 * c.width);
+    std::memcpy(field, c.text.data(), 2 * std::min(c.text.size(), c.width));
+    std::vector<char> dest(outputBytesFor(c.width));
+
+    OutputText text = readFieldAsOutput(field, c.width, dest.data());
+
+    EXPECT_EQ(std::string(text.bytes), c.expectedBytes);
+    EXPECT_EQ(text.chars, c.expectedChars);
+}
+
+// The conversion takes eight characters at a time where it can, so the
+// cases put the NUL, a line end and characters without a byte on both sides
+// of the eight-character marks, and at the very end of the field.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReadFieldTest,
+    ::testing::Values(
+        FieldCase{"empty", u"", 20, "", 0}, FieldCase{"seven", u"/abcdef", 20, "/abcdef", 7},
+        FieldCase{"eight", u"/abcdefg", 20, "/abcdefg", 8},
+        FieldCase{"nine", u"/abcdefgh", 20, "/abcdefgh", 9},
+        FieldCase{"seventeen", u"/abcdefghijklmnop", 40, "/abcdefghijklmnop", 17},
+        FieldCase{"fills the field without a NUL", u"/abcdefghij", 11, "/abcdefghij", 11},
+        FieldCase{"fills a field of eight", u"/abcdefg", 8, "/abcdefg", 8},
+        FieldCase{"cut at the field", u"/abcdefghijklmn", 9, "/abcdefgh", 9},
+        FieldCase{"latin-1 letters", u"caf\u00e9 \u00ff\u0080", 20, "caf\xe9 \xff\x80", 7},
+        FieldCase{"above U+00FF in the first block", u"a\u0100bcdefghij", 20, "a?bcdefghij", 11},
+        FieldCase{"above U+00FF after a block", u"abcdefgh\u20acij", 20, "abcdefgh?ij", 11},
+        FieldCase{"top of the range", u"abcdefgh\u8000\uffffz", 20, "abcdefgh??z", 11},
+        FieldCase{"surrogate pair is two characters", u"x\U0001F600y", 20, "x??y", 4},
+        FieldCase{"line end in the first block", u"/line\nend", 20, "/line\r\nend", 9},
+        FieldCase{"line end after a block", u"abcdefgh\n", 20, "abcdefgh\r\n", 9},
+        FieldCase{"line end last in a full field", u"abcdefg\n", 8, "abcdefg\r\n", 8},
+        FieldCase{"only line ends", u"\n\n", 20, "\r\n\r\n", 2},
+        FieldCase{"carriage return and tab unchanged", u"a\rb\tc", 20, "a\rb\tc", 5}),
+    testing::CaseName());
+
+TEST(ToOutputTextTest, ConvertsEveryCharacter) {
+    char dest[outputBytesFor(6)];
+    OutputText text = toOutputText(u"/fs\u0394\n\u00e9", dest);
+    EXPECT_EQ(std::string(text.bytes), "/fs?\r\n\xe9");
+    EXPECT_EQ(text.chars, 6u);
+}
+
+// Writes one line through the stream, as the object lines and rows are written.
+template <class Build>
+std::string lineBytes(Build&& build) {
+    return captureOutput([&](Output& out) {
+        OutputLine line = beginLine(out);
+        build(line);
+        endLine(out, line);
+    });
+}
+
+TEST(OutputLineTest, FieldsPadToTheirWidthAndNeverCut) {
+    std::string bytes = lineBytes([](OutputLine& line) {
+        addBytes(line, "[");
+        addField(line, "ab", 6);
+        addBytes(line, "|");
+        addField(line, "abcdef", 6);
+        addBytes(line, "|");
+        addField(line, "abcdefghij", 6);
+        addBytes(line, "|");
+        addField(line, "", 15);
+        addBytes(line, "]");
+    });
+    EXPECT_EQ(bytes, "[ab    |abcdef|abcdefghij|               ]");
+}
+
+TEST(OutputLineTest, FieldWidthCountsCharactersNotBytes) {
+    // "/a\nb" is four characters and five bytes: two blanks fill it to six.
+    std::string bytes = lineBytes([](OutputLine& line) {
+        addField(line, OutputText{"/a\r\nb", 4}, 6);
+        addBytes(line, "|");
+    });
+    EXPECT_EQ(bytes, "/a\r\nb  |");
+}
+
+TEST(OutputLineTest, NumbersOfEveryLength) {
+    std::string bytes = lineBytes([](OutputLine& line) {
+        for (std::int64_t value :
+             {std::int64_t{0}, std::int64_t{7}, std::int64_t{-1}, std::int64_t{4096000},
+              std::int64_t{INT32_MIN}, std::int64_t{INT32_MAX}, std::int64_t{4294967296},
+              std::int64_t{INT64_MIN}, std::int64_t{INT64_MAX}}) {
+            addNumber(line, numberText(value));
+            addBytes(line, ",");
+        }
+    });
+    EXPECT_EQ(bytes,
+              "0,7,-1,4096000,-2147483648,2147483647,4294967296,-9223372036854775808,"
+              "9223372036854775807,");
+}
+
+TEST(OutputLineTest, LinesFillTheStreamBufferAcrossFlushes) {
+    // Enough lines that the buffer is written out several times: nothing is
+    // lost or doubled where a line starts in a fresh buffer.
+    const std::string row = std::string(999, 'r') + "\r\n";
+    const std::size_t rows = 3 * kOutputBufferSize / row.size();
+    std::string bytes = captureOutput([&](Output& out) {
+        for (std::size_t i = 0; i < rows; ++i) {
+            OutputLine line = beginLine(out);
+            addBytes(line, row);
+            endLine(out, line);
+        }
+    });
+    std::string expected;
+    for (std::size_t i = 0; i < rows; ++i) {
+        expected += row;
+    }
+    EXPECT_EQ(bytes, expected);
+}
+
+}  // namespace
+}  // namespace nimbrel
