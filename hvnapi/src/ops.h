@@ -15,6 +15,10 @@ std::int16_t phaseGate(const Server& server);
 /// The session of a handle, or null.
 Session* findSession(Server& server, hvnHandle handle);
 
+/// The session of a handle whose query is open, into `session`; otherwise the
+/// code that refuses the call (phase, unknown handle, no open query).
+std::int16_t sessionWithOpenQuery(Server& server, hvnHandle handle, Session*& session);
+
 /// Fills the version record from the inventory, or leaves it alone for `version=none`.
 std::int16_t getLibraryVersion(Server& server, hvnVersionRecord* version);
 

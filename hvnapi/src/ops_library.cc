@@ -46,6 +46,17 @@ std::int16_t phaseGate(const Server& server) {
     return rc::kOk;
 }
 
+std::int16_t sessionWithOpenQuery(Server& server, hvnHandle handle, Session*& session) {
+    if (const std::int16_t refused = phaseGate(server)) {
+        return refused;
+    }
+    session = findSession(server, handle);
+    if (session == nullptr) {
+        return rc::kUnknownHandle;
+    }
+    return session->queryOpen ? rc::kOk : rc::kNoQuery;
+}
+
 std::int16_t getLibraryVersion(Server& server, hvnVersionRecord* version) {
     if (version == nullptr) {
         return rc::kNullPointer;

@@ -152,15 +152,9 @@ std::int16_t beginQuery(Server& server, hvnHandle handle, std::int32_t type, con
 }
 
 std::int16_t endQuery(Server& server, hvnHandle handle) {
-    if (const std::int16_t refused = phaseGate(server)) {
+    Session* session = nullptr;
+    if (const std::int16_t refused = sessionWithOpenQuery(server, handle, session)) {
         return refused;
-    }
-    Session* session = findSession(server, handle);
-    if (session == nullptr) {
-        return rc::kUnknownHandle;
-    }
-    if (!session->queryOpen) {
-        return rc::kNoQuery;
     }
     session->queryOpen = false;
     session->query = OpenQuery{};

@@ -67,15 +67,9 @@ std::int16_t nextObject(OpenQuery& query, void* buffer) {
 }  // namespace
 
 std::int16_t getNextQObj(Server& server, hvnHandle handle, const hvnReplyBlock* reply) {
-    if (const std::int16_t refused = phaseGate(server)) {
+    Session* session = nullptr;
+    if (const std::int16_t refused = sessionWithOpenQuery(server, handle, session)) {
         return refused;
-    }
-    Session* session = findSession(server, handle);
-    if (session == nullptr) {
-        return rc::kUnknownHandle;
-    }
-    if (!session->queryOpen) {
-        return rc::kNoQuery;
     }
     if (reply == nullptr) {
         return rc::kNullPointer;
