@@ -51,10 +51,7 @@ TEST_P(BulkDes, CountThroughTheInterface) {
     // Counted straight from the buffer: a million rows kept as strings would
     // cost more than the library under test.
     hvnBackupReply reply{};
-    hvnReplyBlock block{};
-    block.stVersion = 2;
-    block.bufferLen = sizeof reply;
-    block.buffer = &reply;
+    hvnReplyBlock block = simtest::blockFor(reply);
     std::uint64_t des = 0;
     std::uint64_t aes = 0;
     std::int16_t rc = 0;

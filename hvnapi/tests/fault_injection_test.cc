@@ -23,10 +23,7 @@ TEST(FaultInjection, NextReplyAnsweredWithoutAdvancing) {
     const hvnHandle h = simtest::signOn();
     hvnFileSpaceReply reply{};
     reply.stVersion = 4;
-    hvnReplyBlock block{};
-    block.stVersion = 2;
-    block.bufferLen = sizeof reply;
-    block.buffer = &reply;
+    hvnReplyBlock block = simtest::blockFor(reply);
     simtest::FileSpaceQuery query(u"*");
     ASSERT_EQ(hvnBeginQuery(h, 3, &query.record), 0);
     EXPECT_EQ(hvnGetNextQObj(h, &block), 2200);

@@ -43,10 +43,7 @@ Reply oneReply(hvnHandle handle, std::uint16_t version) {
     Reply reply;
     std::memset(&reply, kUntouched, sizeof reply);
     simtest::putValue<std::uint16_t>(&reply, 0, version);
-    hvnReplyBlock block{};
-    block.stVersion = 2;
-    block.bufferLen = sizeof reply;
-    block.buffer = &reply;
+    hvnReplyBlock block = simtest::blockFor(reply);
     EXPECT_EQ(hvnGetNextQObj(handle, &block), 2200);
     return reply;
 }
@@ -212,10 +209,7 @@ TEST(Reply, FileSpaceBufferIsWrittenOverNotCleared) {
         "filespace name=/s type=T unicode=0\n");
     hvnFileSpaceReply reply{};
     reply.stVersion = 4;
-    hvnReplyBlock block{};
-    block.stVersion = 2;
-    block.bufferLen = sizeof reply;
-    block.buffer = &reply;
+    hvnReplyBlock block = simtest::blockFor(reply);
     simtest::FileSpaceQuery query(u"*");
     ASSERT_EQ(hvnBeginQuery(session, 3, &query.record), 0);
     ASSERT_EQ(hvnGetNextQObj(session, &block), 2200);
@@ -252,10 +246,7 @@ TEST_P(EndCode, EveryCallAfterTheLastReplyUntilEndQuery) {
     const hvnHandle h = simtest::signOn(u"n", u"a", u"p");
     hvnFileSpaceReply reply{};
     reply.stVersion = 4;
-    hvnReplyBlock block{};
-    block.stVersion = 2;
-    block.bufferLen = sizeof reply;
-    block.buffer = &reply;
+    hvnReplyBlock block = simtest::blockFor(reply);
     simtest::FileSpaceQuery query(u"/g");
     ASSERT_EQ(hvnBeginQuery(h, 3, &query.record), 0);
     EXPECT_EQ(hvnGetNextQObj(h, &block), 2200);

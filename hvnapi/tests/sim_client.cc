@@ -107,10 +107,7 @@ Listing<FileSpaceRow> listFileSpaces(hvnHandle handle, std::u16string_view patte
     }
     hvnFileSpaceReply reply{};
     reply.stVersion = 4;
-    hvnReplyBlock block{};
-    block.stVersion = 2;
-    block.bufferLen = sizeof reply;
-    block.buffer = &reply;
+    hvnReplyBlock block = blockFor(reply);
     for (int i = 0; i < kMostCalls; ++i) {
         const std::int16_t rc = hvnGetNextQObj(handle, &block);
         if (rc != 2200) {
@@ -136,10 +133,7 @@ Listing<ObjectRow> listObjects(hvnHandle handle, std::u16string_view fs, bool ba
         return out;
     }
     Reply reply{};
-    hvnReplyBlock block{};
-    block.stVersion = 2;
-    block.bufferLen = sizeof reply;
-    block.buffer = &reply;
+    hvnReplyBlock block = blockFor(reply);
     for (int i = 0; i < kMostCalls; ++i) {
         std::memset(&reply, 0, sizeof reply);
         reply.stVersion = backup ? 6 : 5;

@@ -32,6 +32,17 @@ void putWide(void* record, std::size_t offset, std::u16string_view text);
 /// Reads wide text at a byte offset up to its NUL or `capacity` characters.
 std::u16string wideAt(const void* record, std::size_t offset, std::size_t capacity);
 
+/// A reply block of structure version 2 whose buffer is `reply`, as the program
+/// hands it to hvnGetNextQObj.
+template <class Reply>
+hvnReplyBlock blockFor(Reply& reply) {
+    hvnReplyBlock block{};
+    block.stVersion = 2;
+    block.bufferLen = sizeof reply;
+    block.buffer = &reply;
+    return block;
+}
+
 /// hvnGetLibraryVersion then hvnSetUp(1, record of version 4); returns hvnSetUp's code.
 std::int16_t setUpLibrary();
 

@@ -5,26 +5,13 @@
 #include <vector>
 
 #include "support/capture.h"
+#include "support/expected.h"
 
 namespace nimbrel {
 namespace {
 
 using testing::captureOutput;
-
-// The usage text, written out by hand with its CR LF line ends.
-const std::string kUsage =
-    "\r\n"
-    "Usage: nimbrel nodename adminid adminpw verboseflag fsname\r\n"
-    "\r\n"
-    "   nodename    = The name of the node you want to query\r\n"
-    "   adminid     = Your HVN administrator ID\r\n"
-    "   adminpw     = Your HVN administrator password\r\n"
-    "   verboseflag = Y for verbose output or N for brief output\r\n"
-    "   fsname      = the file space you want to query (* = all file spaces)\r\n"
-    "\r\n"
-    "   Examples: nimbrel quillmere admin xxxxxx n *\r\n"
-    "             nimbrel quillmere admin xxxxxx y /HVN4SRB\r\n"
-    "\r\n";
+using testing::kUsage;
 
 const std::string kTooFew = "*** There are too few arguments.\r\n\r\n";
 const std::string kTooMany = "*** There are too many arguments.\r\n\r\n";

@@ -10,20 +10,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kUsage =
-    "\r\n"
-    "Usage: nimbrel nodename adminid adminpw verboseflag fsname\r\n"
-    "\r\n"
-    "   nodename    = The name of the node you want to query\r\n"
-    "   adminid     = Your HVN administrator ID\r\n"
-    "   adminpw     = Your HVN administrator password\r\n"
-    "   verboseflag = Y for verbose output or N for brief output\r\n"
-    "   fsname      = the file space you want to query (* = all file spaces)\r\n"
-    "\r\n"
-    "   Examples: nimbrel quillmere admin xxxxxx n *\r\n"
-    "             nimbrel quillmere admin xxxxxx y /HVN4SRB\r\n"
-    "\r\n";
-
 // A node with no file space, so that a run goes straight from sign-on to sign-off.
 const std::string kServer =
     "admin id=boss password=s3cret\n"

@@ -6,6 +6,21 @@
 
 namespace nimbrel::testing {
 
+/// The usage text, printed after an argument is refused.
+inline const std::string kUsage =
+    "\r\n"
+    "Usage: nimbrel nodename adminid adminpw verboseflag fsname\r\n"
+    "\r\n"
+    "   nodename    = The name of the node you want to query\r\n"
+    "   adminid     = Your HVN administrator ID\r\n"
+    "   adminpw     = Your HVN administrator password\r\n"
+    "   verboseflag = Y for verbose output or N for brief output\r\n"
+    "   fsname      = the file space you want to query (* = all file spaces)\r\n"
+    "\r\n"
+    "   Examples: nimbrel quillmere admin xxxxxx n *\r\n"
+    "             nimbrel quillmere admin xxxxxx y /HVN4SRB\r\n"
+    "\r\n";
+
 /// The banner for the stand-in's default library, 8.1.11.0 with wide text.
 inline const std::string kBanner =
     "\r\n******************************************************************\r\n"
