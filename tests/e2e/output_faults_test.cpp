@@ -1,6 +1,8 @@
-// Output that cannot be written. Standard output on a full device: the run
-// goes on to its end as usual, the one channel left, standard error, gets a
-// single line, and the status says that the report is incomplete. A detail
+// Output that cannot be written. Standard output on a full device, a pipe
+// whose reader has gone, or no standard output at all: the run goes on to
+// its end as usual (sign-off, tear-down, complete detail files), the one
+// channel left, standard error, gets a single line, and the status says that
+// the report is incomplete. A detail
 // file that cannot be written on the failure path: its message still comes,
 // after the closing summary. (The detail file cases of a normal run are in
 // detail_files_test.cpp.)
@@ -51,9 +53,11 @@ struct FullConsoleCase {
     std::vector<std::string> args;
     int status;
     Calls calls;
-    std::string backupFile;  // empty: no file is made
-    std::string archiveFile;
+    std::string backupFile = {};  // empty: no file is made
+    std::string archiveFile = {};
     long backupLines = 0;  // when set, the backup file's line count (its start is `backupFile`)
+    StdoutState state = StdoutState::File;  // File: standard output is /dev/full
+    const char* reason = "No space left on device";
 };
 
 void PrintTo(const FullConsoleCase& c, std::ostream* os) {
@@ -65,13 +69,16 @@ class FullConsoleTest : public ::testing::TestWithParam<FullConsoleCase> {};
 TEST_P(FullConsoleTest, OneLineOnStandardErrorAndTheRunCompletes) {
     const FullConsoleCase& c = GetParam();
     ScratchDir dir;
-    RunResult run = runProgram(
-        c.args, {.inventory = c.server, .workDir = dir.path(), .stdoutPath = "/dev/full"});
+    RunResult run =
+        runProgram(c.args, {.inventory = c.server,
+                            .workDir = dir.path(),
+                            .stdoutPath = c.state == StdoutState::File ? "/dev/full" : "",
+                            .stdoutState = c.state});
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     EXPECT_TRUE(run.err.ends_with("\n")) << run.err;
     EXPECT_NE(run.err.find("standard output"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("No space left on device"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
     EXPECT_EQ(traceOperations(run.trace), c.calls);
     expectCallDiscipline(traceOperations(run.trace));
 
@@ -90,15 +97,28 @@ TEST_P(FullConsoleTest, OneLineOnStandardErrorAndTheRunCompletes) {
 const std::vector<std::string> kBrief = {"quill", "boss", "s3cret", "n", "*"};
 const std::vector<std::string> kVerbose = {"quill", "boss", "s3cret", "y", "*"};
 
+// A verbose run over kBulkServer: its console fails while the scan is still
+// running, and its detail files are complete all the same.
+FullConsoleCase bulkVerbose(const char* name, StdoutState state, const char* reason) {
+    return {.name = name,
+            .server = kBulkServer,
+            .args = kVerbose,
+            .status = 1,
+            .calls = joined({kSignOn, query(1), query(3000), query(0), kSignOff}),
+            .backupFile = kBackupHeader + kBulkRows,
+            .archiveFile = kArchiveHeader,
+            .backupLines = 1 + 1000,
+            .state = state,
+            .reason = reason};
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, FullConsoleTest,
     ::testing::Values(
         FullConsoleCase{"CleanRunBrief", kQuillServer, kBrief, 1, kQuillCalls, "", ""},
         FullConsoleCase{"CleanRunVerboseStillWritesTheDetailFiles", kQuillServer, kVerbose, 1,
                         kQuillCalls, kBackupHeader + kBackupRow, kArchiveHeader + kArchiveRow},
-        FullConsoleCase{"OutputOfManyBuffersVerbose", kBulkServer, kVerbose, 1,
-                        joined({kSignOn, query(1), query(3000), query(0), kSignOff}),
-                        kBackupHeader + kBulkRows, kArchiveHeader, 1 + 1000},
+        bulkVerbose("OutputOfManyBuffersVerbose", StdoutState::File, "No space left on device"),
         FullConsoleCase{"FailurePathVerbose",
                         kQuillServer,
                         {"quill", "boss", "wrong", "y", "*"},
@@ -121,7 +141,36 @@ INSTANTIATE_TEST_SUITE_P(
                         255,
                         {"hvnGetLibraryVersion"},
                         "",
-                        ""}),
+                        ""},
+        // A reader that has gone: the first write fails with a broken pipe,
+        // and the process is not ended by the signal halfway through a scan.
+        FullConsoleCase{.name = "ReaderGoneBrief",
+                        .server = kQuillServer,
+                        .args = kBrief,
+                        .status = 1,
+                        .calls = kQuillCalls,
+                        .state = StdoutState::ReaderGone,
+                        .reason = "Broken pipe"},
+        bulkVerbose("ReaderGoneVerboseOfManyBuffers", StdoutState::ReaderGone, "Broken pipe"),
+        // No descriptor 1: the backup detail file, opened first, must not take
+        // its number, or the console report would be written into it.
+        FullConsoleCase{.name = "ClosedVerbose",
+                        .server = kQuillServer,
+                        .args = kVerbose,
+                        .status = 1,
+                        .calls = kQuillCalls,
+                        .backupFile = kBackupHeader + kBackupRow,
+                        .archiveFile = kArchiveHeader + kArchiveRow,
+                        .state = StdoutState::Closed,
+                        .reason = "Bad file descriptor"},
+        bulkVerbose("ClosedVerboseOfManyBuffers", StdoutState::Closed, "Bad file descriptor"),
+        FullConsoleCase{.name = "ClosedArgumentError",
+                        .server = kQuillServer,
+                        .args = {"quill", "boss"},
+                        .status = 255,
+                        .calls = {},
+                        .state = StdoutState::Closed,
+                        .reason = "Bad file descriptor"}),
     [](const ::testing::TestParamInfo<FullConsoleCase>& param) { return param.param.name; });
 
 // The backup detail file is on a full device and the archive scan fails:

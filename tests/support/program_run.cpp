@@ -147,6 +147,19 @@ RunResult runProgram(const std::vector<std::string>& args, const RunOptions& opt
         ::dup2(err, STDERR_FILENO);
         ::close(out);
         ::close(err);
+        // The program meets SIGPIPE as a shell would start it, whatever the test process does.
+        ::signal(SIGPIPE, SIG_DFL);
+        if (options.stdoutState == StdoutState::ReaderGone) {
+            int ends[2];
+            if (::pipe(ends) != 0) {
+                ::_exit(126);
+            }
+            ::close(ends[0]);
+            ::dup2(ends[1], STDOUT_FILENO);
+            ::close(ends[1]);
+        } else if (options.stdoutState == StdoutState::Closed) {
+            ::close(STDOUT_FILENO);
+        }
         ::execve(NIMBREL_PEAK_LAUNCHER, argv.data(), envp.data());
         ::_exit(127);
     }
@@ -158,7 +171,7 @@ RunResult runProgram(const std::vector<std::string>& args, const RunOptions& opt
     const std::string peak = readFile(peakPath);
     result.peakMemoryKiB = peak.empty() ? usage.ru_maxrss : std::stol(peak);
     result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-    if (options.stdoutPath.empty()) {
+    if (options.stdoutPath.empty() && options.stdoutState == StdoutState::File) {
         result.out = readFile(outPath);
     }
     result.err = readFile(errPath);

@@ -21,14 +21,22 @@ class ScratchDir {
     std::filesystem::path path_;
 };
 
+/// Standard output other than a file.
+enum class StdoutState {
+    File,        ///< the file at `stdoutPath`, or captured
+    ReaderGone,  ///< a pipe whose reading end is closed: every write is a broken pipe
+    Closed,      ///< no descriptor 1 at all
+};
+
 /// How to run the program.
 struct RunOptions {
     std::string inventory = {};                 ///< server text; empty: the built-in demo server
     std::filesystem::path workDir = {};         ///< working folder; required
     std::vector<std::string> environment = {};  ///< NAME=VALUE settings, over inherited ones
     std::string stdoutPath = {};                ///< where standard output goes; empty: captured
-    std::filesystem::path program = {};         ///< empty: the program of this build
-    bool honourPermissions = false;             ///< permissions stop the child even as root
+    StdoutState stdoutState = StdoutState::File;
+    std::filesystem::path program = {};  ///< empty: the program of this build
+    bool honourPermissions = false;      ///< permissions stop the child even as root
 };
 
 /// What a run left behind.

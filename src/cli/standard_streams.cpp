@@ -1,0 +1,41 @@
+#include "cli/standard_streams.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <initializer_list>
+
+namespace nimbrel {
+
+namespace {
+
+bool descriptorOpen(int fd) {
+    return ::fcntl(fd, F_GETFD) != -1 || errno != EBADF;
+}
+
+}  // namespace
+
+bool prepareStandardStreams() {
+    std::signal(SIGPIPE, SIG_IGN);
+    bool consoleOpen = true;
+    // In ascending order: open() takes the lowest free number, which is then
+    // the one being filled.
+    for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (descriptorOpen(fd)) {
+            continue;
+        }
+        if (fd == STDOUT_FILENO) {
+            consoleOpen = false;
+        }
+        // Should /dev/null be missing, the number stays free; nothing better is left.
+        int placeholder = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        if (placeholder >= 0 && placeholder != fd) {
+            ::close(placeholder);
+        }
+    }
+    return consoleOpen;
+}
+
+}  // namespace nimbrel

@@ -1,0 +1,15 @@
+// The three standard descriptors, made safe before the program opens any file.
+#pragma once
+
+namespace nimbrel {
+
+/// Ignores SIGPIPE, so that a console whose reader has gone fails a write
+/// (EPIPE) instead of ending the process: the run then reaches its sign-off
+/// and tear-down and finishes the detail files. Puts /dev/null on each of
+/// descriptors 0, 1 and 2 that the caller left closed, so that no file the
+/// program opens later takes one of their numbers (a detail file opened as
+/// descriptor 1 would receive the console report). Returns false when
+/// standard output was among the closed ones: the console has nowhere to go.
+bool prepareStandardStreams();
+
+}  // namespace nimbrel
