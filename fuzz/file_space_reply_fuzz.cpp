@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     settings.fsname[0] = u'*';
     nimbrel::FileSpaceList list;
     nimbrel::Output& console = nimbrel::fuzzing::nullOutput();
-    nimbrel::enumerateFileSpaces(1, settings, console, list);
+    nimbrel::FileSpaceQuery query{};
+    nimbrel::enumerateFileSpaces(1, settings, console, query, list);
     for (const std::u16string& name : list.names) {
         if (name.size() > 1025) {
             __builtin_trap();

@@ -145,10 +145,14 @@ std::int16_t beginQuery(Server& server, hvnHandle handle, std::int32_t type, con
     if (query == nullptr) {
         return rc::kNullPointer;
     }
-    if (type == HVN_QUERY_FILESPACE) {
-        return openFileSpaceQuery(*session, query);
+    const std::int16_t rc = type == HVN_QUERY_FILESPACE
+                                ? openFileSpaceQuery(*session, query)
+                                : openObjectQuery(*session, query, type == HVN_QUERY_BACKUP);
+    if (rc == rc::kOk) {
+        session->query.record = query;
+        session->query.recordVersion = loadAt<std::uint16_t>(query, 0);
     }
-    return openObjectQuery(*session, query, type == HVN_QUERY_BACKUP);
+    return rc;
 }
 
 std::int16_t endQuery(Server& server, hvnHandle handle) {

@@ -86,10 +86,19 @@ std::int16_t terminate(Server& server, hvnHandle handle) {
     if (const std::int16_t refused = phaseGate(server)) {
         return refused;
     }
-    if (server.sessions.erase(handle) == 0) {
+    const auto found = server.sessions.find(handle);
+    if (found == server.sessions.end()) {
         return rc::kUnknownHandle;
     }
-    return rc::kOk;
+    // Signing off ends an open query, and a library that releases what the
+    // query holds reads the query's record once more. A caller that let the
+    // record go before signing off is caught here: the bytes have changed,
+    // or, under AddressSanitizer, the read itself is reported.
+    const OpenQuery& query = found->second.query;
+    const bool recordGone = found->second.queryOpen && query.record != nullptr &&
+                            loadAt<std::uint16_t>(query.record, 0) != query.recordVersion;
+    server.sessions.erase(found);
+    return recordGone ? rc::kQueryRecordGone : rc::kOk;
 }
 
 }  // namespace hvnsim

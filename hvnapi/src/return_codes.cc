@@ -54,6 +54,8 @@ constexpr CodeText kTexts[] = {
      "0xFFFF, other range bytes 0 and pattern \"*\")"},
     {rc::kInternal, "HVNSIM: internal error in the simulated server"},
     {rc::kTraceFile, "HVNSIM: the trace file could not be opened"},
+    {rc::kQueryRecordGone,
+     "HVNSIM: sign-off found the open query's record changed (released before sign-off?)"},
 };
 
 }  // namespace

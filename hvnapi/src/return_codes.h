@@ -37,6 +37,7 @@ inline constexpr std::int16_t kBackupSelection = 9024;    ///< backup state sele
 inline constexpr std::int16_t kArchiveSelection = 9025;   ///< archive ranges or pattern
 inline constexpr std::int16_t kInternal = 9026;           ///< the simulator itself failed
 inline constexpr std::int16_t kTraceFile = 9027;          ///< the trace file could not be opened
+inline constexpr std::int16_t kQueryRecordGone = 9028;    ///< open query's record gone at sign-off
 
 }  // namespace hvnsim::rc
 

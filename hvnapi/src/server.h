@@ -29,6 +29,10 @@ struct OpenQuery {
     std::uint64_t within = 0;
     bool ended = false;
     std::int16_t endCode = 121;
+    /// The caller's query record and its structure version: the caller keeps
+    /// the record until the query ends or the session signs off.
+    const void* record = nullptr;
+    std::uint16_t recordVersion = 0;
 };
 
 /// A signed-on session.

@@ -100,4 +100,20 @@ TEST_F(DemoWalk, HandlesCountFromOneAndSessionsAreIndependent) {
     EXPECT_EQ(hvnTearDown(1), 0);
 }
 
+// Signing off with a query open reads the query's record once more: a record
+// kept until then passes, one that changed in the meantime (released by the
+// caller and its memory used again) is reported, and the session ends anyway.
+TEST_F(DemoWalk, SignOffWithAnOpenQueryReadsItsRecordOnceMore) {
+    simtest::FileSpaceQuery kept(u"*");
+    ASSERT_EQ(hvnBeginQuery(handle, 3, &kept.record), 0);
+    EXPECT_EQ(hvnTerminate(handle), 0);
+
+    const hvnHandle second = simtest::signOn();
+    simtest::ObjectQuery changed(u"/home");
+    ASSERT_EQ(hvnBeginQuery(second, 1, &changed.backup), 0);
+    changed.backup.stVersion = 0xDEAD;
+    EXPECT_EQ(hvnTerminate(second), 9028);
+    EXPECT_EQ(hvnEndQuery(second), 9013);
+}
+
 }  // namespace

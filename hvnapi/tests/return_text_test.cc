@@ -60,7 +60,8 @@ const TextCase kBuiltin[] = {
     {1234, "HVNSIM: return code 1234"},
     {-1, "HVNSIM: return code -1"},
     {9000, "HVNSIM: return code 9000"},
-    {9028, "HVNSIM: return code 9028"},
+    {9028, "HVNSIM: sign-off found the open query's record changed (released before sign-off?)"},
+    {9029, "HVNSIM: return code 9029"},
 };
 
 class BuiltinText : public ::testing::TestWithParam<TextCase> {};

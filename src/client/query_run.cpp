@@ -27,6 +27,10 @@ struct QueryRun {
     // own initializer.
     DetailFiles files;
     RcText rcText{};
+    // The records of the queries live as long as the session: a query that
+    // fails is left open, and signing off ends it.
+    FileSpaceQuery fileSpaceQuery{};
+    ObjectQuery objectQuery{};
 };
 
 // Reports the failed call, signs off and, in verbose mode, closes the run
@@ -48,7 +52,8 @@ bool surveyNode(QueryRun& run) {
     }
 
     FileSpaceList list;
-    StepResult step = enumerateFileSpaces(run.handle, run.settings, run.console, list);
+    StepResult step =
+        enumerateFileSpaces(run.handle, run.settings, run.console, run.fileSpaceQuery, list);
     if (step.failed()) {
         endRunOnFailure(run, step);
         return false;
@@ -60,10 +65,9 @@ bool surveyNode(QueryRun& run) {
         putNarrow(run.console, "\n\n");
     }
 
-    auto query = std::make_unique<ObjectQuery>();
     for (const std::u16string& fsName : list.names) {
-        step =
-            scanFileSpace(run.handle, fsName, run.settings.verbose, run.console, run.files, *query);
+        step = scanFileSpace(run.handle, fsName, run.settings.verbose, run.console, run.files,
+                             run.objectQuery);
         if (step.failed()) {
             endRunOnFailure(run, step);
             return false;

@@ -1,6 +1,5 @@
 #include "survey/file_spaces.h"
 
-#include "client/file_space_query.h"
 #include "client/session.h"
 #include "text/format.h"
 #include "text/rule_line.h"
@@ -19,8 +18,7 @@ bool isApiFileSpaceType(std::u16string_view type) {
 }
 
 StepResult enumerateFileSpaces(Handle handle, const RunSettings& settings, Output& console,
-                               FileSpaceList& list) {
-    FileSpaceQuery query{};
+                               FileSpaceQuery& query, FileSpaceList& list) {
     list.names.clear();
 
     std::int16_t rc = beginFileSpaceQuery(handle, std::data(settings.fsname), query);

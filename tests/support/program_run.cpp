@@ -104,7 +104,10 @@ RunResult runProgram(const std::vector<std::string>& args, const RunOptions& opt
         return settingName(entry) == "ASAN_OPTIONS";
     });
     const std::string asanOptions = asan == env.end() ? "" : asan->substr(13) + ":";
-    setSetting(env, "ASAN_OPTIONS=" + asanOptions + "detect_leaks=1:leak_check_at_exit=1");
+    // Frames are kept poisoned after they return, so that a library call
+    // that reads a record the program had already let go of is reported.
+    setSetting(env, "ASAN_OPTIONS=" + asanOptions +
+                        "detect_leaks=1:leak_check_at_exit=1:detect_stack_use_after_return=1");
 #endif
 
     // The program runs under the launcher, which measures its peak memory.
