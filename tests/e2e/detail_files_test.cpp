@@ -94,13 +94,14 @@ const std::string kOddNamesServer =
     "archive hl=\"/caf\\u00e9\" ll=\"/smile\\U0001F600\" idhi=-2147483648 idlo=-1 sizehi=-1 "
     "sizelo=0 comp=3 enc=0x0C\n";
 
-// File space /big: five backup objects whose rows are long enough to fill
-// more than one 4,096-byte block of a detail file, so that a full disk
-// shows while the scan is still running.
+// File space /big: a hundred backup objects whose rows (over 100 KB) are
+// more than a detail file holds in memory, so that a full disk shows while
+// the scan is still running, not only when the file is closed.
+constexpr int kBigCount = 100;
 const std::string kLongName(1000, 'h');
 const std::string kBigServer = [] {
     std::string server = kAdmin + "node name=quill\nfilespace name=/big type=API:SIM unicode=1\n";
-    for (int id = 1; id <= 5; ++id) {
+    for (int id = 1; id <= kBigCount; ++id) {
         server += "backup hl=/" + kLongName + " ll=/long idhi=0 idlo=" + std::to_string(id) +
                   " state=1 sizehi=0 sizelo=0 comp=2 enc=4\n";
     }
@@ -108,11 +109,11 @@ const std::string kBigServer = [] {
 }();
 const std::string kBigVerbose = [] {
     std::string lines;
-    for (int id = 1; id <= 5; ++id) {
+    for (int id = 1; id <= kBigCount; ++id) {
         lines += "/" + kLongName + " /long           0 " + std::to_string(id) +
                  " DES_56BIT    NO     0 0          A\r\n";
     }
-    return verboseBlock("/big", lines, 5, "", 0);
+    return verboseBlock("/big", lines, kBigCount, "", 0);
 }();
 
 const std::string kBackupPath = "nimbrel_bkup_detail_quill.txt";
@@ -403,7 +404,7 @@ INSTANTIATE_TEST_SUITE_P(
                               "ERROR: Unable to write file nimbrel_arch_detail_quill.txt, No space "
                               "left on device\r\n\r\n",
                           1,
-                          joined({kSignOn, query(1), query(5), query(0), kSignOff}),
+                          joined({kSignOn, query(1), query(kBigCount), query(0), kSignOff}),
                           {{kBackupPath, link("/dev/full")}, {kArchivePath, link("/dev/full")}}},
                DetailCase{
                    "FullDeviceUnderArchiveFile",
