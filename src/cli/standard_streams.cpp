@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cassert>
 #include <cerrno>
 #include <csignal>
 #include <initializer_list>
@@ -18,7 +19,9 @@ bool descriptorOpen(int fd) {
 }  // namespace
 
 bool prepareStandardStreams() {
-    std::signal(SIGPIPE, SIG_IGN);
+    // signal() fails only for a signal that cannot be caught, which SIGPIPE is not.
+    [[maybe_unused]] const auto previous = std::signal(SIGPIPE, SIG_IGN);
+    assert(previous != SIG_ERR);
     bool consoleOpen = true;
     // In ascending order: open() takes the lowest free number, which is then
     // the one being filled.
