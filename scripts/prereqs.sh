@@ -16,11 +16,12 @@ need g++ command -v g++
 need cmake command -v cmake
 need ninja-build command -v ninja
 need libgtest-dev test -f /usr/include/gtest/gtest.h
-need libgtest-dev test -f /usr/lib/x86_64-linux-gnu/libgtest.a -o -f /usr/lib/libgtest.a
+# The library sits in the multiarch folder of whatever machine this is.
+need libgtest-dev sh -c 'for f in /usr/lib/libgtest.a /usr/lib/*/libgtest.a; do [ -f "$f" ] && exit 0; done; exit 1'
 for extra in "$@"; do
     case "$extra" in
         clang) need clang-14 command -v clang++ ;;
-        fuzz) need libclang-rt-14-dev sh -c 'ls /usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a' ;;
+        fuzz) need libclang-rt-14-dev sh -c 'ls /usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-*.a' ;;
         lint) need clang-tidy command -v clang-tidy; need cppcheck command -v cppcheck; need clang-format command -v clang-format; need groff-base command -v groff ;;
         valgrind) need valgrind command -v valgrind ;;
     esac

@@ -1,5 +1,5 @@
 // The program's whole conversation with the built-in demo server, checked
-// against the demo inventory as written in examples/demo.inv.
+// against the demo inventory as written in hvnapi/examples/demo.inv.
 #include <gtest/gtest.h>
 
 #include "demo_inventory.h"
