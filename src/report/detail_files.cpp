@@ -1,6 +1,9 @@
 #include "report/detail_files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <initializer_list>
 
@@ -47,19 +50,78 @@ void pathBytes(const DetailFile& file, char* bytes) {
     bytes[i] = '\0';
 }
 
-void openDetailFile(DetailFile& file, std::u16string_view prefix, std::u16string_view nodename,
-                    std::string_view header, Output& console) {
-    namePath(file, prefix, nodename);
-    char bytes[kDetailPathChars];
-    pathBytes(file, std::data(bytes));
-    int fd = ::open(std::data(bytes), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+void reportOpenFailure(DetailFile& file, std::string_view reason, Output& console) {
+    printFormat(console, "ERROR: Unable to open file %s for output, %S\n", {pathOf(file), reason});
+    file.openFailed = true;
+}
+
+// Whether the file described by `info` is the regular file that the open
+// descriptor `other` writes to.
+bool sameRegularFile(const struct stat& info, int other) {
+    struct stat otherInfo {};
+    return S_ISREG(info.st_mode) && other >= 0 && ::fstat(other, &otherInfo) == 0 &&
+           info.st_dev == otherInfo.st_dev && info.st_ino == otherInfo.st_ino;
+}
+
+// Why a file just opened must not be used, or empty when it may: two outputs
+// in one file would write over each other, and the run would end as if both
+// were complete.
+std::string_view sharedWith(const struct stat& info, const DetailFile* other) {
+    if (sameRegularFile(info, STDOUT_FILENO)) {
+        return "Same file as standard output\n";
+    }
+    if (other != nullptr && other->open && sameRegularFile(info, other->out.fd)) {
+        return "Same file as the backup detail file\n";
+    }
+    return {};
+}
+
+// Makes a descriptor opened with O_NONBLOCK block again and empties a regular
+// file; false with errno set when either fails.
+bool readyForRows(int fd, const struct stat& info) {
+    int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        return false;
+    }
+    return !S_ISREG(info.st_mode) || ::ftruncate(fd, 0) == 0;
+}
+
+// Opens the file without emptying it and without waiting: a FIFO that
+// nobody reads would otherwise hold the run, and the server session with
+// it, for ever (it is refused with "No such device or address"), and a file
+// that turns out to be standard output or the other detail file must not be
+// emptied. The file is emptied once it is known to be the file's own.
+int openForRows(DetailFile& file, const char* path, const DetailFile* other, Output& console) {
+    char buffer[256];
+    int fd = ::open(path, O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0) {
         // Taken at once, before anything else can change errno.
         int error = errno;
-        char buffer[256];
-        printFormat(console, "ERROR: Unable to open file %s for output, %S\n",
-                    {pathOf(file), openErrorText(error, std::data(buffer), sizeof buffer)});
-        file.openFailed = true;
+        reportOpenFailure(file, openErrorText(error, std::data(buffer), sizeof buffer), console);
+        return -1;
+    }
+    struct stat info {};
+    std::string_view refusal;
+    if (::fstat(fd, &info) != 0) {
+        refusal = openErrorText(errno, std::data(buffer), sizeof buffer);
+    } else if (refusal = sharedWith(info, other); refusal.empty() && !readyForRows(fd, info)) {
+        refusal = openErrorText(errno, std::data(buffer), sizeof buffer);
+    }
+    if (!refusal.empty()) {
+        ::close(fd);
+        reportOpenFailure(file, refusal, console);
+        return -1;
+    }
+    return fd;
+}
+
+void openDetailFile(DetailFile& file, std::u16string_view prefix, std::u16string_view nodename,
+                    std::string_view header, const DetailFile* other, Output& console) {
+    namePath(file, prefix, nodename);
+    char bytes[kDetailPathChars];
+    pathBytes(file, std::data(bytes));
+    int fd = openForRows(file, std::data(bytes), other, console);
+    if (fd < 0) {
         return;
     }
     openOutput(file.out, fd);
@@ -99,8 +161,10 @@ void writeRow(Output& out, std::initializer_list<std::string_view> columns) {
 }  // namespace
 
 void openDetailFiles(DetailFiles& files, std::u16string_view nodename, Output& console) {
-    openDetailFile(files.backup, u"nimbrel_bkup_detail_", nodename, kBackupHeader, console);
-    openDetailFile(files.archive, u"nimbrel_arch_detail_", nodename, kArchiveHeader, console);
+    openDetailFile(files.backup, u"nimbrel_bkup_detail_", nodename, kBackupHeader, nullptr,
+                   console);
+    openDetailFile(files.archive, u"nimbrel_arch_detail_", nodename, kArchiveHeader, &files.backup,
+                   console);
 }
 
 void writeBackupRow(DetailFiles& files, const DetailRow& row) {
