@@ -2,8 +2,14 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <chrono>
 #include <climits>
+#include <memory>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "support/capture.h"
@@ -101,6 +107,39 @@ TEST(OutputTest, FailedWriteIsRememberedAndLaterOutputDropped) {
     putNarrow(*out, "def");
     EXPECT_FALSE(closeOutput(*out));
     EXPECT_EQ(out->error, ENOSPC);
+}
+
+// A non-blocking pipe whose reader is slower than the writer: a full pipe
+// is waited out, and every byte arrives in order.
+TEST(OutputTest, NonBlockingPipeThatFillsUpIsWaitedOut) {
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    ASSERT_EQ(::fcntl(ends[1], F_SETFL, ::fcntl(ends[1], F_GETFL) | O_NONBLOCK), 0);
+    std::string expected;
+    for (int i = 0; expected.size() < 4 * kOutputBufferSize; ++i) {
+        expected += "line " + std::to_string(i) + "\r\n";
+    }
+    std::string received;
+    std::thread reader([&received, fd = ends[0]] {
+        // The writer fills the pipe before anything is read.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        char chunk[4096];
+        ssize_t got = 0;
+        while ((got = ::read(fd, std::data(chunk), sizeof chunk)) > 0) {
+            received.append(std::data(chunk), static_cast<std::size_t>(got));
+        }
+    });
+    auto out = std::make_unique<Output>();
+    openOutput(*out, ends[1]);
+    for (std::size_t at = 0; at < expected.size(); at = expected.find('\n', at) + 1) {
+        putNarrow(*out, std::string_view(expected).substr(at, expected.find('\r', at) - at));
+        putNarrow(*out, "\n");
+    }
+    EXPECT_TRUE(closeOutput(*out));
+    EXPECT_EQ(out->error, 0);
+    reader.join();
+    ::close(ends[0]);
+    EXPECT_EQ(received, expected);
 }
 
 }  // namespace

@@ -1,11 +1,22 @@
 #include "text/output.h"
 
+#include <poll.h>
 #include <unistd.h>
+
 #include <cerrno>
 
 namespace nimbrel {
 
 namespace {
+
+// Waits until `fd` can take bytes; false with errno set when it cannot tell.
+bool waitUntilWritable(int fd) {
+    pollfd wanted{fd, POLLOUT, 0};
+    int ready = 0;
+    while ((ready = ::poll(&wanted, 1, -1)) < 0 && errno == EINTR) {
+    }
+    return ready > 0;
+}
 
 // Writes the whole range or records why it could not.
 void writeAll(Output& out, const char* data, std::size_t size) {
@@ -13,6 +24,12 @@ void writeAll(Output& out, const char* data, std::size_t size) {
         ssize_t written = ::write(out.fd, data, size);
         if (written < 0) {
             if (errno == EINTR) {
+                continue;
+            }
+            // A descriptor the caller set non-blocking (a pipe to a slow
+            // reader) is full for the moment, not broken: wait until it
+            // takes bytes again.
+            if ((errno == EAGAIN || errno == EWOULDBLOCK) && waitUntilWritable(out.fd)) {
                 continue;
             }
             out.error = errno;
