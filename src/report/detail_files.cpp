@@ -102,9 +102,12 @@ int openForRows(DetailFile& file, const char* path, const DetailFile* other, Out
     }
     struct stat info {};
     std::string_view refusal;
-    if (::fstat(fd, &info) != 0) {
-        refusal = openErrorText(errno, std::data(buffer), sizeof buffer);
-    } else if (refusal = sharedWith(info, other); refusal.empty() && !readyForRows(fd, info)) {
+    bool failed = ::fstat(fd, &info) != 0;
+    if (!failed) {
+        refusal = sharedWith(info, other);
+        failed = refusal.empty() && !readyForRows(fd, info);
+    }
+    if (failed) {
         refusal = openErrorText(errno, std::data(buffer), sizeof buffer);
     }
     if (!refusal.empty()) {

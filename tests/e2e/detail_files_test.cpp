@@ -441,23 +441,22 @@ INSTANTIATE_TEST_SUITE_P(
                        {{kBackupPath, file(kQuillBackup)}, {kArchivePath, link("/dev/full")}}},
                    // A FIFO that nobody reads: opening it must not wait for a
                    // reader, with the session open, for ever.
-                   DetailCase{
-                       "FifoWithoutReaderIsRefused",
-                       kQuillServer,
-                       "quill",
-                       "y",
-                       [](const fs::path& dir) {
-                           ASSERT_EQ(::mkfifo((dir / kBackupPath).c_str(), 0644), 0);
-                       },
-                       "",
-                       false,
-                       kBanner + kTableHead + kFsARow +
-                           "ERROR: Unable to open file nimbrel_bkup_detail_quill.txt for "
-                           "output, No such device or address\r\n\r\n" +
-                           kFsAVerbose + closingSummary("quill"),
-                       1,
-                       kQuillCalls,
-                       {{kBackupPath, fifo()}, {kArchivePath, file(kQuillArchive)}}},
+                   DetailCase{"FifoWithoutReaderIsRefused",
+                              kQuillServer,
+                              "quill",
+                              "y",
+                              [](const fs::path& dir) {
+                                  ASSERT_EQ(::mkfifo((dir / kBackupPath).c_str(), 0644), 0);
+                              },
+                              "",
+                              false,
+                              kBanner + kTableHead + kFsARow +
+                                  "ERROR: Unable to open file nimbrel_bkup_detail_quill.txt for "
+                                  "output, No such device or address\r\n\r\n" +
+                                  kFsAVerbose + closingSummary("quill"),
+                              1,
+                              kQuillCalls,
+                              {{kBackupPath, fifo()}, {kArchivePath, file(kQuillArchive)}}},
                    // Both names lead to one file: the archive rows would be
                    // written over the backup rows. The backup file keeps it; the
                    // archive file is refused without emptying it.
