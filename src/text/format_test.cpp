@@ -115,10 +115,6 @@ TEST(OutputTest, NonBlockingPipeThatFillsUpIsWaitedOut) {
     int ends[2];
     ASSERT_EQ(::pipe(ends), 0);
     ASSERT_EQ(::fcntl(ends[1], F_SETFL, ::fcntl(ends[1], F_GETFL) | O_NONBLOCK), 0);
-    std::string expected;
-    for (int i = 0; expected.size() < 4 * kOutputBufferSize; ++i) {
-        expected += "line " + std::to_string(i) + "\r\n";
-    }
     std::string received;
     std::thread reader([&received, fd = ends[0]] {
         // The writer fills the pipe before anything is read.
@@ -131,9 +127,11 @@ TEST(OutputTest, NonBlockingPipeThatFillsUpIsWaitedOut) {
     });
     auto out = std::make_unique<Output>();
     openOutput(*out, ends[1]);
-    for (std::size_t at = 0; at < expected.size(); at = expected.find('\n', at) + 1) {
-        putNarrow(*out, std::string_view(expected).substr(at, expected.find('\r', at) - at));
-        putNarrow(*out, "\n");
+    std::string expected;
+    for (int i = 0; expected.size() < 4 * kOutputBufferSize; ++i) {
+        const std::string line = "line " + std::to_string(i);
+        putNarrow(*out, line + "\n");
+        expected += line + "\r\n";
     }
     EXPECT_TRUE(closeOutput(*out));
     EXPECT_EQ(out->error, 0);
