@@ -11,16 +11,22 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS := fuzz_arguments fuzz_file_space_reply fuzz_backup_reply fuzz_archive_reply
 
-.PHONY: all prereqs build build-sanitized demo test test-plain test-sanitized fuzz lint clean
+.PHONY: all prereqs configure build build-program build-sanitized demo test test-plain test-sanitized fuzz lint clean
 
 all: build
 
 prereqs:
 	@sh scripts/prereqs.sh
 
-build: prereqs
+configure: prereqs
 	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+build: configure
 	cmake --build $(BUILD) -j $(JOBS)
+
+# The program and the stand-in library only: what the demo needs, built first.
+build-program: configure
+	cmake --build $(BUILD) -j $(JOBS) --target nimbrel hvnapi
 
 build-sanitized: prereqs
 	cmake -S . -B $(SAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DNIMBREL_SANITIZE=ON
@@ -29,7 +35,7 @@ build-sanitized: prereqs
 # The demo runs in a folder of its own, where the verbose run leaves its two
 # detail files. The stand-in library's own settings are cleared, so that it
 # serves its built-in demo server.
-demo: build
+demo: build-program
 	mkdir -p $(BUILD)/demo
 	cd $(BUILD)/demo && env -u HVNSIM_SERVER -u HVNSIM_TRACE ../bin/nimbrel quillmere admin xxxxxx y '*'
 
@@ -66,7 +72,8 @@ fuzz:
 	done
 
 # Static analysis over the program and the stand-in library, the format check,
-# and the manual page, which must format without a single groff warning.
+# the direction of the includes between the folders of src/, and the manual
+# page, which must format without a single groff warning.
 LINT_SOURCES = $(shell git ls-files 'src/*.cpp' 'hvnapi/src/*.cc' | grep -v _test)
 lint: build
 	@sh scripts/prereqs.sh lint
@@ -75,6 +82,7 @@ lint: build
 	    --std=c++20 --language=c++ -q -Isrc -Ihvnapi/include -Ihvnapi/src \
 	    --suppress=missingIncludeSystem $(LINT_SOURCES)
 	clang-format --dry-run --Werror $$(git ls-files '*.cpp' '*.cc' '*.h' '*.c')
+	sh scripts/check_layers.sh
 	! groff -ww -man -Tutf8 docs/nimbrel.1 2>&1 >/dev/null | grep .
 
 clean:

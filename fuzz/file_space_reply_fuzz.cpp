@@ -16,12 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::memcpy(&endCode, data, sizeof endCode);
     nimbrel::fuzzing::scriptReplies(3, data + 2, size - 2, endCode);
 
-    nimbrel::RunSettings settings;
-    settings.fsname[0] = u'*';
     nimbrel::FileSpaceList list;
     nimbrel::Output& console = nimbrel::fuzzing::nullOutput();
     nimbrel::FileSpaceQuery query{};
-    nimbrel::enumerateFileSpaces(1, settings, console, query, list);
+    nimbrel::enumerateFileSpaces(1, u"*", console, query, list);
     for (const std::u16string& name : list.names) {
         if (name.size() > 1025) {
             __builtin_trap();

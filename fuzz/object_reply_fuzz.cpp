@@ -7,7 +7,6 @@
 #include <cstring>
 #include <memory>
 
-#include "client/object_query.h"
 #include "fuzz/dev_null.h"
 #include "fuzz/scripted_library.h"
 #include "report/detail_files.h"
@@ -35,11 +34,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     std::int16_t endCode;
     std::memcpy(&endCode, data, sizeof endCode);
-    static auto query = std::make_unique<nimbrel::ObjectQuery>();
+    static auto storage = std::make_unique<nimbrel::ScanStorage>();
     nimbrel::Output& console = nimbrel::fuzzing::nullOutput();
     nimbrel::DetailFiles& files = nullDetailFiles();
     nimbrel::fuzzing::scriptReplies(FUZZ_QUERY_TYPE, data + 2, size - 2, endCode);
-    nimbrel::scanFileSpace(1, u"/fuzz", true, console, files, *query);
+    nimbrel::scanFileSpace(1, u"/fuzz", true, console, files, *storage);
     nimbrel::flushOutput(console);
     nimbrel::flushOutput(files.backup.out);
     nimbrel::flushOutput(files.archive.out);

@@ -1,5 +1,7 @@
 #include "cli/arguments.h"
 
+#include "report/start_texts.h"
+
 namespace nimbrel {
 
 namespace {
@@ -16,26 +18,10 @@ bool isFlag(std::string_view text) {
 
 struct LengthTest {
     std::size_t limit;
-    const char* complaint;
+    ArgumentComplaint complaint;
 };
 
 }  // namespace
-
-void printUsage(Output& console) {
-    putNarrow(console,
-              "\n"
-              "Usage: nimbrel nodename adminid adminpw verboseflag fsname\n"
-              "\n"
-              "   nodename    = The name of the node you want to query\n"
-              "   adminid     = Your HVN administrator ID\n"
-              "   adminpw     = Your HVN administrator password\n"
-              "   verboseflag = Y for verbose output or N for brief output\n"
-              "   fsname      = the file space you want to query (* = all file spaces)\n"
-              "\n"
-              "   Examples: nimbrel quillmere admin xxxxxx n *\n"
-              "             nimbrel quillmere admin xxxxxx y /HVN4SRB\n"
-              "\n");
-}
 
 bool checkArguments(int argc, const char* const* argv, Output& console, RunSettings& settings) {
     int count = argc > 0 ? argc - 1 : 0;
@@ -44,14 +30,14 @@ bool checkArguments(int argc, const char* const* argv, Output& console, RunSetti
         return false;
     }
     if (count < 5) {
-        putNarrow(console, "*** There are too few arguments.\n\n");
+        printComplaint(console, ArgumentComplaint::TooFew);
         printUsage(console);
         return false;
     }
 
     bool refused = false;
     if (count > 5) {
-        putNarrow(console, "*** There are too many arguments.\n\n");
+        printComplaint(console, ArgumentComplaint::TooMany);
         refused = true;
     }
     std::string_view args[5];
@@ -60,22 +46,22 @@ bool checkArguments(int argc, const char* const* argv, Output& console, RunSetti
     }
 
     static constexpr LengthTest kNameTests[3] = {
-        {kMaxNameBytes, "*** The node name cannot exceed 64 characters.\n"},
-        {kMaxNameBytes, "*** The admin ID cannot exceed 64 characters.\n"},
-        {kMaxNameBytes, "*** The admin password cannot exceed 64 characters.\n"},
+        {kMaxNameBytes, ArgumentComplaint::NodeNameTooLong},
+        {kMaxNameBytes, ArgumentComplaint::AdminIdTooLong},
+        {kMaxNameBytes, ArgumentComplaint::AdminPasswordTooLong},
     };
     for (int i = 0; i < 3; ++i) {
         if (args[i].size() > kNameTests[i].limit) {
-            putNarrow(console, kNameTests[i].complaint);
+            printComplaint(console, kNameTests[i].complaint);
             refused = true;
         }
     }
     if (!isFlag(args[3])) {
-        putNarrow(console, "*** The verbose flag must be Y or N.\n");
+        printComplaint(console, ArgumentComplaint::VerboseFlag);
         refused = true;
     }
     if (args[4].size() > kMaxFileSpaceBytes) {
-        putNarrow(console, "*** The file space name cannot exceed 1024 characters.\n");
+        printComplaint(console, ArgumentComplaint::FileSpaceNameTooLong);
         refused = true;
     }
     if (refused) {

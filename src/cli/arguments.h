@@ -1,7 +1,7 @@
 // The five command-line arguments: their tests, the complaints and the usage text.
 #pragma once
 
-#include "cli/run_settings.h"
+#include "survey/run_settings.h"
 #include "text/output.h"
 
 namespace nimbrel {
@@ -10,8 +10,5 @@ namespace nimbrel {
 /// at). When all is well it fills `settings` and returns true; otherwise it
 /// prints the complaints and the usage text and returns false.
 bool checkArguments(int argc, const char* const* argv, Output& console, RunSettings& settings);
-
-/// Prints the usage text.
-void printUsage(Output& console);
 
 }  // namespace nimbrel

@@ -15,5 +15,5 @@ int main(int argc, char** argv) {
         console.error = EBADF;
     }
     int status = nimbrel::runProgram(argc, argv, console);
-    return nimbrel::finishConsole(console, status);
+    return nimbrel::finishRun(console, status);
 }

@@ -1,17 +1,12 @@
 #include "cli/program.h"
 
-#include <unistd.h>
-
-#include <string>
-
 #include "cli/arguments.h"
 #include "cli/exit_status.h"
 #include "cli/version_gate.h"
 #include "client/library_version.h"
-#include "client/query_run.h"
 #include "client/session.h"
-#include "report/error_text.h"
-#include "text/format.h"
+#include "report/failure_messages.h"
+#include "survey/query_run.h"
 
 namespace nimbrel {
 
@@ -35,7 +30,7 @@ int runProgram(int argc, char** argv, Output& console) {
     std::int16_t rc = setUpLibrary(argv);
     if (rc != kRcOk) {
         RcText text{};
-        printFormat(console, "Error in hvnSetUp rcMsg=%ls\n", {returnCodeText(0, rc, text)});
+        printLibraryFailure(console, LibraryFailure::SetUp, returnCodeText(0, rc, text));
         tearDownLibrary();
         return kExitFailure;
     }
@@ -44,16 +39,10 @@ int runProgram(int argc, char** argv, Output& console) {
     return ok ? kExitSuccess : kExitFailure;
 }
 
-int finishConsole(Output& console, int status) {
-    if (flushOutput(console)) {
+int finishRun(Output& console, int status) {
+    if (finishConsole(console)) {
         return status;
     }
-    // Standard output is the broken channel, so this one line goes to standard error.
-    char buffer[256];
-    std::string line = "nimbrel: cannot write to standard output: ";
-    line += platformErrorText(console.error, std::data(buffer), sizeof buffer);
-    ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());
-    (void)ignored;  // nowhere left to report a failure of this one
     return status == kExitSuccess ? kExitFailure : status;
 }
 

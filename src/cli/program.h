@@ -10,6 +10,6 @@ int runProgram(int argc, char** argv, Output& console);
 
 /// Writes out the console and returns the status to exit with: a console that
 /// could not be written is reported on standard error and turns success into failure.
-int finishConsole(Output& console, int status);
+int finishRun(Output& console, int status);
 
 }  // namespace nimbrel

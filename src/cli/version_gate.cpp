@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "text/format.h"
+#include "report/start_texts.h"
 
 namespace nimbrel {
 
@@ -25,41 +25,22 @@ std::uint32_t threePartNumber(const LibraryVersion& v) {
 
 GateDecision checkLibraryVersion(const LibraryVersion& version, Output& console) {
     if (fourPartNumber(version) < fourPartNumber(kApplicationVersion)) {
-        printFormat(console,
-                    "The Halvorn API library Version = %d.%d.%d.%d is at a lower version\n",
-                    {version.version, version.release, version.level, version.subLevel});
-        printFormat(console, "than the application version = %d.%d.%d.%d.\n",
-                    {kApplicationVersion.version, kApplicationVersion.release,
-                     kApplicationVersion.level, kApplicationVersion.subLevel});
-        putNarrow(console, "Please upgrade the API accordingly.\n");
+        printVersionRefusal(console, version, kApplicationVersion);
         return GateDecision::TooOld;
     }
     if (threePartNumber(version) < kLeastLevel) {
-        putNarrow(console,
-                  "\n***********************************************************\n"
-                  "The Halvorn API library is lower than 3.1.6 \n"
-                  "(multithreaded API)                                        \n"
-                  "Install the current level.                                 \n"
-                  "***********************************************************\n");
+        printBelowLevelNotice(console);
         return GateDecision::BelowLevel;
     }
     return GateDecision::Proceed;
 }
 
 void printBanner(const LibraryVersion& version, Output& console) {
-    const char* suffix = "";
+    std::string_view suffix;
     if (threePartNumber(version) >= kUnicodeLevel) {
         suffix = version.unicode != 0 ? "(unicode)" : "         ";
     }
-    putNarrow(console,
-              "\n******************************************************************\n"
-              "  NIMBREL - HVN API utility for finding DES-56 encrypted files\n");
-    printFormat(console, "  API Library Version = %d.%d.%d %s\n",
-                {version.version, version.release, version.level, suffix});
-    putNarrow(console,
-              "\n"
-              "  Read-only survey: nothing on the server is changed.\n"
-              "******************************************************************\n");
+    printBanner(console, version, suffix);
 }
 
 }  // namespace nimbrel

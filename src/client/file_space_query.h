@@ -8,6 +8,8 @@
 
 namespace nimbrel {
 
+/// Bytes of the file space query record.
+inline constexpr std::size_t kFileSpaceQueryRecordSize = 10;
 /// Bytes of one file space reply record.
 inline constexpr std::size_t kFileSpaceReplySize = 2666;
 /// Characters of the name and type fields of a file space reply.
@@ -17,8 +19,8 @@ inline constexpr std::size_t kFileSpaceTypeChars = 303;
 /// The records of the file space query, valid from its begin to its end,
 /// and the texts of the last reply read.
 struct FileSpaceQuery {
-    alignas(8) unsigned char queryRecord[10];
-    alignas(8) unsigned char replyBlock[18];
+    alignas(8) unsigned char queryRecord[kFileSpaceQueryRecordSize];
+    alignas(8) unsigned char replyBlock[kReplyBlockSize];
     alignas(8) unsigned char reply[kFileSpaceReplySize];
     char16_t name[kFileSpaceNameChars + 1];
     char16_t type[kFileSpaceTypeChars + 1];

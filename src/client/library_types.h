@@ -17,6 +17,9 @@ inline constexpr std::int16_t kRcFinished = 2;     ///< ends an object scan like
 inline constexpr std::int16_t kRcNoMore = 121;     ///< no more replies
 inline constexpr std::int16_t kRcMoreData = 2200;  ///< a reply lies in the buffer
 
+/// Bytes of the reply block every query hands the library with its fetches.
+inline constexpr std::size_t kReplyBlockSize = 18;
+
 /// Characters of the buffer that receives a return code's text.
 inline constexpr std::size_t kRcTextChars = 1026;
 

@@ -126,14 +126,12 @@ std::uint8_t replyEncryptionType(const ObjectQuery& query) {
     return query.reply[layoutOf(query.kind).encryptionType];
 }
 
-ObjectFields readObject(ObjectQuery& query) {
+ObjectFields readObject(const ObjectQuery& query) {
     const ReplyLayout& layout = layoutOf(query.kind);
     const unsigned char* reply = std::data(query.reply);
     ObjectFields fields;
-    fields.highLevel = readFieldAsOutput(reply + offsetof(hvnBackupReply, hlName), kHighLevelChars,
-                                         std::data(query.highLevel));
-    fields.lowLevel = readFieldAsOutput(reply + offsetof(hvnBackupReply, llName), kLowLevelChars,
-                                        std::data(query.lowLevel));
+    fields.highLevel = {reply + offsetof(hvnBackupReply, hlName), kHighLevelChars};
+    fields.lowLevel = {reply + offsetof(hvnBackupReply, llName), kLowLevelChars};
     fields.objIdHi = readInt32(reply + offsetof(hvnBackupReply, objIdHi));
     fields.objIdLo = readInt32(reply + offsetof(hvnBackupReply, objIdLo));
     fields.sizeEstimateHi = readInt32(reply + layout.sizeEstimateHi);

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "client/library_types.h"
-#include "text/output_text.h"
+#include "text/wide_text.h"
 
 namespace nimbrel {
 
@@ -23,24 +23,22 @@ inline constexpr std::size_t kLowLevelChars = 356;
 inline constexpr std::size_t kFilterChars = 50;
 
 /// The records of one object query, valid from its begin to its end (or to
-/// sign-off when the run fails), the reply buffer and the names of the last
-/// reply read, in output form. One is reused for every query of a run:
-/// nothing is allocated.
+/// sign-off when the run fails), and the reply buffer. One is reused for
+/// every query of a run: nothing is allocated.
 struct ObjectQuery {
     ObjectKind kind = ObjectKind::Backup;
     alignas(8) unsigned char nameRecord[kObjectNameSize];
     char16_t filter[kFilterChars];
     alignas(8) unsigned char queryRecord[kObjectQueryRecordSize];
-    alignas(8) unsigned char replyBlock[18];
+    alignas(8) unsigned char replyBlock[kReplyBlockSize];
     alignas(8) unsigned char reply[kObjectReplySize];
-    char highLevel[outputBytesFor(kHighLevelChars)];
-    char lowLevel[outputBytesFor(kLowLevelChars)];
 };
 
-/// One object as the library described it; the names as they are written.
+/// One object as the library described it. The names are the reply's own
+/// fields, valid until the next fetch.
 struct ObjectFields {
-    OutputText highLevel;
-    OutputText lowLevel;
+    WideField highLevel;
+    WideField lowLevel;
     std::int32_t objIdHi;
     std::int32_t objIdLo;
     std::int32_t sizeEstimateHi;
@@ -60,7 +58,7 @@ std::int16_t fetchObject(Handle handle, ObjectQuery& query);
 /// The encryption-type byte of the reply in the buffer.
 std::uint8_t replyEncryptionType(const ObjectQuery& query);
 
-/// Reads the reply in the buffer; the names stay valid until the next read.
-ObjectFields readObject(ObjectQuery& query);
+/// Reads the reply in the buffer.
+ObjectFields readObject(const ObjectQuery& query);
 
 }  // namespace nimbrel

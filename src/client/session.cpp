@@ -4,6 +4,7 @@
 
 #include "client/library_version.h"
 #include "hvnapi.h"
+#include "text/wide_text.h"
 
 namespace nimbrel {
 
@@ -26,22 +27,6 @@ hvnChar* textPointer(const char16_t* text) {
 
 }  // namespace
 
-LibraryVersion queryLibraryVersion() {
-    hvnVersionRecord record;
-    std::memset(&record, 0, sizeof record);
-    record.stVersion = 2;
-    // The result is not looked at: a library that fills in nothing reads as
-    // 0.0.0.0, which the version gate refuses.
-    hvnGetLibraryVersion(&record);
-    LibraryVersion version;
-    version.version = record.version;
-    version.release = record.release;
-    version.level = record.level;
-    version.subLevel = record.subLevel;
-    version.unicode = record.unicode;
-    return version;
-}
-
 std::int16_t setUpLibrary(char** argv) {
     hvnSetUpRecord record;
     std::memset(&record, 0, sizeof record);
@@ -54,7 +39,7 @@ void tearDownLibrary() {
     hvnTearDown(kMultiThreaded);
 }
 
-std::int16_t signOn(const RunSettings& settings, Handle& handle) {
+std::int16_t signOn(const SignOnNames& names, Handle& handle) {
     // Describes this program to the library: the version it was written for.
     hvnVersionRecord appVersion;
     std::memset(&appVersion, 0, sizeof appVersion);
@@ -69,11 +54,11 @@ std::int16_t signOn(const RunSettings& settings, Handle& handle) {
     std::memset(&record, 0, sizeof record);
     record.stVersion = 4;
     record.appVersion = &appVersion;
-    record.nodeName = textPointer(std::data(settings.nodename));
+    record.nodeName = textPointer(names.nodename);
     record.text18 = textPointer(std::data(kEmptyText));
     record.text26 = textPointer(std::data(kEmptyText));
-    record.adminId = textPointer(std::data(settings.adminid));
-    record.adminPassword = textPointer(std::data(settings.adminpw));
+    record.adminId = textPointer(names.adminid);
+    record.adminPassword = textPointer(names.adminpw);
     record.appName = textPointer(std::data(kApplicationName));
     record.text58 = textPointer(std::data(kEmptyText));
     record.text66 = textPointer(std::data(kEmptyText));

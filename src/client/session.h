@@ -4,7 +4,6 @@
 
 #include <string_view>
 
-#include "cli/run_settings.h"
 #include "client/library_types.h"
 
 namespace nimbrel {
@@ -15,8 +14,16 @@ std::int16_t setUpLibrary(char** argv);
 /// Tears the library down; its result is of no use to anyone.
 void tearDownLibrary();
 
-/// Signs on as the administrator for the node of `settings`; sets `handle`.
-std::int16_t signOn(const RunSettings& settings, Handle& handle);
+/// Who signs on: NUL-terminated wide texts, which the library may read
+/// until sign-off.
+struct SignOnNames {
+    const char16_t* nodename;
+    const char16_t* adminid;
+    const char16_t* adminpw;
+};
+
+/// Signs on as the administrator `names.adminid` for the node `names.nodename`; sets `handle`.
+std::int16_t signOn(const SignOnNames& names, Handle& handle);
 
 /// Signs off.
 std::int16_t signOff(Handle handle);

@@ -9,7 +9,7 @@
 
 #include "report/error_text.h"
 #include "text/format.h"
-#include "text/output_text.h"
+#include "text/line_assembly.h"
 #include "text/wide_text.h"
 
 namespace nimbrel {
@@ -174,7 +174,7 @@ void writeBackupRow(DetailFiles& files, const DetailRow& row) {
     if (!files.backup.open) {
         return;
     }
-    // "%s\t%s\t%s\t%d\t%d\t%s\t%s\t%d\t%d\t%s\n"
+    // All ten columns, the state label last.
     writeRow(files.backup.out,
              {row.fsName, row.highLevel, row.lowLevel, row.objIdHi, row.objIdLo, row.encryption,
               row.compression, row.sizeEstimateHi, row.sizeEstimateLo, row.state});
@@ -184,7 +184,7 @@ void writeArchiveRow(DetailFiles& files, const DetailRow& row) {
     if (!files.archive.open) {
         return;
     }
-    // "%s\t%s\t%s\t%d\t%d\t%s\t%s\t%d\t%d\n"
+    // The first nine columns: an archive object has no state.
     writeRow(files.archive.out,
              {row.fsName, row.highLevel, row.lowLevel, row.objIdHi, row.objIdLo, row.encryption,
               row.compression, row.sizeEstimateHi, row.sizeEstimateLo});

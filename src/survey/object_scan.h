@@ -6,16 +6,24 @@
 #include "client/library_types.h"
 #include "client/object_query.h"
 #include "report/detail_files.h"
+#include "report/object_report.h"
 #include "survey/step_result.h"
 #include "text/output.h"
 
 namespace nimbrel {
 
+/// Where the scans keep what they reuse from one query to the next: the
+/// query's records and the names of the object being reported. One serves a
+/// whole run.
+struct ScanStorage {
+    ObjectQuery query;
+    ObjectReport report;
+};
+
 /// Runs the backup scan and then the archive scan of the file space `fsName`:
 /// counts the objects marked DES-56 and prints the totals blocks; in verbose
-/// mode also the headings, an object line and a detail row for each. `query`
-/// is the storage both scans reuse.
+/// mode also the headings, an object line and a detail row for each.
 StepResult scanFileSpace(Handle handle, std::u16string_view fsName, bool verbose, Output& console,
-                         DetailFiles& files, ObjectQuery& query);
+                         DetailFiles& files, ScanStorage& storage);
 
 }  // namespace nimbrel

@@ -3,20 +3,23 @@
 
 #include <cstdint>
 
+#include "report/failure_messages.h"
+
 namespace nimbrel {
 
-/// Either success, or the failed call's return code and the message to
-/// report it with (a format with one place for the return code's text).
+/// Either success, or the failed call's return code and the call site,
+/// whose message reports it.
 struct StepResult {
+    bool failedStep = false;
     std::int16_t rc = 0;
-    const char* failureMessage = nullptr;
+    LibraryFailure site = LibraryFailure::SignOn;
 
-    bool failed() const { return failureMessage != nullptr; }
+    bool failed() const { return failedStep; }
 };
 
-/// A step that failed with `rc`, to be reported with `message`.
-inline StepResult stepFailed(std::int16_t rc, const char* message) {
-    return {rc, message};
+/// A step that failed with `rc` at `site`.
+inline StepResult stepFailed(std::int16_t rc, LibraryFailure site) {
+    return {true, rc, site};
 }
 
 }  // namespace nimbrel

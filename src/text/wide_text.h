@@ -6,6 +6,14 @@
 
 namespace nimbrel {
 
+/// A wide text field of a packed library record, as the library left it:
+/// where it starts (at any address) and how many characters wide it is. It
+/// may hold a NUL before its end, or none.
+struct WideField {
+    const unsigned char* at = nullptr;
+    std::size_t width = 0;
+};
+
 /// Copies `bytes` into `dest` one byte per character (byte b becomes U+00bb),
 /// at most `limit` characters, and ends it with a NUL; returns the length.
 /// `dest` has room for `limit` + 1 characters.

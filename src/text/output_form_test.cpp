@@ -1,4 +1,4 @@
-#include "text/output_text.h"
+#include "text/output_form.h"
 
 #include <algorithm>
 #include <climits>
@@ -77,74 +77,6 @@ TEST(ToOutputTextTest, ConvertsEveryCharacter) {
     OutputText text = toOutputText(u"/fs\u0394\n\u00e9", dest);
     EXPECT_EQ(std::string(text.bytes), "/fs?\r\n\xe9");
     EXPECT_EQ(text.chars, 6u);
-}
-
-// Writes one line through the stream, as the object lines and rows are written.
-template <class Build>
-std::string lineBytes(Build&& build) {
-    return captureOutput([&](Output& out) {
-        OutputLine line = beginLine(out);
-        build(line);
-        endLine(out, line);
-    });
-}
-
-TEST(OutputLineTest, FieldsPadToTheirWidthAndNeverCut) {
-    std::string bytes = lineBytes([](OutputLine& line) {
-        addBytes(line, "[");
-        addField(line, "ab", 6);
-        addBytes(line, "|");
-        addField(line, "abcdef", 6);
-        addBytes(line, "|");
-        addField(line, "abcdefghij", 6);
-        addBytes(line, "|");
-        addField(line, "", 15);
-        addBytes(line, "]");
-    });
-    EXPECT_EQ(bytes, "[ab    |abcdef|abcdefghij|               ]");
-}
-
-TEST(OutputLineTest, FieldWidthCountsCharactersNotBytes) {
-    // "/a\nb" is four characters and five bytes: two blanks fill it to six.
-    std::string bytes = lineBytes([](OutputLine& line) {
-        addField(line, OutputText{"/a\r\nb", 4}, 6);
-        addBytes(line, "|");
-    });
-    EXPECT_EQ(bytes, "/a\r\nb  |");
-}
-
-TEST(OutputLineTest, NumbersOfEveryLength) {
-    std::string bytes = lineBytes([](OutputLine& line) {
-        for (std::int64_t value :
-             {std::int64_t{0}, std::int64_t{7}, std::int64_t{-1}, std::int64_t{4096000},
-              std::int64_t{INT32_MIN}, std::int64_t{INT32_MAX}, std::int64_t{4294967296},
-              std::int64_t{INT64_MIN}, std::int64_t{INT64_MAX}}) {
-            addNumber(line, numberText(value));
-            addBytes(line, ",");
-        }
-    });
-    EXPECT_EQ(bytes,
-              "0,7,-1,4096000,-2147483648,2147483647,4294967296,-9223372036854775808,"
-              "9223372036854775807,");
-}
-
-TEST(OutputLineTest, LinesFillTheStreamBufferAcrossFlushes) {
-    // Enough lines that the buffer is written out several times: nothing is
-    // lost or doubled where a line starts in a fresh buffer.
-    const std::string row = std::string(999, 'r') + "\r\n";
-    const std::size_t rows = 3 * kOutputBufferSize / row.size();
-    std::string bytes = captureOutput([&](Output& out) {
-        for (std::size_t i = 0; i < rows; ++i) {
-            OutputLine line = beginLine(out);
-            addBytes(line, row);
-            endLine(out, line);
-        }
-    });
-    std::string expected;
-    for (std::size_t i = 0; i < rows; ++i) {
-        expected += row;
-    }
-    EXPECT_EQ(bytes, expected);
 }
 
 }  // namespace

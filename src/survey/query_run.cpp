@@ -1,13 +1,13 @@
-#include "client/query_run.h"
+#include "survey/query_run.h"
 
 #include <memory>
 
-#include "client/object_query.h"
 #include "client/session.h"
+#include "report/console_report.h"
 #include "report/detail_files.h"
+#include "report/failure_messages.h"
 #include "survey/file_spaces.h"
 #include "survey/object_scan.h"
-#include "text/format.h"
 
 namespace nimbrel {
 
@@ -30,14 +30,14 @@ struct QueryRun {
     // The records of the queries live as long as the session: a query that
     // fails is left open, and signing off ends it.
     FileSpaceQuery fileSpaceQuery{};
-    ObjectQuery objectQuery{};
+    ScanStorage scans{};
 };
 
 // Reports the failed call, signs off and, in verbose mode, closes the run
 // with the summary. An open query is not ended: signing off ends it.
 void endRunOnFailure(QueryRun& run, StepResult failure) {
     std::u16string_view text = returnCodeText(run.handle, failure.rc, run.rcText);
-    printFormat(run.console, failure.failureMessage, {text});
+    printLibraryFailure(run.console, failure.site, text);
     signOff(run.handle);
     if (run.settings.verbose) {
         printClosingSummary(run.files, run.console);
@@ -45,15 +45,17 @@ void endRunOnFailure(QueryRun& run, StepResult failure) {
 }
 
 bool surveyNode(QueryRun& run) {
-    std::int16_t rc = signOn(run.settings, run.handle);
+    const SignOnNames names = {std::data(run.settings.nodename), std::data(run.settings.adminid),
+                               std::data(run.settings.adminpw)};
+    std::int16_t rc = signOn(names, run.handle);
     if (rc != kRcOk) {
-        endRunOnFailure(run, stepFailed(rc, "nimbrel error in hvnInitEx. rcMsg=%ls\n"));
+        endRunOnFailure(run, stepFailed(rc, LibraryFailure::SignOn));
         return false;
     }
 
     FileSpaceList list;
-    StepResult step =
-        enumerateFileSpaces(run.handle, run.settings, run.console, run.fileSpaceQuery, list);
+    StepResult step = enumerateFileSpaces(run.handle, std::data(run.settings.fsname), run.console,
+                                          run.fileSpaceQuery, list);
     if (step.failed()) {
         endRunOnFailure(run, step);
         return false;
@@ -62,12 +64,12 @@ bool surveyNode(QueryRun& run) {
     if (run.settings.verbose) {
         openDetailFiles(run.files, nodeName(run.settings), run.console);
     } else {
-        putNarrow(run.console, "\n\n");
+        printBriefSeparator(run.console);
     }
 
     for (const std::u16string& fsName : list.names) {
         step = scanFileSpace(run.handle, fsName, run.settings.verbose, run.console, run.files,
-                             run.objectQuery);
+                             run.scans);
         if (step.failed()) {
             endRunOnFailure(run, step);
             return false;
@@ -78,7 +80,7 @@ bool surveyNode(QueryRun& run) {
     rc = signOff(run.handle);
     if (rc != kRcOk) {
         std::u16string_view text = returnCodeText(run.handle, rc, run.rcText);
-        printFormat(run.console, "nimbrel error from hvnTerminate. rcMsg=%s\n", {text});
+        printLibraryFailure(run.console, LibraryFailure::SignOff, text);
         signedOff = false;
     }
     if (run.settings.verbose) {

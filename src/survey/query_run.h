@@ -1,7 +1,7 @@
 // The query run: sign-on, the survey, sign-off, and the failure path.
 #pragma once
 
-#include "cli/run_settings.h"
+#include "survey/run_settings.h"
 #include "text/output.h"
 
 namespace nimbrel {

@@ -1,4 +1,4 @@
-#include "survey/object_labels.h"
+#include "report/object_labels.h"
 
 #include <gtest/gtest.h>
 
@@ -8,15 +8,13 @@ namespace {
 TEST(ObjectLabelsTest, EncryptionBits) {
     struct Case {
         std::uint8_t byte;
-        bool counted;
         const char* label;
     };
     const Case cases[] = {
-        {0x04, true, "DES_56BIT"},  {0x0C, true, "AES_128BIT"}, {0x08, false, "AES_128BIT"},
-        {0x00, false, "DES_56BIT"}, {0xFF, true, "AES_128BIT"}, {0xF7, true, "DES_56BIT"},
+        {0x04, "DES_56BIT"}, {0x0C, "AES_128BIT"}, {0x08, "AES_128BIT"},
+        {0x00, "DES_56BIT"}, {0xFF, "AES_128BIT"}, {0xF7, "DES_56BIT"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(isDes56(c.byte), c.counted) << int(c.byte);
         EXPECT_EQ(encryptionLabel(c.byte), c.label) << int(c.byte);
     }
 }

@@ -6,15 +6,8 @@
 
 namespace nimbrel {
 
-/// Bit of the encryption-type byte that marks DES-56.
-inline constexpr std::uint8_t kDes56Bit = 0x04;
 /// Bit of the encryption-type byte that marks AES-128.
 inline constexpr std::uint8_t kAes128Bit = 0x08;
-
-/// Whether an object is counted: its DES-56 bit is set.
-inline bool isDes56(std::uint8_t encryptionType) {
-    return (encryptionType & kDes56Bit) != 0;
-}
 
 /// "AES_128BIT" when the AES-128 bit is set (it wins over DES-56), else "DES_56BIT".
 inline std::string_view encryptionLabel(std::uint8_t encryptionType) {

@@ -1,4 +1,6 @@
-#include "text/output_text.h"
+#include "text/output_form.h"
+
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

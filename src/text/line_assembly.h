@@ -1,8 +1,6 @@
-// Text converted once to the bytes it is written as, and lines assembled
-// from such text straight in a stream's buffer. A survey of a large node
-// writes an object line and a detail row for each of tens of millions of
-// objects: each name is converted once for both, and a line is a handful of
-// copies instead of a call per byte.
+// Lines assembled straight in a stream's buffer from parts already in
+// output form: an object line or a detail row is a handful of copies
+// instead of a call per byte.
 #pragma once
 
 #include <cassert>
@@ -13,28 +11,9 @@
 
 #include "text/format.h"
 #include "text/output.h"
+#include "text/output_form.h"
 
 namespace nimbrel {
-
-/// Bytes in output form (ISO 8859-1, line ends as CR LF) and the number of
-/// characters they stand for, which is what a field width counts.
-struct OutputText {
-    std::string_view bytes;
-    std::size_t chars = 0;
-};
-
-/// Room, in bytes, for `chars` wide characters in output form: a line end takes two.
-constexpr std::size_t outputBytesFor(std::size_t chars) {
-    return 2 * chars;
-}
-
-/// Converts the wide text field of a library record at `field` (any alignment)
-/// up to its NUL, and never past `width` characters, into `dest`, which has
-/// room for outputBytesFor(width) bytes.
-OutputText readFieldAsOutput(const unsigned char* field, std::size_t width, char* dest);
-
-/// Converts wide text into `dest`, which has room for outputBytesFor(text.size()) bytes.
-OutputText toOutputText(std::u16string_view text, char* dest);
 
 /// Bytes a line may take in one move: the blanks of the widest field, or a
 /// number of up to as many digits.

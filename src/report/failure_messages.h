@@ -1,0 +1,31 @@
+// The messages that report a failed library call, and the one line that
+// reports a console that could not be written.
+#pragma once
+
+#include <string_view>
+
+#include "text/output.h"
+
+namespace nimbrel {
+
+/// The library call sites whose failure the run reports, each with its own message.
+enum class LibraryFailure {
+    SetUp,           ///< hvnSetUp
+    SignOn,          ///< hvnInitEx
+    FileSpaceQuery,  ///< the begin or a fetch of the file space query
+    ObjectBegin,     ///< the begin of a backup or an archive query
+    BackupFetch,     ///< a fetch of the backup query
+    ArchiveFetch,    ///< a fetch of the archive query
+    BackupEnd,       ///< the end of the backup query
+    ArchiveEnd,      ///< the end of the archive query
+    SignOff,         ///< hvnTerminate at the end of a run that went well so far
+};
+
+/// Prints the message of a failed call with the library's text for its return code.
+void printLibraryFailure(Output& console, LibraryFailure failure, std::u16string_view rcText);
+
+/// Writes out the console; when it could not be written, says so in one line
+/// on standard error, the channel that is left, and returns false.
+bool finishConsole(Output& console);
+
+}  // namespace nimbrel
