@@ -77,4 +77,11 @@ bool checkArguments(int argc, const char* const* argv, Output& console, RunSetti
     return true;
 }
 
+void hidePassword(char** argv) {
+    // Same length, so that the other arguments stay where ps shows them.
+    for (char* at = argv[3]; *at != '\0'; ++at) {
+        *at = 'x';
+    }
+}
+
 }  // namespace nimbrel

@@ -11,4 +11,8 @@ namespace nimbrel {
 /// prints the complaints and the usage text and returns false.
 bool checkArguments(int argc, const char* const* argv, Output& console, RunSettings& settings);
 
+/// Overwrites the password argument (argv[3] of an accepted command line)
+/// with as many 'x' characters, so that the process list no longer shows it.
+void hidePassword(char** argv);
+
 }  // namespace nimbrel

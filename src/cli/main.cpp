@@ -5,6 +5,8 @@
 
 #include "cli/program.h"
 #include "cli/standard_streams.h"
+#include "report/failure_messages.h"
+#include "survey/interruption.h"
 
 int main(int argc, char** argv) {
     static nimbrel::Output console;
@@ -15,5 +17,14 @@ int main(int argc, char** argv) {
         console.error = EBADF;
     }
     int status = nimbrel::runProgram(argc, argv, console);
-    return nimbrel::finishRun(console, status);
+    status = nimbrel::finishRun(console, status);
+    if (int signal = nimbrel::interruptionSignal(); signal != 0) {
+        // Everything is written out and the library torn down: now the
+        // caller learns that the run was cut short, as if it had been
+        // killed, so that a shell loop around it stops too.
+        nimbrel::reportInterruption(signal);
+        nimbrel::endBySignal(signal);
+        return 128 + signal;
+    }
+    return status;
 }

@@ -6,6 +6,7 @@
 #include "client/library_version.h"
 #include "client/session.h"
 #include "report/failure_messages.h"
+#include "survey/interruption.h"
 #include "survey/query_run.h"
 
 namespace nimbrel {
@@ -27,7 +28,16 @@ int runProgram(int argc, char** argv, Output& console) {
     }
     printBanner(version, console);
 
+    // From set-up on, an interruption lets the run sign off and tear down.
+    watchForInterruption();
     std::int16_t rc = setUpLibrary(argv);
+    // The library has seen the argument vector: the password goes from the
+    // process list. The run signs on with its own copy in `settings`.
+    hidePassword(argv);
+    if (interrupted()) {
+        tearDownLibrary();
+        return kExitFailure;
+    }
     if (rc != kRcOk) {
         RcText text{};
         printLibraryFailure(console, LibraryFailure::SetUp, returnCodeText(0, rc, text));

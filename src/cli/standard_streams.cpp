@@ -19,9 +19,13 @@ bool descriptorOpen(int fd) {
 }  // namespace
 
 bool prepareStandardStreams() {
-    // signal() fails only for a signal that cannot be caught, which SIGPIPE is not.
-    [[maybe_unused]] const auto previous = std::signal(SIGPIPE, SIG_IGN);
-    assert(previous != SIG_ERR);
+    // signal() fails only for a signal that cannot be caught, which these are
+    // not. A file-size limit, like a reader that has gone, makes a write fail
+    // (EFBIG) instead of ending the process mid-row.
+    for (int signal : {SIGPIPE, SIGXFSZ}) {
+        [[maybe_unused]] const auto previous = std::signal(signal, SIG_IGN);
+        assert(previous != SIG_ERR);
+    }
     bool consoleOpen = true;
     // In ascending order: open() takes the lowest free number, which is then
     // the one being filled.

@@ -3,9 +3,10 @@
 
 namespace nimbrel {
 
-/// Ignores SIGPIPE, so that a console whose reader has gone fails a write
-/// (EPIPE) instead of ending the process: the run then reaches its sign-off
-/// and tear-down and finishes the detail files. Puts /dev/null on each of
+/// Ignores SIGPIPE and SIGXFSZ, so that a console whose reader has gone or
+/// a file that reaches the file-size limit fails a write (EPIPE, EFBIG)
+/// instead of ending the process: the run then reaches its sign-off and
+/// tear-down and finishes the detail files. Puts /dev/null on each of
 /// descriptors 0, 1 and 2 that the caller left closed, so that no file the
 /// program opens later takes one of their numbers (a detail file opened as
 /// descriptor 1 would receive the console report). Returns false when

@@ -55,11 +55,15 @@ void reportOpenFailure(DetailFile& file, std::string_view reason, Output& consol
     file.openFailed = true;
 }
 
-// Whether the file described by `info` is the regular file that the open
-// descriptor `other` writes to.
-bool sameRegularFile(const struct stat& info, int other) {
+// Whether the file described by `info` is the file that the open descriptor
+// `other` writes to. Regular files, FIFOs and sockets are compared: bytes
+// of two outputs would mix in any of them. Character devices (/dev/null, a
+// terminal) are shared by design and stay allowed.
+bool sameFile(const struct stat& info, int other) {
     struct stat otherInfo {};
-    return S_ISREG(info.st_mode) && other >= 0 && ::fstat(other, &otherInfo) == 0 &&
+    const bool comparable =
+        S_ISREG(info.st_mode) || S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode);
+    return comparable && other >= 0 && ::fstat(other, &otherInfo) == 0 &&
            info.st_dev == otherInfo.st_dev && info.st_ino == otherInfo.st_ino;
 }
 
@@ -67,13 +71,35 @@ bool sameRegularFile(const struct stat& info, int other) {
 // in one file would write over each other, and the run would end as if both
 // were complete.
 std::string_view sharedWith(const struct stat& info, const DetailFile* other) {
-    if (sameRegularFile(info, STDOUT_FILENO)) {
+    if (sameFile(info, STDOUT_FILENO)) {
         return "Same file as standard output\n";
     }
-    if (other != nullptr && other->open && sameRegularFile(info, other->out.fd)) {
+    if (sameFile(info, STDERR_FILENO)) {
+        return "Same file as standard error\n";
+    }
+    if (other != nullptr && other->open && sameFile(info, other->out.fd)) {
         return "Same file as the backup detail file\n";
     }
     return {};
+}
+
+// Takes the file for this run alone, without waiting: a second run for the
+// same node in the same folder would empty it under the first one's rows.
+// The lock lasts until the descriptor is closed. A file system without
+// locks is used unlocked, as before locks were taken at all.
+bool lockForThisRun(int fd, const struct stat& info) {
+    if (!S_ISREG(info.st_mode)) {
+        return true;
+    }
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    whole.l_start = 0;
+    whole.l_len = 0;
+    if (::fcntl(fd, F_OFD_SETLK, &whole) == 0) {
+        return true;
+    }
+    return errno != EAGAIN && errno != EACCES;
 }
 
 // Makes a descriptor opened with O_NONBLOCK block again and empties a regular
@@ -89,8 +115,8 @@ bool readyForRows(int fd, const struct stat& info) {
 // Opens the file without emptying it and without waiting: a FIFO that
 // nobody reads would otherwise hold the run, and the server session with
 // it, for ever (it is refused with "No such device or address"), and a file
-// that turns out to be standard output or the other detail file must not be
-// emptied. The file is emptied once it is known to be the file's own.
+// that turns out to be another output, or another run's, must not be
+// emptied. The file is emptied once it is known to be this run's own.
 int openForRows(DetailFile& file, const char* path, const DetailFile* other, Output& console) {
     char buffer[256];
     int fd = ::open(path, O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
@@ -105,7 +131,12 @@ int openForRows(DetailFile& file, const char* path, const DetailFile* other, Out
     bool failed = ::fstat(fd, &info) != 0;
     if (!failed) {
         refusal = sharedWith(info, other);
-        failed = refusal.empty() && !readyForRows(fd, info);
+    }
+    if (!failed && refusal.empty() && !lockForThisRun(fd, info)) {
+        refusal = "In use by another run\n";
+    }
+    if (!failed && refusal.empty()) {
+        failed = !readyForRows(fd, info);
     }
     if (failed) {
         refusal = openErrorText(errno, std::data(buffer), sizeof buffer);

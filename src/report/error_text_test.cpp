@@ -14,7 +14,8 @@ TEST(OpenErrorTextTest, ReasonsAnAdministratorTellsApart) {
     const Case cases[] = {
         {ENOENT, "No such file or directory\n"}, {ENAMETOOLONG, "No such file or directory\n"},
         {EACCES, "Permission denied\n"},         {EPERM, "Permission denied\n"},
-        {EISDIR, "Permission denied\n"},         {EINVAL, "Invalid argument\n"},
+        {EISDIR, "Permission denied\n"},         {ETXTBSY, "Permission denied\n"},
+        {EINVAL, "Invalid argument\n"},          {EILSEQ, "Invalid argument\n"},
         {ENOSPC, "No space left on device\n"},  // any other reason: the platform's text
         {EROFS, "Read-only file system\n"},
     };

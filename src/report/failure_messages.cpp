@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <csignal>
+
 #include <string>
 
 #include "report/error_text.h"
@@ -54,6 +56,27 @@ bool finishConsole(Output& console) {
     ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());
     (void)ignored;  // nowhere left to report a failure of this one
     return false;
+}
+
+void reportInterruption(int signal) {
+    std::string line = "nimbrel: interrupted by ";
+    switch (signal) {
+        case SIGINT:
+            line += "SIGINT";
+            break;
+        case SIGTERM:
+            line += "SIGTERM";
+            break;
+        case SIGHUP:
+            line += "SIGHUP";
+            break;
+        default:
+            line += "signal " + std::to_string(signal);
+            break;
+    }
+    line += '\n';
+    ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());
+    (void)ignored;  // the status tells it all the same
 }
 
 }  // namespace nimbrel

@@ -28,4 +28,7 @@ void printLibraryFailure(Output& console, LibraryFailure failure, std::u16string
 /// on standard error, the channel that is left, and returns false.
 bool finishConsole(Output& console);
 
+/// Says on standard error which signal interrupted the run, in one line.
+void reportInterruption(int signal);
+
 }  // namespace nimbrel

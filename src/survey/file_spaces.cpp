@@ -2,6 +2,7 @@
 
 #include "client/session.h"
 #include "report/console_report.h"
+#include "survey/interruption.h"
 
 namespace nimbrel {
 
@@ -15,18 +16,26 @@ StepResult enumerateFileSpaces(Handle handle, const char16_t* pattern, Output& c
     list.names.clear();
 
     std::int16_t rc = beginFileSpaceQuery(handle, pattern, query);
+    if (interrupted()) {
+        return stepInterrupted();
+    }
     if (rc != kRcOk) {
         return stepFailed(rc, LibraryFailure::FileSpaceQuery);
     }
 
     printFileSpaceTableHead(console);
-    while ((rc = fetchFileSpace(handle, query)) == kRcMoreData) {
+    // A reply that comes back with an interruption is not used: the run
+    // stops where it is.
+    while ((rc = fetchFileSpace(handle, query)) == kRcMoreData && !interrupted()) {
         FileSpaceFields fs = readFileSpace(query);
         if (!isApiFileSpaceType(fs.type)) {
             continue;
         }
         printFileSpaceRow(console, fs);
         list.names.emplace_back(fs.name);
+    }
+    if (interrupted()) {
+        return stepInterrupted();
     }
     // Unlike an object scan, this query ends with 0 as well as with 121.
     if (rc != kRcNoMore && rc != kRcOk) {
@@ -36,6 +45,9 @@ StepResult enumerateFileSpaces(Handle handle, const char16_t* pattern, Output& c
     // A failed end of this query is not reported: the list is complete and
     // the scans that follow will show any fault of the session themselves.
     endQuery(handle);
+    if (interrupted()) {
+        return stepInterrupted();
+    }
     return {};
 }
 

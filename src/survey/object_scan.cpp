@@ -3,6 +3,7 @@
 #include "client/session.h"
 #include "report/console_report.h"
 #include "survey/des56_rule.h"
+#include "survey/interruption.h"
 
 namespace nimbrel {
 
@@ -26,6 +27,9 @@ StepResult runScan(const ScanKind& scan, Handle handle, std::u16string_view fsNa
     std::int64_t count = 0;
     ObjectQuery& query = storage.query;
     std::int16_t rc = beginObjectQuery(handle, scan.kind, fsName, query);
+    if (interrupted()) {
+        return stepInterrupted();
+    }
     if (rc != kRcOk) {
         return stepFailed(rc, LibraryFailure::ObjectBegin);
     }
@@ -33,7 +37,9 @@ StepResult runScan(const ScanKind& scan, Handle handle, std::u16string_view fsNa
         printScanHeading(console, scan.kind);
     }
 
-    while ((rc = fetchObject(handle, query)) == kRcMoreData) {
+    // A reply that comes back with an interruption is not counted: the run
+    // stops where it is.
+    while ((rc = fetchObject(handle, query)) == kRcMoreData && !interrupted()) {
         if (!isDes56(replyEncryptionType(query))) {
             continue;
         }
@@ -41,6 +47,9 @@ StepResult runScan(const ScanKind& scan, Handle handle, std::u16string_view fsNa
         if (verbose) {
             reportObject(storage.report, scan.kind, readObject(query), console, files);
         }
+    }
+    if (interrupted()) {
+        return stepInterrupted();
     }
     // Unlike the file space query, an object query ends with 2, and 0 is a fault.
     if (rc != kRcNoMore && rc != kRcFinished) {
@@ -50,6 +59,9 @@ StepResult runScan(const ScanKind& scan, Handle handle, std::u16string_view fsNa
     printScanTotals(console, scan.kind, fsName, count);
 
     rc = endQuery(handle);
+    if (interrupted()) {
+        return stepInterrupted();
+    }
     if (rc != kRcOk) {
         return stepFailed(rc, scan.endFailed);
     }
@@ -65,7 +77,7 @@ StepResult scanFileSpace(Handle handle, std::u16string_view fsName, bool verbose
         startFileSpaceReport(storage.report, fsName);
     }
     StepResult result = runScan(kBackupScan, handle, fsName, verbose, console, files, storage);
-    if (result.failed()) {
+    if (result.stopsRun()) {
         return result;
     }
     return runScan(kArchiveScan, handle, fsName, verbose, console, files, storage);

@@ -7,6 +7,7 @@
 #include "report/detail_files.h"
 #include "report/failure_messages.h"
 #include "survey/file_spaces.h"
+#include "survey/interruption.h"
 #include "survey/object_scan.h"
 
 namespace nimbrel {
@@ -33,11 +34,14 @@ struct QueryRun {
     ScanStorage scans{};
 };
 
-// Reports the failed call, signs off and, in verbose mode, closes the run
-// with the summary. An open query is not ended: signing off ends it.
+// Reports the failed call (an interruption has nothing to report), signs
+// off and, in verbose mode, closes the run with the summary. An open query
+// is not ended: signing off ends it.
 void endRunOnFailure(QueryRun& run, StepResult failure) {
-    std::u16string_view text = returnCodeText(run.handle, failure.rc, run.rcText);
-    printLibraryFailure(run.console, failure.site, text);
+    if (failure.end == StepResult::End::Failed) {
+        std::u16string_view text = returnCodeText(run.handle, failure.rc, run.rcText);
+        printLibraryFailure(run.console, failure.site, text);
+    }
     signOff(run.handle);
     if (run.settings.verbose) {
         printClosingSummary(run.files, run.console);
@@ -48,15 +52,16 @@ bool surveyNode(QueryRun& run) {
     const SignOnNames names = {std::data(run.settings.nodename), std::data(run.settings.adminid),
                                std::data(run.settings.adminpw)};
     std::int16_t rc = signOn(names, run.handle);
-    if (rc != kRcOk) {
-        endRunOnFailure(run, stepFailed(rc, LibraryFailure::SignOn));
+    if (interrupted() || rc != kRcOk) {
+        endRunOnFailure(run,
+                        interrupted() ? stepInterrupted() : stepFailed(rc, LibraryFailure::SignOn));
         return false;
     }
 
     FileSpaceList list;
     StepResult step = enumerateFileSpaces(run.handle, std::data(run.settings.fsname), run.console,
                                           run.fileSpaceQuery, list);
-    if (step.failed()) {
+    if (step.stopsRun()) {
         endRunOnFailure(run, step);
         return false;
     }
@@ -70,7 +75,7 @@ bool surveyNode(QueryRun& run) {
     for (const std::u16string& fsName : list.names) {
         step = scanFileSpace(run.handle, fsName, run.settings.verbose, run.console, run.files,
                              run.scans);
-        if (step.failed()) {
+        if (step.stopsRun()) {
             endRunOnFailure(run, step);
             return false;
         }
