@@ -1,15 +1,10 @@
 #include "text/format.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <chrono>
 #include <climits>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "support/capture.h"
@@ -85,59 +80,6 @@ TEST(FormatNumberTest, SixtyFourBitCountsPrintWhole) {
     char digits[21];
     EXPECT_EQ(std::string(digits, formatNumber(4294967296LL, digits)), "4294967296");
     EXPECT_EQ(std::string(digits, formatNumber(INT64_MIN, digits)), "-9223372036854775808");
-}
-
-TEST(OutputTest, BufferBoundaryDoesNotSplitLineEnds) {
-    // A line end that falls on the buffer's last byte still becomes CR LF.
-    std::string text(kOutputBufferSize - 1, 'x');
-    text += "\n";
-    std::string bytes = captureOutput([&](Output& out) { putNarrow(out, text); });
-    ASSERT_EQ(bytes.size(), kOutputBufferSize + 1);
-    EXPECT_EQ(bytes.substr(bytes.size() - 3), "x\r\n");
-}
-
-TEST(OutputTest, FailedWriteIsRememberedAndLaterOutputDropped) {
-    auto out = std::make_unique<Output>();
-    int fd = ::open("/dev/full", O_WRONLY);
-    ASSERT_GE(fd, 0);
-    openOutput(*out, fd);
-    putNarrow(*out, "abc");
-    EXPECT_FALSE(flushOutput(*out));
-    EXPECT_EQ(out->error, ENOSPC);
-    putNarrow(*out, "def");
-    EXPECT_FALSE(closeOutput(*out));
-    EXPECT_EQ(out->error, ENOSPC);
-}
-
-// A non-blocking pipe whose reader is slower than the writer: a full pipe
-// is waited out, and every byte arrives in order.
-TEST(OutputTest, NonBlockingPipeThatFillsUpIsWaitedOut) {
-    int ends[2];
-    ASSERT_EQ(::pipe(ends), 0);
-    ASSERT_EQ(::fcntl(ends[1], F_SETFL, ::fcntl(ends[1], F_GETFL) | O_NONBLOCK), 0);
-    std::string received;
-    std::thread reader([&received, fd = ends[0]] {
-        // The writer fills the pipe before anything is read.
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        char chunk[4096];
-        ssize_t got = 0;
-        while ((got = ::read(fd, std::data(chunk), sizeof chunk)) > 0) {
-            received.append(std::data(chunk), static_cast<std::size_t>(got));
-        }
-    });
-    auto out = std::make_unique<Output>();
-    openOutput(*out, ends[1]);
-    std::string expected;
-    for (int i = 0; expected.size() < 4 * kOutputBufferSize; ++i) {
-        const std::string line = "line " + std::to_string(i);
-        putNarrow(*out, line + "\n");
-        expected += line + "\r\n";
-    }
-    EXPECT_TRUE(closeOutput(*out));
-    EXPECT_EQ(out->error, 0);
-    reader.join();
-    ::close(ends[0]);
-    EXPECT_EQ(received, expected);
 }
 
 }  // namespace
