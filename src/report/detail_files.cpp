@@ -50,9 +50,16 @@ void pathBytes(const DetailFile& file, char* bytes) {
     bytes[i] = '\0';
 }
 
+// The reason without the line end it carries on the console.
+std::string_view withoutLineEnd(std::string_view reason) {
+    return reason.substr(0, reason.find('\n'));
+}
+
 void reportOpenFailure(DetailFile& file, std::string_view reason, Output& console) {
     printFormat(console, "ERROR: Unable to open file %s for output, %S\n", {pathOf(file), reason});
     file.openFailed = true;
+    file.problem = formatWide("ERROR: Unable to open file %s for output, %S",
+                              {pathOf(file), withoutLineEnd(reason)});
 }
 
 // Whether the file described by `info` is the file that the open descriptor
@@ -170,14 +177,16 @@ void closeDetailFile(DetailFile& file) {
     }
 }
 
-void reportWriteFailure(const DetailFile& file, Output& console) {
+void reportWriteFailure(DetailFile& file, Output& console) {
     if (file.out.error == 0) {
         return;
     }
     char buffer[256];
-    printFormat(
-        console, "ERROR: Unable to write file %s, %S\n",
-        {pathOf(file), platformErrorText(file.out.error, std::data(buffer), sizeof buffer)});
+    const std::string_view reason =
+        platformErrorText(file.out.error, std::data(buffer), sizeof buffer);
+    printFormat(console, "ERROR: Unable to write file %s, %S\n", {pathOf(file), reason});
+    file.problem =
+        formatWide("ERROR: Unable to write file %s, %S", {pathOf(file), withoutLineEnd(reason)});
 }
 
 // Writes the columns tab-separated, as one line.
@@ -237,6 +246,10 @@ void printClosingSummary(DetailFiles& files, Output& console) {
 bool detailFilesFailed(const DetailFiles& files) {
     return files.backup.openFailed || files.archive.openFailed || files.backup.out.error != 0 ||
            files.archive.out.error != 0;
+}
+
+std::u16string_view detailFilesProblem(const DetailFiles& files) {
+    return files.backup.problem.empty() ? files.archive.problem : files.backup.problem;
 }
 
 }  // namespace nimbrel

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "text/output.h"
@@ -17,6 +18,7 @@ struct DetailFile {
     char16_t path[kDetailPathChars] = {};  ///< empty until the file is named
     bool open = false;
     bool openFailed = false;
+    std::u16string problem;  ///< the message of its failure, without its line end; empty while none
     Output out;
 };
 
@@ -57,6 +59,10 @@ void writeArchiveRow(DetailFiles& files, const DetailRow& row);
 /// Prints the closing summary, closes the open files and reports each file
 /// whose writing or closing failed.
 void printClosingSummary(DetailFiles& files, Output& console);
+
+/// The message of the first detail file that could not be opened or
+/// written, without its line end; empty when both are well.
+std::u16string_view detailFilesProblem(const DetailFiles& files);
 
 /// Whether a detail file could not be opened or written.
 bool detailFilesFailed(const DetailFiles& files);

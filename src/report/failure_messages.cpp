@@ -45,6 +45,12 @@ void printLibraryFailure(Output& console, LibraryFailure failure, std::u16string
     printFormat(console, messageOf(failure), {rcText});
 }
 
+std::u16string libraryFailureText(LibraryFailure failure, std::u16string_view rcText) {
+    std::u16string text = formatWide(messageOf(failure), {rcText});
+    text.pop_back();  // the line end
+    return text;
+}
+
 bool finishConsole(Output& console) {
     if (flushOutput(console)) {
         return true;

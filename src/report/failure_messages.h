@@ -2,6 +2,7 @@
 // reports a console that could not be written.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "text/output.h"
@@ -23,6 +24,9 @@ enum class LibraryFailure {
 
 /// Prints the message of a failed call with the library's text for its return code.
 void printLibraryFailure(Output& console, LibraryFailure failure, std::u16string_view rcText);
+
+/// The same message as text, without its line end.
+std::u16string libraryFailureText(LibraryFailure failure, std::u16string_view rcText);
 
 /// Writes out the console; when it could not be written, says so in one line
 /// on standard error, the channel that is left, and returns false.

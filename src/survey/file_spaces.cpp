@@ -12,7 +12,7 @@ bool isApiFileSpaceType(std::u16string_view type) {
 }
 
 StepResult enumerateFileSpaces(Handle handle, const char16_t* pattern, Output& console,
-                               FileSpaceQuery& query, FileSpaceList& list) {
+                               FileSpaceQuery& query, FileSpaceList& list, SurveyTally* tally) {
     list.names.clear();
 
     std::int16_t rc = beginFileSpaceQuery(handle, pattern, query);
@@ -33,6 +33,10 @@ StepResult enumerateFileSpaces(Handle handle, const char16_t* pattern, Output& c
         }
         printFileSpaceRow(console, fs);
         list.names.emplace_back(fs.name);
+        if (tally != nullptr) {
+            tally->fileSpaces.push_back(
+                {std::u16string(fs.name), std::u16string(fs.type), fs.unicode});
+        }
     }
     if (interrupted()) {
         return stepInterrupted();

@@ -8,6 +8,7 @@
 #include "client/file_space_query.h"
 #include "client/library_types.h"
 #include "survey/step_result.h"
+#include "survey/survey_tally.h"
 #include "text/output.h"
 
 namespace nimbrel {
@@ -20,10 +21,11 @@ struct FileSpaceList {
 
 /// Lists the file spaces that match `pattern` (NUL-terminated wide text) and
 /// whose type begins with "API:": prints the file space table and fills
-/// `list`. The query's records are the caller's: on a failure the query is
-/// left open, and they must outlive the sign-off that ends it.
+/// `list` (and, when given, `tally` with each listed file space). The query's records are the
+/// caller's: on a failure the query is left open, and they must outlive the sign-off that ends it.
 StepResult enumerateFileSpaces(Handle handle, const char16_t* pattern, Output& console,
-                               FileSpaceQuery& query, FileSpaceList& list);
+                               FileSpaceQuery& query, FileSpaceList& list,
+                               SurveyTally* tally = nullptr);
 
 /// Whether a file space type marks a file space of this program's kind.
 bool isApiFileSpaceType(std::u16string_view type);

@@ -21,8 +21,16 @@ constexpr ScanKind kBackupScan = {ObjectKind::Backup, LibraryFailure::BackupFetc
 constexpr ScanKind kArchiveScan = {ObjectKind::Archive, LibraryFailure::ArchiveFetch,
                                    LibraryFailure::ArchiveEnd};
 
+// Adds the replies counted so far to the shared count, when there is one.
+void publishScanned(const ScanStorage& storage, std::uint64_t& unpublished) {
+    if (storage.objectsScanned != nullptr && unpublished != 0) {
+        storage.objectsScanned->fetch_add(unpublished, std::memory_order_relaxed);
+    }
+    unpublished = 0;
+}
+
 StepResult runScan(const ScanKind& scan, Handle handle, std::u16string_view fsName, bool verbose,
-                   Output& console, DetailFiles& files, ScanStorage& storage) {
+                   Output& console, DetailFiles& files, ScanStorage& storage, std::int64_t& found) {
     // Wide enough that no file space can hold more objects than it counts.
     std::int64_t count = 0;
     ObjectQuery& query = storage.query;
@@ -39,7 +47,12 @@ StepResult runScan(const ScanKind& scan, Handle handle, std::u16string_view fsNa
 
     // A reply that comes back with an interruption is not counted: the run
     // stops where it is.
+    std::uint64_t unpublished = 0;
     while ((rc = fetchObject(handle, query)) == kRcMoreData && !interrupted()) {
+        // Shared with whoever watches the run's progress, a thousand at a time.
+        if (++unpublished == 1024) {
+            publishScanned(storage, unpublished);
+        }
         if (!isDes56(replyEncryptionType(query))) {
             continue;
         }
@@ -48,6 +61,7 @@ StepResult runScan(const ScanKind& scan, Handle handle, std::u16string_view fsNa
             reportObject(storage.report, scan.kind, readObject(query), console, files);
         }
     }
+    publishScanned(storage, unpublished);
     if (interrupted()) {
         return stepInterrupted();
     }
@@ -57,6 +71,7 @@ StepResult runScan(const ScanKind& scan, Handle handle, std::u16string_view fsNa
     }
 
     printScanTotals(console, scan.kind, fsName, count);
+    found = count;
 
     rc = endQuery(handle);
     if (interrupted()) {
@@ -71,16 +86,20 @@ StepResult runScan(const ScanKind& scan, Handle handle, std::u16string_view fsNa
 }  // namespace
 
 StepResult scanFileSpace(Handle handle, std::u16string_view fsName, bool verbose, Output& console,
-                         DetailFiles& files, ScanStorage& storage) {
+                         DetailFiles& files, ScanStorage& storage, FileSpaceTally* tally) {
     printFileSpaceHeading(console, fsName, verbose);
     if (verbose) {
         startFileSpaceReport(storage.report, fsName);
     }
-    StepResult result = runScan(kBackupScan, handle, fsName, verbose, console, files, storage);
+    // A count stays -1 until its scan has printed its totals.
+    FileSpaceTally unused;
+    FileSpaceTally& counts = tally != nullptr ? *tally : unused;
+    StepResult result =
+        runScan(kBackupScan, handle, fsName, verbose, console, files, storage, counts.backup);
     if (result.stopsRun()) {
         return result;
     }
-    return runScan(kArchiveScan, handle, fsName, verbose, console, files, storage);
+    return runScan(kArchiveScan, handle, fsName, verbose, console, files, storage, counts.archive);
 }
 
 }  // namespace nimbrel

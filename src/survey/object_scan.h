@@ -8,6 +8,7 @@
 #include "report/detail_files.h"
 #include "report/object_report.h"
 #include "survey/step_result.h"
+#include "survey/survey_tally.h"
 #include "text/output.h"
 
 namespace nimbrel {
@@ -18,12 +19,15 @@ namespace nimbrel {
 struct ScanStorage {
     ObjectQuery query;
     ObjectReport report;
+    /// Raised as replies arrive, when given (see SurveyOptions).
+    std::atomic<std::uint64_t>* objectsScanned = nullptr;
 };
 
 /// Runs the backup scan and then the archive scan of the file space `fsName`:
 /// counts the objects marked DES-56 and prints the totals blocks; in verbose
-/// mode also the headings, an object line and a detail row for each.
+/// mode also the headings, an object line and a detail row for each. The
+/// counts go into `tally` as well, when given.
 StepResult scanFileSpace(Handle handle, std::u16string_view fsName, bool verbose, Output& console,
-                         DetailFiles& files, ScanStorage& storage);
+                         DetailFiles& files, ScanStorage& storage, FileSpaceTally* tally = nullptr);
 
 }  // namespace nimbrel

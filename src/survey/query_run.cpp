@@ -17,10 +17,11 @@ namespace {
 // What every step of the run needs to hand on to the next.
 struct QueryRun {
     // cppcheck-suppress uninitMemberVar ; `files` is left uncleared on purpose
-    QueryRun(const RunSettings& runSettings, Output& runConsole)
-        : settings(runSettings), console(runConsole) {}
+    QueryRun(const RunSettings& runSettings, const SurveyOptions& runOptions, Output& runConsole)
+        : settings(runSettings), options(runOptions), console(runConsole) {}
 
     const RunSettings& settings;
+    SurveyOptions options;
     Output& console;
     Handle handle = 0;
     // Not value-initialized: that would clear both files' buffers, 128 KiB
@@ -34,6 +35,13 @@ struct QueryRun {
     ScanStorage scans{};
 };
 
+// Keeps the first failure's message for a caller that tallies the run.
+void noteFailure(QueryRun& run, LibraryFailure site, std::u16string_view rcText) {
+    if (run.options.tally != nullptr && run.options.tally->problem.empty()) {
+        run.options.tally->problem = libraryFailureText(site, rcText);
+    }
+}
+
 // Reports the failed call (an interruption has nothing to report), signs
 // off and, in verbose mode, closes the run with the summary. An open query
 // is not ended: signing off ends it.
@@ -41,6 +49,7 @@ void endRunOnFailure(QueryRun& run, StepResult failure) {
     if (failure.end == StepResult::End::Failed) {
         std::u16string_view text = returnCodeText(run.handle, failure.rc, run.rcText);
         printLibraryFailure(run.console, failure.site, text);
+        noteFailure(run, failure.site, text);
     }
     signOff(run.handle);
     if (run.settings.verbose) {
@@ -60,21 +69,25 @@ bool surveyNode(QueryRun& run) {
 
     FileSpaceList list;
     StepResult step = enumerateFileSpaces(run.handle, std::data(run.settings.fsname), run.console,
-                                          run.fileSpaceQuery, list);
+                                          run.fileSpaceQuery, list, run.options.tally);
     if (step.stopsRun()) {
         endRunOnFailure(run, step);
         return false;
     }
 
     if (run.settings.verbose) {
-        openDetailFiles(run.files, nodeName(run.settings), run.console);
+        const std::u16string_view fileTag =
+            run.options.fileTag.empty() ? nodeName(run.settings) : run.options.fileTag;
+        openDetailFiles(run.files, fileTag, run.console);
     } else {
         printBriefSeparator(run.console);
     }
 
-    for (const std::u16string& fsName : list.names) {
-        step = scanFileSpace(run.handle, fsName, run.settings.verbose, run.console, run.files,
-                             run.scans);
+    for (std::size_t i = 0; i < list.names.size(); ++i) {
+        FileSpaceTally* tally =
+            run.options.tally != nullptr ? &run.options.tally->fileSpaces[i] : nullptr;
+        step = scanFileSpace(run.handle, list.names[i], run.settings.verbose, run.console,
+                             run.files, run.scans, tally);
         if (step.stopsRun()) {
             endRunOnFailure(run, step);
             return false;
@@ -86,6 +99,7 @@ bool surveyNode(QueryRun& run) {
     if (rc != kRcOk) {
         std::u16string_view text = returnCodeText(run.handle, rc, run.rcText);
         printLibraryFailure(run.console, LibraryFailure::SignOff, text);
+        noteFailure(run, LibraryFailure::SignOff, text);
         signedOff = false;
     }
     if (run.settings.verbose) {
@@ -96,10 +110,17 @@ bool surveyNode(QueryRun& run) {
 
 }  // namespace
 
-bool runQueries(const RunSettings& settings, Output& console) {
+bool runQueries(const RunSettings& settings, Output& console, const SurveyOptions& options) {
     // The detail files' buffers are large: one allocation for the whole run.
-    auto run = std::make_unique<QueryRun>(settings, console);
+    auto run = std::make_unique<QueryRun>(settings, options, console);
+    run->scans.objectsScanned = options.objectsScanned;
     bool ok = surveyNode(*run);
+    if (SurveyTally* tally = options.tally; tally != nullptr) {
+        if (tally->problem.empty()) {
+            tally->problem = detailFilesProblem(run->files);
+        }
+        tally->interrupted = interrupted();
+    }
     return ok && !detailFilesFailed(run->files);
 }
 

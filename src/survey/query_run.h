@@ -2,6 +2,7 @@
 #pragma once
 
 #include "survey/run_settings.h"
+#include "survey/survey_tally.h"
 #include "text/output.h"
 
 namespace nimbrel {
@@ -10,6 +11,6 @@ namespace nimbrel {
 /// verbose mode also writes the detail files and the closing summary.
 /// Returns false when a library call failed or a detail file could not be
 /// opened or written.
-bool runQueries(const RunSettings& settings, Output& console);
+bool runQueries(const RunSettings& settings, Output& console, const SurveyOptions& options = {});
 
 }  // namespace nimbrel

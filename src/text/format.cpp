@@ -66,42 +66,23 @@ std::size_t formatNumber(std::int64_t value, char* digits) {
 
 namespace {
 
-void putArgument(Output& out, const FormatArg& arg, std::size_t width, bool leftJustify) {
-    char digits[21];
-    std::string_view narrow = arg.narrow;
-    if (arg.kind == FormatArg::Kind::Number) {
-        narrow = std::string_view(std::data(digits), formatNumber(arg.number, std::data(digits)));
-    }
-    std::size_t length = arg.kind == FormatArg::Kind::Wide ? arg.wide.size() : narrow.size();
-    std::size_t padding = width > length ? width - length : 0;
-    if (!leftJustify) {
-        putBlanks(out, padding);
-    }
-    if (arg.kind == FormatArg::Kind::Wide) {
-        putWide(out, arg.wide);
-    } else {
-        putNarrow(out, narrow);
-    }
-    if (leftJustify) {
-        putBlanks(out, padding);
-    }
-}
-
-}  // namespace
-
-void printFormat(Output& out, std::string_view format, std::initializer_list<FormatArg> args) {
+// Walks `format` and writes it through `sink`, which takes narrow text
+// (`narrow`), wide text (`wide`) and blanks (`blanks`). One parser serves
+// every destination of a format.
+template <class Sink>
+void writeFormat(Sink& sink, std::string_view format, std::initializer_list<FormatArg> args) {
     const FormatArg* next = args.begin();
     std::size_t pos = 0;
     while (pos < format.size()) {
         std::size_t percent = format.find('%', pos);
         if (percent == std::string_view::npos) {
-            putNarrow(out, format.substr(pos));
+            sink.narrow(format.substr(pos));
             break;
         }
-        putNarrow(out, format.substr(pos, percent - pos));
+        sink.narrow(format.substr(pos, percent - pos));
         pos = percent + 1;
         if (pos < format.size() && format[pos] == '%') {
-            putNarrow(out, "%");
+            sink.narrow("%");
             ++pos;
             continue;
         }
@@ -123,11 +104,64 @@ void printFormat(Output& out, std::string_view format, std::initializer_list<For
         assert(pos < format.size());
         ++pos;
         assert(next != args.end());
-        if (next != args.end()) {
-            putArgument(out, *next++, width, leftJustify);
+        if (next == args.end()) {
+            continue;
+        }
+        const FormatArg& arg = *next++;
+        char digits[kNumberChars];
+        std::string_view narrow = arg.narrow;
+        if (arg.kind == FormatArg::Kind::Number) {
+            narrow =
+                std::string_view(std::data(digits), formatNumber(arg.number, std::data(digits)));
+        }
+        const bool wide = arg.kind == FormatArg::Kind::Wide;
+        const std::size_t length = wide ? arg.wide.size() : narrow.size();
+        const std::size_t padding = width > length ? width - length : 0;
+        if (!leftJustify) {
+            sink.blanks(padding);
+        }
+        if (wide) {
+            sink.wide(arg.wide);
+        } else {
+            sink.narrow(narrow);
+        }
+        if (leftJustify) {
+            sink.blanks(padding);
         }
     }
     assert(next == args.end());
+}
+
+struct OutputSink {
+    Output& out;
+    void narrow(std::string_view text) { putNarrow(out, text); }
+    void wide(std::u16string_view text) { putWide(out, text); }
+    void blanks(std::size_t count) { putBlanks(out, count); }
+};
+
+struct WideSink {
+    std::u16string& text;
+    void narrow(std::string_view bytes) {
+        for (char byte : bytes) {
+            text += static_cast<char16_t>(static_cast<unsigned char>(byte));
+        }
+    }
+    void wide(std::u16string_view more) { text += more; }
+    void blanks(std::size_t count) { text.append(count, u' '); }
+};
+
+}  // namespace
+
+void printFormat(Output& out, std::string_view format, std::initializer_list<FormatArg> args) {
+    OutputSink sink{out};
+    writeFormat(sink, format, args);
+}
+
+std::u16string formatWide(std::string_view format, std::initializer_list<FormatArg> args) {
+    std::u16string text;
+    WideSink sink{text};
+    writeFormat(sink, format, args);
+    return text;
 }
 
 }  // namespace nimbrel

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 #include <string_view>
 
 #include "text/output.h"
@@ -34,6 +35,10 @@ struct FormatArg {
 /// "-" and width, "%%") replaced by `args` in order. A width counts characters,
 /// pads with blanks and never cuts a longer value.
 void printFormat(Output& out, std::string_view format, std::initializer_list<FormatArg> args);
+
+/// The same, as wide text: narrow text and digits become the characters of
+/// their byte values, wide text is taken as it is, line ends stay "\n".
+std::u16string formatWide(std::string_view format, std::initializer_list<FormatArg> args);
 
 /// Bytes of the longest signed 64-bit number in decimal, its sign included.
 inline constexpr std::size_t kNumberChars = 20;

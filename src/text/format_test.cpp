@@ -76,6 +76,15 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"padding counts characters not bytes", "[%-4s]", {u"\u0394"}, "[?   ]"}),
     testing::CaseName());
 
+TEST(FormatWideTest, KeepsWideTextWhole) {
+    // The same conversions as on a stream, but nothing is lost to ISO 8859-1
+    // and line ends stay as they are.
+    EXPECT_EQ(formatWide("%s error. rcMsg=%s\n", {"nimbrel", u"caf\u00e9 \u20ac\U0001F600"}),
+              u"nimbrel error. rcMsg=caf\u00e9 \u20ac\U0001F600\n");
+    EXPECT_EQ(formatWide("[%-6s|%-3d|%%|%S]", {u"\u0394", std::int64_t{-7}, "\xe9"}),
+              u"[\u0394     |-7 |%|\u00e9]");
+}
+
 TEST(FormatNumberTest, SixtyFourBitCountsPrintWhole) {
     char digits[21];
     EXPECT_EQ(std::string(digits, formatNumber(4294967296LL, digits)), "4294967296");

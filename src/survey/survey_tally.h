@@ -1,0 +1,40 @@
+// What a run tells a caller that surveys many nodes, beyond its report.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace nimbrel {
+
+/// One listed file space and the DES-56 objects its scans found; a count
+/// stays -1 when its scan did not finish.
+struct FileSpaceTally {
+    std::u16string name;
+    std::u16string type;
+    bool unicode = false;
+    std::int64_t backup = -1;
+    std::int64_t archive = -1;
+};
+
+/// What a run found, for a caller that surveys many nodes.
+struct SurveyTally {
+    std::vector<FileSpaceTally> fileSpaces;  ///< the listed file spaces, in list order
+    std::u16string problem;  ///< the first failure's message, without its line end; empty: none
+    bool interrupted = false;
+};
+
+/// What a caller other than the program's own entry point asks of a run.
+struct SurveyOptions {
+    /// The node's part of the detail files' names; empty: the node name.
+    std::u16string_view fileTag = {};
+    /// Filled as the run goes, when given.
+    SurveyTally* tally = nullptr;
+    /// Raised as replies of the scans arrive (every 1,024, and at a scan's
+    /// end), when given; another process may read it while the run goes on.
+    std::atomic<std::uint64_t>* objectsScanned = nullptr;
+};
+
+}  // namespace nimbrel

@@ -1,0 +1,22 @@
+// UTF-8, the encoding of the outputs that follow Linux conventions (the
+// fleet's summaries and table), as opposed to the report's ISO 8859-1.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace nimbrel {
+
+/// Appends wide text as UTF-8: a surrogate pair becomes one character, a
+/// surrogate without its partner becomes U+FFFD.
+void appendUtf8(std::string& out, std::u16string_view text);
+
+/// Appends bytes as they were typed when they are valid UTF-8; otherwise
+/// each byte as the character of its value (ISO 8859-1), so that the result
+/// is always valid UTF-8.
+void appendTypedAsUtf8(std::string& out, std::string_view bytes);
+
+/// Whether `bytes` are valid UTF-8 (no overlong forms, no surrogates).
+bool isValidUtf8(std::string_view bytes);
+
+}  // namespace nimbrel
