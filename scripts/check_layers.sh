@@ -1,6 +1,6 @@
 #!/bin/sh
-# The folders of src/ are a stack: cli over survey over report over client
-# over text. A file may include its own folder and the folders below it,
+# The folders of src/ are a stack: fleet over cli over survey over report
+# over client over text. A file may include its own folder and the folders below it,
 # never one above; only client/ includes the library's header. Prints each
 # include that breaks this and exits 1 if there is one.
 set -eu
@@ -13,6 +13,7 @@ rank() {
         report) echo 2 ;;
         survey) echo 3 ;;
         cli) echo 4 ;;
+        fleet) echo 5 ;;
         *) echo -1 ;;
     esac
 }

@@ -23,16 +23,24 @@ std::uint32_t threePartNumber(const LibraryVersion& v) {
 
 }  // namespace
 
-GateDecision checkLibraryVersion(const LibraryVersion& version, Output& console) {
+GateDecision gateDecision(const LibraryVersion& version) {
     if (fourPartNumber(version) < fourPartNumber(kApplicationVersion)) {
-        printVersionRefusal(console, version, kApplicationVersion);
         return GateDecision::TooOld;
     }
     if (threePartNumber(version) < kLeastLevel) {
-        printBelowLevelNotice(console);
         return GateDecision::BelowLevel;
     }
     return GateDecision::Proceed;
+}
+
+GateDecision checkLibraryVersion(const LibraryVersion& version, Output& console) {
+    const GateDecision decision = gateDecision(version);
+    if (decision == GateDecision::TooOld) {
+        printVersionRefusal(console, version, kApplicationVersion);
+    } else if (decision == GateDecision::BelowLevel) {
+        printBelowLevelNotice(console);
+    }
+    return decision;
 }
 
 void printBanner(const LibraryVersion& version, Output& console) {

@@ -13,6 +13,9 @@ enum class GateDecision {
     BelowLevel,  ///< below level 3.1.6: the boxed notice
 };
 
+/// Applies both tests to `version`.
+GateDecision gateDecision(const LibraryVersion& version);
+
 /// Applies both tests to `version` and prints the lines of a refusal.
 GateDecision checkLibraryVersion(const LibraryVersion& version, Output& console);
 

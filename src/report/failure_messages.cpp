@@ -64,8 +64,8 @@ bool finishConsole(Output& console) {
     return false;
 }
 
-void reportInterruption(int signal) {
-    std::string line = "nimbrel: interrupted by ";
+void reportInterruption(int signal, std::string_view program) {
+    std::string line = std::string(program) + ": interrupted by ";
     switch (signal) {
         case SIGINT:
             line += "SIGINT";

@@ -32,7 +32,8 @@ std::u16string libraryFailureText(LibraryFailure failure, std::u16string_view rc
 /// on standard error, the channel that is left, and returns false.
 bool finishConsole(Output& console);
 
-/// Says on standard error which signal interrupted the run, in one line.
-void reportInterruption(int signal);
+/// Says on standard error, in one line that begins with `program`, which
+/// signal interrupted the run.
+void reportInterruption(int signal, std::string_view program = "nimbrel");
 
 }  // namespace nimbrel

@@ -74,6 +74,9 @@ bool surveyNode(QueryRun& run) {
         endRunOnFailure(run, step);
         return false;
     }
+    if (run.options.tally != nullptr) {
+        run.options.tally->listed = true;
+    }
 
     if (run.settings.verbose) {
         const std::u16string_view fileTag =

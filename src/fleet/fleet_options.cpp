@@ -1,0 +1,107 @@
+#include "fleet/fleet_options.h"
+
+#include <getopt.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "survey/run_settings.h"
+
+namespace nimbrel {
+
+namespace {
+
+enum LongOnly { kHelp = 256, kVersion };
+
+bool parseJobs(const char* text, unsigned& jobs) {
+    if (text[0] < '0' || text[0] > '9') {
+        return false;
+    }
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long value = std::strtoul(text, &end, 10);
+    if (errno != 0 || *end != '\0' || value < 1 || value > kMaxJobs) {
+        return false;
+    }
+    jobs = static_cast<unsigned>(value);
+    return true;
+}
+
+}  // namespace
+
+FleetRequest parseFleetOptions(int argc, char** argv, FleetSettings& settings,
+                               std::string& complaint) {
+    static const option kOptions[] = {
+        {"jobs", required_argument, nullptr, 'j'},
+        {"output-dir", required_argument, nullptr, 'o'},
+        {"verbose", no_argument, nullptr, 'v'},
+        {"help", no_argument, nullptr, kHelp},
+        {"version", no_argument, nullptr, kVersion},
+        {nullptr, 0, nullptr, 0},
+    };
+    // 0 starts the scan afresh, so that a second call reads a new command line.
+    optind = 0;
+    opterr = 0;
+    int option = 0;
+    while ((option = getopt_long(argc, argv, ":j:o:v", std::data(kOptions), nullptr)) != -1) {
+        switch (option) {
+            case 'j':
+                if (!parseJobs(optarg, settings.jobs)) {
+                    complaint = "invalid number of jobs: '" + std::string(optarg) +
+                                "' (from 1 to " + std::to_string(kMaxJobs) + ")";
+                    return FleetRequest::Refused;
+                }
+                break;
+            case 'o':
+                settings.outputDir = optarg;
+                if (settings.outputDir.empty()) {
+                    complaint = "the output folder may not be empty";
+                    return FleetRequest::Refused;
+                }
+                break;
+            case 'v':
+                settings.verbose = true;
+                break;
+            case kHelp:
+                return FleetRequest::Help;
+            case kVersion:
+                return FleetRequest::Version;
+            case ':':
+                complaint = "option '" + std::string(argv[optind - 1]) + "' requires an argument";
+                return FleetRequest::Refused;
+            default:
+                complaint =
+                    optopt != 0 && optopt < kHelp
+                        ? "invalid option -- '" + std::string(1, static_cast<char>(optopt)) + "'"
+                        : "unrecognized option '" + std::string(argv[optind - 1]) + "'";
+                return FleetRequest::Refused;
+        }
+    }
+    const int left = argc - optind;
+    if (left < 2) {
+        complaint = left == 0 ? "missing ADMINID and FSPATTERN" : "missing FSPATTERN";
+        return FleetRequest::Refused;
+    }
+    if (left > 3) {
+        complaint = "extra operand '" + std::string(argv[optind + 3]) + "'";
+        return FleetRequest::Refused;
+    }
+    settings.adminid = argv[optind];
+    settings.fsPattern = argv[optind + 1];
+    settings.nodeFile = left == 3 ? argv[optind + 2] : "";
+    if (settings.adminid.size() > kMaxNameBytes) {
+        complaint = "the admin ID cannot exceed 64 characters";
+        return FleetRequest::Refused;
+    }
+    if (settings.fsPattern.size() > kMaxFileSpaceBytes) {
+        complaint = "the file space name cannot exceed 1024 characters";
+        return FleetRequest::Refused;
+    }
+    return FleetRequest::Run;
+}
+
+bool nodesFromStandardInput(const FleetSettings& settings) {
+    return settings.nodeFile.empty() || settings.nodeFile == "-";
+}
+
+}  // namespace nimbrel

@@ -1,0 +1,19 @@
+// The node list of a fleet run: one node name per line.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace nimbrel {
+
+/// Reads the node names from `fd` (named `source` in complaints): one per
+/// line, taken as typed, surrounding blanks included (a CR before the line
+/// end is the line end's, as a list saved with CR LF has it); blank lines and lines
+/// that start with '#' are skipped. A name longer than the program accepts,
+/// one that holds a NUL byte, or one named twice refuses the whole list with
+/// its line number in `complaint`; so does a list without a name.
+bool readNodeList(int fd, std::string_view source, std::vector<std::string>& names,
+                  std::string& complaint);
+
+}  // namespace nimbrel

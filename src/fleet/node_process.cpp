@@ -1,0 +1,161 @@
+#include "fleet/node_process.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+#include "cli/version_gate.h"
+#include "client/session.h"
+#include "fleet/node_result.h"
+#include "report/failure_messages.h"
+#include "report/fleet_names.h"
+#include "report/fleet_summary.h"
+#include "survey/interruption.h"
+#include "survey/query_run.h"
+#include "text/utf8.h"
+#include "text/wide_text.h"
+
+namespace nimbrel {
+
+namespace {
+
+std::string utf8Of(std::u16string_view text) {
+    std::string out;
+    appendUtf8(out, text);
+    return out;
+}
+
+void fillSettings(const NodeJob& job, RunSettings& settings) {
+    widenBytes(*job.node, std::data(settings.nodename), kMaxNameBytes);
+    widenBytes(job.settings->adminid, std::data(settings.adminid), kMaxNameBytes);
+    widenBytes(*job.password, std::data(settings.adminpw), kMaxNameBytes);
+    widenBytes(job.settings->fsPattern, std::data(settings.fsname), kMaxFileSpaceBytes);
+    settings.verbose = job.settings->verbose;
+}
+
+// Writes the node's rows of the file space summary; false with errno set
+// when they could not be written.
+bool writeFileSpaceRows(const NodeJob& job, const SurveyTally& tally) {
+    std::string node;
+    appendTypedAsUtf8(node, *job.node);
+    std::string rows;
+    for (const FileSpaceTally& fs : tally.fileSpaces) {
+        appendFileSpaceRow(rows, node, utf8Of(fs.name), utf8Of(fs.type), fs.unicode, fs.backup,
+                           fs.archive);
+    }
+    const int fd = ::open(job.partPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        return false;
+    }
+    std::size_t sent = 0;
+    while (sent < rows.size()) {
+        const ssize_t written = ::write(fd, rows.data() + sent, rows.size() - sent);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written < 0) {
+            const int error = errno;
+            ::close(fd);
+            errno = error;
+            return false;
+        }
+        sent += static_cast<std::size_t>(written);
+    }
+    return ::close(fd) == 0;
+}
+
+// The sum of the counts that are known, or -1 when the list is not whole.
+std::int64_t total(const SurveyTally& tally, std::int64_t FileSpaceTally::*count) {
+    if (!tally.listed) {
+        return -1;
+    }
+    std::int64_t sum = 0;
+    for (const FileSpaceTally& fs : tally.fileSpaces) {
+        sum += fs.*count > 0 ? fs.*count : 0;
+    }
+    return sum;
+}
+
+NodeResult surveyNode(const NodeJob& job, SurveyTally& tally) {
+    NodeResult result;
+    const std::string tag = safeFileTag(*job.node);
+    const std::string reportName = reportFileName(tag);
+    const int fd =
+        ::open(reportName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        result.status = NodeStatus::Failed;
+        result.message = "cannot write " + reportName + ": " + std::strerror(errno);
+        return result;
+    }
+    auto console = std::make_unique<Output>();
+    openOutput(*console, fd);
+    printBanner(job.version, *console);
+
+    RunSettings settings;
+    fillSettings(job, settings);
+    bool ok = false;
+    const std::int16_t rc = setUpLibrary(job.argv);
+    if (!interrupted() && rc != kRcOk) {
+        RcText text{};
+        const std::u16string_view rcText = returnCodeText(0, rc, text);
+        printLibraryFailure(*console, LibraryFailure::SetUp, rcText);
+        tally.problem = libraryFailureText(LibraryFailure::SetUp, rcText);
+    } else if (!interrupted()) {
+        std::u16string wideTag(tag.size(), u'\0');
+        widenBytes(tag, wideTag.data(), tag.size());
+        SurveyOptions options;
+        options.fileTag = wideTag;
+        options.tally = &tally;
+        options.objectsScanned = job.objectsScanned;
+        ok = runQueries(settings, *console, options);
+    }
+    tearDownLibrary();
+
+    result.fileSpaces = tally.listed ? static_cast<std::int64_t>(tally.fileSpaces.size()) : -1;
+    result.backup = total(tally, &FileSpaceTally::backup);
+    result.archive = total(tally, &FileSpaceTally::archive);
+    result.message = utf8Of(tally.problem);
+    if (!closeOutput(*console)) {
+        ok = false;
+        if (result.message.empty()) {
+            result.message = "cannot write " + reportName + ": " + std::strerror(console->error);
+        }
+    }
+    if (!writeFileSpaceRows(job, tally)) {
+        ok = false;
+        if (result.message.empty()) {
+            result.message =
+                "cannot write the file space rows: " + std::string(std::strerror(errno));
+        }
+    }
+    result.status = interrupted() ? NodeStatus::Interrupted
+                    : ok          ? NodeStatus::Ok
+                                  : NodeStatus::Failed;
+    return result;
+}
+
+}  // namespace
+
+void runNodeProcess(const NodeJob& job) {
+    // A group of its own: the terminal's Ctrl-C reaches the fleet alone,
+    // which passes it on once, so that each node stops as the program does
+    // instead of taking a second signal for an order to end at once.
+    ::setpgid(0, 0);
+    SurveyTally tally;
+    NodeResult result;
+    if (::chdir(job.settings->outputDir.c_str()) != 0) {
+        result.status = NodeStatus::Failed;
+        result.message = job.settings->outputDir + ": " + std::strerror(errno);
+    } else {
+        result = surveyNode(job, tally);
+    }
+    const bool sent = sendNodeResult(job.resultFd, result);
+    // No exit handlers or static destructors of the fleet's own: they
+    // belong to the fleet's process, not to this copy of it.
+    ::_exit(sent ? 0 : 1);
+}
+
+}  // namespace nimbrel

@@ -1,0 +1,31 @@
+// One node of a fleet run, surveyed in a process of its own.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "client/library_version.h"
+#include "fleet/fleet_options.h"
+
+namespace nimbrel {
+
+/// What a node's process needs from the fleet.
+struct NodeJob {
+    const FleetSettings* settings;
+    const std::string* password;
+    const std::string* node;
+    LibraryVersion version;  ///< as the fleet's version gate read it
+    char** argv;             ///< the fleet's own, handed to the library's set-up
+    int resultFd;            ///< where the outcome goes (see node_result.h)
+    std::string partPath;    ///< the node's rows of the file space summary, in the output folder
+    std::atomic<std::uint64_t>* objectsScanned;  ///< shared with the fleet
+};
+
+/// Surveys the node exactly as the program surveys one node: its console
+/// report goes into its report file in the output folder, byte for byte,
+/// and in verbose mode its detail files beside it. Then sends the outcome
+/// and ends the process; it never returns.
+[[noreturn]] void runNodeProcess(const NodeJob& job);
+
+}  // namespace nimbrel

@@ -1,0 +1,67 @@
+#include "fleet/node_result.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace nimbrel {
+
+namespace {
+
+// The record: a status byte, three counts, the message's length and the
+// message. Both ends are the same program on the same machine, so the
+// numbers go in the machine's own order.
+struct Header {
+    std::uint8_t status;
+    std::int64_t fileSpaces;
+    std::int64_t backup;
+    std::int64_t archive;
+    std::uint32_t messageSize;
+};
+
+}  // namespace
+
+bool sendNodeResult(int fd, const NodeResult& result) {
+    Header header{};
+    header.status = static_cast<std::uint8_t>(result.status);
+    header.fileSpaces = result.fileSpaces;
+    header.backup = result.backup;
+    header.archive = result.archive;
+    header.messageSize = static_cast<std::uint32_t>(result.message.size());
+    std::string record(sizeof header, '\0');
+    std::memcpy(record.data(), &header, sizeof header);
+    record += result.message;
+    std::size_t sent = 0;
+    while (sent < record.size()) {
+        const ssize_t written = ::write(fd, record.data() + sent, record.size() - sent);
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        sent += static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+bool decodeNodeResult(const std::string& bytes, NodeResult& result) {
+    Header header{};
+    if (bytes.size() < sizeof header) {
+        return false;
+    }
+    std::memcpy(&header, bytes.data(), sizeof header);
+    if (bytes.size() != sizeof header + header.messageSize ||
+        header.status > static_cast<std::uint8_t>(NodeStatus::Crashed)) {
+        return false;
+    }
+    result.status = static_cast<NodeStatus>(header.status);
+    result.fileSpaces = header.fileSpaces;
+    result.backup = header.backup;
+    result.archive = header.archive;
+    result.message.assign(bytes, sizeof header, header.messageSize);
+    return true;
+}
+
+}  // namespace nimbrel

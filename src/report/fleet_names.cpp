@@ -1,0 +1,57 @@
+#include "report/fleet_names.h"
+
+namespace nimbrel {
+
+namespace {
+
+bool needsEscape(unsigned char byte, bool first) {
+    return byte == '%' || byte == '/' || byte < 0x20 || byte == 0x7F || (first && byte == '.');
+}
+
+int hexValue(char digit) {
+    if (digit >= '0' && digit <= '9') {
+        return digit - '0';
+    }
+    if (digit >= 'A' && digit <= 'F') {
+        return digit - 'A' + 10;
+    }
+    return -1;
+}
+
+}  // namespace
+
+std::string safeFileTag(std::string_view nodename) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string tag;
+    for (std::size_t i = 0; i < nodename.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(nodename[i]);
+        if (needsEscape(byte, i == 0)) {
+            tag += '%';
+            tag += kHex[byte >> 4];
+            tag += kHex[byte & 0xF];
+        } else {
+            tag += static_cast<char>(byte);
+        }
+    }
+    return tag;
+}
+
+std::string nodeNameOfTag(std::string_view tag) {
+    std::string name;
+    for (std::size_t i = 0; i < tag.size(); ++i) {
+        if (tag[i] == '%' && i + 2 < tag.size() && hexValue(tag[i + 1]) >= 0 &&
+            hexValue(tag[i + 2]) >= 0) {
+            name += static_cast<char>(hexValue(tag[i + 1]) * 16 + hexValue(tag[i + 2]));
+            i += 2;
+        } else {
+            name += tag[i];
+        }
+    }
+    return name;
+}
+
+std::string reportFileName(std::string_view tag) {
+    return "nimbrel_report_" + std::string(tag) + ".txt";
+}
+
+}  // namespace nimbrel
