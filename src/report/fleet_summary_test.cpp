@@ -82,7 +82,7 @@ TEST(FleetSummaryTest, Table) {
                   "a-long-node  interrupted   " +
                   blank11 + "  " + blank13 + "  " + blank14 +
                   "\n"
-                  "TOTAL   2 of 3 failed  " +
+                  "TOTAL   2 failed      " +
                   std::string(10, ' ') + "2  " + std::string(12, ' ') + "3  " +
                   std::string(7, ' ') + "1234567\n");
 }
