@@ -336,7 +336,7 @@ bool writeSummaries(const FleetSettings& settings, const std::vector<std::string
     std::string nodeRows(nodeSummaryHeader());
     std::string fileSpaceRows(fileSpaceSummaryHeader());
     std::string table;
-    std::size_t nodeWidth = 4;
+    std::size_t nodeWidth = 5;  // "TOTAL"
     std::vector<std::string> shownNames(nodes.size());
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         appendTypedAsUtf8(shownNames[i], nodes[i]);

@@ -67,14 +67,18 @@ bool writeFileSpaceRows(const NodeJob& job, const SurveyTally& tally) {
     return ::close(fd) == 0;
 }
 
-// The sum of the counts that are known, or -1 when the list is not whole.
+// The node's total, or -1 when it is not known: the list is not whole, or
+// a scan did not finish. A partial sum would pass for the node's count.
 std::int64_t total(const SurveyTally& tally, std::int64_t FileSpaceTally::*count) {
     if (!tally.listed) {
         return -1;
     }
     std::int64_t sum = 0;
     for (const FileSpaceTally& fs : tally.fileSpaces) {
-        sum += fs.*count > 0 ? fs.*count : 0;
+        if (fs.*count < 0) {
+            return -1;
+        }
+        sum += fs.*count;
     }
     return sum;
 }

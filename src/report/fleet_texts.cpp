@@ -1,5 +1,6 @@
 #include "report/fleet_texts.h"
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -62,6 +63,13 @@ bool writeStandardOutput(std::string_view text) {
 }
 
 void writeProgressLine(std::string_view line) {
+    // A line longer than the terminal would wrap, and the next one could not
+    // take its place: it is cut to the terminal's width.
+    winsize size{};
+    if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 1 &&
+        line.size() >= size.ws_col) {
+        line = line.substr(0, size.ws_col - 1u);
+    }
     // Back to the start of the line, the new text, and the rest of the old
     // one cleared.
     writeError("\r" + std::string(line) + "\x1b[K");
