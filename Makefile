@@ -24,9 +24,9 @@ configure: prereqs
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-# The program and the stand-in library only: what the demo needs, built first.
+# The programs and the stand-in library only: what the demo needs, built first.
 build-program: configure
-	cmake --build $(BUILD) -j $(JOBS) --target nimbrel hvnapi
+	cmake --build $(BUILD) -j $(JOBS) --target nimbrel nimbrel-fleet hvnapi
 
 build-sanitized: prereqs
 	cmake -S . -B $(SAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DNIMBREL_SANITIZE=ON
@@ -84,6 +84,7 @@ lint: build
 	clang-format --dry-run --Werror $$(git ls-files '*.cpp' '*.cc' '*.h' '*.c')
 	sh scripts/check_layers.sh
 	! groff -ww -man -Tutf8 docs/nimbrel.1 2>&1 >/dev/null | grep .
+	! groff -ww -man -Tutf8 docs/nimbrel-fleet.1 2>&1 >/dev/null | grep .
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD)
