@@ -56,7 +56,7 @@ void endBySignal(int signal) {
     sigemptyset(&only);
     sigaddset(&only, signal);
     sigprocmask(SIG_UNBLOCK, &only, nullptr);
-    raise(signal);
+    (void)raise(signal);
 }
 
 }  // namespace nimbrel
