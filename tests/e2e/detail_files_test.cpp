@@ -12,50 +12,12 @@
 #include "support/expected.h"
 #include "support/library_calls.h"
 #include "support/program_run.h"
+#include "support/run_case.h"
 
 namespace nimbrel::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-// What a folder holds: each entry's path (relative, "/" between folders)
-// and what it is, a regular file with its bytes, a folder or a link.
-using Listing = std::map<std::string, std::string>;
-
-std::string file(const std::string& bytes) {
-    return "file: " + bytes;
-}
-std::string folder() {
-    return "folder";
-}
-std::string link(const std::string& target) {
-    return "link to " + target;
-}
-std::string fifo() {
-    return "fifo";
-}
-
-// Everything in `dir` but the run's own dot files (console, trace, server).
-Listing listFolder(const fs::path& dir) {
-    Listing listing;
-    for (auto it = fs::recursive_directory_iterator(dir); it != fs::recursive_directory_iterator();
-         ++it) {
-        const std::string relative = it->path().lexically_relative(dir).generic_string();
-        if (it.depth() == 0 && relative.starts_with(".")) {
-            continue;
-        }
-        if (it->is_symlink()) {
-            listing[relative] = link(fs::read_symlink(it->path()).string());
-        } else if (it->is_directory()) {
-            listing[relative] = folder();
-        } else if (it->is_fifo()) {
-            listing[relative] = fifo();  // reading it would wait for a writer
-        } else {
-            listing[relative] = file(readFile(it->path()));
-        }
-    }
-    return listing;
-}
 
 const std::string kAdmin = "admin id=boss password=s3cret\n";
 

@@ -10,6 +10,7 @@
 
 #include "support/library_calls.h"
 #include "support/program_run.h"
+#include "support/run_case.h"
 
 namespace nimbrel::testing {
 
@@ -41,26 +42,6 @@ inline std::vector<std::string> scansOf(const std::vector<std::string>& fsNames)
     for (const std::string& name : fsNames) {
         scans.push_back("backup " + name);
         scans.push_back("archive " + name);
-    }
-    return scans;
-}
-
-/// The object queries that a trace shows begun, in order. The file space
-/// name is the trace's text after "fs=", which stays bare for plain names.
-inline std::vector<std::string> objectQueries(const std::vector<std::string>& trace) {
-    std::vector<std::string> scans;
-    for (const std::string& line : trace) {
-        if (!line.starts_with("hvnBeginQuery ")) {
-            continue;
-        }
-        const std::size_t fs = line.find(" fs=");
-        if (fs == std::string::npos) {
-            continue;
-        }
-        const std::string kind =
-            line.find(" type=1 ") != std::string::npos ? "backup " : "archive ";
-        const std::size_t rc = line.rfind(" rc=");
-        scans.push_back(kind + line.substr(fs + 4, rc - fs - 4));
     }
     return scans;
 }
