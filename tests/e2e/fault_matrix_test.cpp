@@ -438,11 +438,6 @@ RunCase cutCase(const std::string& name, bool verbose, const Shape& shape, const
             console += closingSummary(backupFile.empty() ? nullptr : kNode);
         }
     }
-    Listing folder;
-    if (!backupFile.empty()) {
-        folder = {{std::string("nimbrel_bkup_detail_") + kNode + ".txt", file(backupFile)},
-                  {std::string("nimbrel_arch_detail_") + kNode + ".txt", file(archiveFile)}};
-    }
     return {.name = name,
             .server = inventoryOf(shape.server) + directive,
             .args = {kNode, "boss", "s3cret", verbose ? "y" : "n", shape.pattern},
@@ -450,7 +445,7 @@ RunCase cutCase(const std::string& name, bool verbose, const Shape& shape, const
             .status = failed ? 1 : 0,
             .calls = traceOperations(trace),
             .trace = trace,
-            .folder = folder};
+            .folder = detailFiles(kNode, backupFile, archiveFile)};
 }
 
 // The cut of a single call's case: the call fails with the fault code, or

@@ -27,6 +27,18 @@ Listing listFolder(const fs::path& dir) {
     return listing;
 }
 
+Listing detailFiles(const std::string& node, const std::string& backup,
+                    const std::string& archive) {
+    Listing listing;
+    if (!backup.empty()) {
+        listing["nimbrel_bkup_detail_" + node + ".txt"] = file(backup);
+    }
+    if (!archive.empty()) {
+        listing["nimbrel_arch_detail_" + node + ".txt"] = file(archive);
+    }
+    return listing;
+}
+
 std::vector<std::string> objectQueries(const std::vector<std::string>& trace) {
     std::vector<std::string> scans;
     for (const std::string& line : trace) {

@@ -37,6 +37,10 @@ inline std::string fifo() {
     return "fifo";
 }
 
+/// The two detail files of `node` as a folder listing shows them, with
+/// their bytes; a file whose bytes are empty is not there at all.
+Listing detailFiles(const std::string& node, const std::string& backup, const std::string& archive);
+
 /// Everything in `dir` but the run's own dot files (console, trace, server).
 Listing listFolder(const std::filesystem::path& dir);
 
