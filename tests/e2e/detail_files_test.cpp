@@ -12,50 +12,12 @@
 #include "support/expected.h"
 #include "support/library_calls.h"
 #include "support/program_run.h"
+#include "support/run_case.h"
 
 namespace nimbrel::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-// What a folder holds: each entry's path (relative, "/" between folders)
-// and what it is, a regular file with its bytes, a folder or a link.
-using Listing = std::map<std::string, std::string>;
-
-std::string file(const std::string& bytes) {
-    return "file: " + bytes;
-}
-std::string folder() {
-    return "folder";
-}
-std::string link(const std::string& target) {
-    return "link to " + target;
-}
-std::string fifo() {
-    return "fifo";
-}
-
-// Everything in `dir` but the run's own dot files (console, trace, server).
-Listing listFolder(const fs::path& dir) {
-    Listing listing;
-    for (auto it = fs::recursive_directory_iterator(dir); it != fs::recursive_directory_iterator();
-         ++it) {
-        const std::string relative = it->path().lexically_relative(dir).generic_string();
-        if (it.depth() == 0 && relative.starts_with(".")) {
-            continue;
-        }
-        if (it->is_symlink()) {
-            listing[relative] = link(fs::read_symlink(it->path()).string());
-        } else if (it->is_directory()) {
-            listing[relative] = folder();
-        } else if (it->is_fifo()) {
-            listing[relative] = fifo();  // reading it would wait for a writer
-        } else {
-            listing[relative] = file(readFile(it->path()));
-        }
-    }
-    return listing;
-}
 
 const std::string kAdmin = "admin id=boss password=s3cret\n";
 
@@ -127,46 +89,39 @@ const std::string kBackupPath = "nimbrel_bkup_detail_quill.txt";
 const std::string kArchivePath = "nimbrel_arch_detail_quill.txt";
 const std::string kEarlierBytes = "rows of an earlier run\r\n";
 
-struct DetailCase {
-    const char* name;
-    std::string server;
-    std::string node;
-    const char* verboseFlag;
-    std::function<void(const fs::path&)> prepare;  // lays out the folder before the run
-    std::string earlierNode;  // when set, a verbose run for this node comes first
-    bool needsPermissions;    // root must not write where permissions say no
-    std::string expected;
-    int status;
-    Calls calls;
-    Listing after;  // what the working folder holds after the run
-};
-
-void PrintTo(const DetailCase& c, std::ostream* os) {
-    *os << c.name;
+// A case of the table: a run for `node` in `verboseFlag` mode, in a folder
+// that `prepare` lays out, after a verbose run for `earlierNode` when that
+// is set; `after` is what the folder holds after the run.
+RunCase detailCase(std::string name, const std::string& server, const std::string& node,
+                   const char* verboseFlag, std::function<void(const fs::path&)> prepare,
+                   const std::string& earlierNode, bool needsPermissions, std::string expected,
+                   int status, Calls calls, Listing after) {
+    if (!earlierNode.empty()) {
+        prepare = [=](const fs::path& dir) {
+            if (prepare) {
+                prepare(dir);
+            }
+            RunResult earlier = runProgram(
+                {earlierNode, "boss", "s3cret", "y", "*"},
+                {.inventory = server, .workDir = dir, .honourPermissions = needsPermissions});
+            ASSERT_EQ(earlier.status, 0) << earlier.out;
+        };
+    }
+    return {.name = std::move(name),
+            .server = server,
+            .args = {node, "boss", "s3cret", verboseFlag, "*"},
+            .prepare = std::move(prepare),
+            .honourPermissions = needsPermissions,
+            .console = std::move(expected),
+            .status = status,
+            .calls = std::move(calls),
+            .folder = std::move(after)};
 }
 
-class DetailFilesTest : public ::testing::TestWithParam<DetailCase> {};
+class DetailFilesTest : public ::testing::TestWithParam<RunCase> {};
 
 TEST_P(DetailFilesTest, FolderConsoleCallsAndStatus) {
-    const DetailCase& c = GetParam();
-    ScratchDir dir;
-    if (c.prepare) {
-        c.prepare(dir.path());
-    }
-    RunOptions options;
-    options.inventory = c.server;
-    options.workDir = dir.path();
-    options.honourPermissions = c.needsPermissions;
-    if (!c.earlierNode.empty()) {
-        RunResult earlier = runProgram({c.earlierNode, "boss", "s3cret", "y", "*"}, options);
-        ASSERT_EQ(earlier.status, 0) << earlier.out;
-    }
-    RunResult run = runProgram({c.node, "boss", "s3cret", c.verboseFlag, "*"}, options);
-    EXPECT_EQ(run.out, c.expected);
-    EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run.status, c.status);
-    EXPECT_EQ(traceOperations(run.trace), c.calls);
-    EXPECT_EQ(listFolder(dir.path()), c.after);
+    checkCase(GetParam());
 }
 
 void writeEarlierFiles(const fs::path& dir) {
@@ -179,76 +134,38 @@ void linkBothToFullDevice(const fs::path& dir) {
     fs::create_symlink("/dev/full", dir / kArchivePath);
 }
 
-const DetailCase kDetailCases[] = {
-    DetailCase{"BriefLeavesEarlierFilesAlone",
-               kQuillServer,
-               "quill",
-               "n",
-               writeEarlierFiles,
-               "",
-               false,
-               kBanner + kTableHead + kFsARow + "\r\n\r\n" + kFsABrief,
-               0,
+const RunCase kDetailCases[] = {
+    detailCase("BriefLeavesEarlierFilesAlone", kQuillServer, "quill", "n", writeEarlierFiles, "",
+               false, kBanner + kTableHead + kFsARow + "\r\n\r\n" + kFsABrief, 0, kQuillCalls,
+               {{kBackupPath, file(kEarlierBytes)}, {kArchivePath, file(kEarlierBytes)}}),
+    detailCase("VerboseRunWithRows", kQuillServer, "quill", "y", writeEarlierFiles, "", false,
+               kBanner + kTableHead + kFsARow + kFsAVerbose + closingSummary("quill"), 0,
                kQuillCalls,
-               {{kBackupPath, file(kEarlierBytes)}, {kArchivePath, file(kEarlierBytes)}}},
-    DetailCase{"VerboseRunWithRows",
-               kQuillServer,
-               "quill",
-               "y",
-               writeEarlierFiles,
-               "",
-               false,
-               kBanner + kTableHead + kFsARow + kFsAVerbose + closingSummary("quill"),
-               0,
-               kQuillCalls,
-               {{kBackupPath, file(kQuillBackup)}, {kArchivePath, file(kQuillArchive)}}},
-    DetailCase{"VerboseWithoutFileSpaceWritesHeadersOnly",
-               kAdmin + "node name=bare\nfilespace name=/home type=UNIX unicode=1\n",
-               "bare",
-               "y",
-               nullptr,
-               "",
-               false,
-               kBanner + kTableHead + closingSummary("bare"),
-               0,
+               {{kBackupPath, file(kQuillBackup)}, {kArchivePath, file(kQuillArchive)}}),
+    detailCase("VerboseWithoutFileSpaceWritesHeadersOnly",
+               kAdmin + "node name=bare\nfilespace name=/home type=UNIX unicode=1\n", "bare", "y",
+               nullptr, "", false, kBanner + kTableHead + closingSummary("bare"), 0,
                joined({kSignOn, query(1), kSignOff}),
                {{"nimbrel_bkup_detail_bare.txt", file(kBackupHeader)},
-                {"nimbrel_arch_detail_bare.txt", file(kArchiveHeader)}}},
-    DetailCase{"SignOnRefusedCreatesNoFile",
-               kQuillServer,
-               "nobody",
-               "y",
-               nullptr,
-               "",
-               false,
+                {"nimbrel_arch_detail_bare.txt", file(kArchiveHeader)}}),
+    detailCase("SignOnRefusedCreatesNoFile", kQuillServer, "nobody", "y", nullptr, "", false,
                kBanner +
                    "nimbrel error in hvnInitEx. rcMsg=HVNSIM: sign-on refused: unknown "
                    "node name\r\n" +
                    closingSummary(nullptr),
-               1,
-               joined({kSignOn, kFailurePath}),
-               {}},
-    DetailCase{"FileSpaceQueryRefusedLeavesEarlierFilesAlone",
+               1, joined({kSignOn, kFailurePath}), {}),
+    detailCase("FileSpaceQueryRefusedLeavesEarlierFilesAlone",
                kQuillServer + "fail op=hvnBeginQuery call=1 rc=4720\n"
                               "text rc=4720 text=\"query refused\"\n",
-               "quill",
-               "y",
-               writeEarlierFiles,
-               "",
-               false,
+               "quill", "y", writeEarlierFiles, "", false,
                kBanner + "nimbrel error in hvnBeginQueryFS. rcMsg=query refused\r\n" +
                    closingSummary(nullptr),
-               1,
-               joined({kSignOn, {"hvnBeginQuery"}, kFailurePath}),
-               {{kBackupPath, file(kEarlierBytes)}, {kArchivePath, file(kEarlierBytes)}}},
-    DetailCase{"FailedScanKeepsTheRowsWrittenBefore",
+               1, joined({kSignOn, {"hvnBeginQuery"}, kFailurePath}),
+               {{kBackupPath, file(kEarlierBytes)}, {kArchivePath, file(kEarlierBytes)}}),
+    detailCase("FailedScanKeepsTheRowsWrittenBefore",
                kQuillServer + "fail op=hvnGetNextQObj call=4 rc=4730\n"
                               "text rc=4730 text=\"reply lost\"\n",
-               "quill",
-               "y",
-               nullptr,
-               "",
-               false,
+               "quill", "y", nullptr, "", false,
                kBanner + kTableHead + kFsARow + "\r\n\r\n\r\n" + kRule + "FSNAME: >/fsA<\r\n" +
                    kRule +
                    "\r\n                        DES-56 ENCRYPTED BACKUP FILES\r\n"
@@ -264,48 +181,30 @@ const DetailCase kDetailCases[] = {
                        query(1),
                        {"hvnBeginQuery", "hvnGetNextQObj", "hvnGetNextQObj"},
                        kFailurePath}),
-               {{kBackupPath, file(kQuillBackup)}, {kArchivePath, file(kArchiveHeader)}}},
-    DetailCase{"BackupBlockedByFolder",
-               kQuillServer,
-               "quill",
-               "y",
-               [](const fs::path& dir) { fs::create_directory(dir / kBackupPath); },
-               "",
-               false,
+               {{kBackupPath, file(kQuillBackup)}, {kArchivePath, file(kArchiveHeader)}}),
+    detailCase("BackupBlockedByFolder", kQuillServer, "quill", "y",
+               [](const fs::path& dir) { fs::create_directory(dir / kBackupPath); }, "", false,
                kBanner + kTableHead + kFsARow +
                    "ERROR: Unable to open file nimbrel_bkup_detail_quill.txt for output, "
                    "Permission denied\r\n\r\n" +
                    kFsAVerbose + closingSummary("quill"),
-               1,
-               kQuillCalls,
-               {{kBackupPath, folder()}, {kArchivePath, file(kQuillArchive)}}},
-    DetailCase{"NodeNamesThatDifferInCaseGetFilesOfTheirOwn",
-               kCaseServer,
-               "QUILL",
-               "y",
-               nullptr,
-               "quill",
-               false,
+               1, kQuillCalls, {{kBackupPath, folder()}, {kArchivePath, file(kQuillArchive)}}),
+    detailCase("NodeNamesThatDifferInCaseGetFilesOfTheirOwn", kCaseServer, "QUILL", "y", nullptr,
+               "quill", false,
                kBanner + kTableHead + "/fsB                      API:SIM              YES\r\n" +
                    verboseBlock("/fsB",
                                 "/up             /case           0 3 DES_56BIT    NO     0 "
                                 "10         I\r\n",
                                 1, "", 0) +
                    closingSummary("QUILL"),
-               0,
-               joined({kSignOn, query(1), query(1), query(0), kSignOff}),
+               0, joined({kSignOn, query(1), query(1), query(0), kSignOff}),
                {{kBackupPath, file(kQuillBackup)},
                 {kArchivePath, file(kQuillArchive)},
                 {"nimbrel_bkup_detail_QUILL.txt",
                  file(kBackupHeader + "/fsB\t/up\t/case\t0\t3\tDES_56BIT\tNO\t0\t10\tI\r\n")},
-                {"nimbrel_arch_detail_QUILL.txt", file(kArchiveHeader)}}},
-    DetailCase{"SlashIntoMissingFolder",
-               kAdmin + "node name=gone/quill\n" + kFsA,
-               "gone/quill",
-               "y",
-               nullptr,
-               "",
-               false,
+                {"nimbrel_arch_detail_QUILL.txt", file(kArchiveHeader)}}),
+    detailCase("SlashIntoMissingFolder", kAdmin + "node name=gone/quill\n" + kFsA, "gone/quill",
+               "y", nullptr, "", false,
                kBanner + kTableHead + kFsARow +
                    "ERROR: Unable to open file nimbrel_bkup_detail_gone/quill.txt "
                    "for output, "
@@ -314,14 +213,9 @@ const DetailCase kDetailCases[] = {
                    "for output, "
                    "No such file or directory\r\n\r\n" +
                    kFsAVerbose + closingSummary("gone/quill"),
-               1,
-               joined({kSignOn, query(1), kFsACalls, kSignOff}),
-               {}},
-    DetailCase{
-        "ReadOnlyFolder",
-        kAdmin + "node name=locked/quill\n" + kFsA,
-        "locked/quill",
-        "y",
+               1, joined({kSignOn, query(1), kFsACalls, kSignOff}), {}),
+    detailCase(
+        "ReadOnlyFolder", kAdmin + "node name=locked/quill\n" + kFsA, "locked/quill", "y",
         [](const fs::path& dir) {
             fs::create_directory(dir / "nimbrel_bkup_detail_locked");
             fs::create_directory(dir / "nimbrel_arch_detail_locked");
@@ -330,8 +224,7 @@ const DetailCase kDetailCases[] = {
             fs::permissions(dir / "nimbrel_arch_detail_locked",
                             fs::perms::owner_read | fs::perms::owner_exec);
         },
-        "",
-        true,
+        "", true,
         kBanner + kTableHead + kFsARow +
             "ERROR: Unable to open file nimbrel_bkup_detail_locked/quill.txt "
             "for "
@@ -340,35 +233,23 @@ const DetailCase kDetailCases[] = {
             "for "
             "output, Permission denied\r\n\r\n" +
             kFsAVerbose + closingSummary("locked/quill"),
-        1,
-        joined({kSignOn, query(1), kFsACalls, kSignOff}),
-        {{"nimbrel_bkup_detail_locked", folder()}, {"nimbrel_arch_detail_locked", folder()}}},
-    DetailCase{"ReadOnlyBackupFile",
-               kQuillServer,
-               "quill",
-               "y",
+        1, joined({kSignOn, query(1), kFsACalls, kSignOff}),
+        {{"nimbrel_bkup_detail_locked", folder()}, {"nimbrel_arch_detail_locked", folder()}}),
+    detailCase("ReadOnlyBackupFile", kQuillServer, "quill", "y",
                [](const fs::path& dir) {
                    writeFile(dir / kBackupPath, kEarlierBytes);
                    fs::permissions(dir / kBackupPath, fs::perms::owner_read);
                },
-               "",
-               true,
+               "", true,
                kBanner + kTableHead + kFsARow +
                    "ERROR: Unable to open file nimbrel_bkup_detail_quill.txt for "
                    "output, "
                    "Permission denied\r\n\r\n" +
                    kFsAVerbose + closingSummary("quill"),
-               1,
-               kQuillCalls,
-               {{kBackupPath, file(kEarlierBytes)}, {kArchivePath, file(kQuillArchive)}}},
-    DetailCase{
-        "NamesGoInUnescaped",
-        kOddNamesServer,
-        "quill",
-        "y",
-        nullptr,
-        "",
-        false,
+               1, kQuillCalls,
+               {{kBackupPath, file(kEarlierBytes)}, {kArchivePath, file(kQuillArchive)}}),
+    detailCase(
+        "NamesGoInUnescaped", kOddNamesServer, "quill", "y", nullptr, "", false,
         kBanner + kTableHead + kFsARow + "/fs?                      API:SIM              NO\r\n" +
             kFsAVerbose +
             verboseBlock("/fs?",
@@ -380,20 +261,14 @@ const DetailCase kDetailCases[] = {
                          "UNKNOWN     -1 0          \r\n",
                          1) +
             closingSummary("quill"),
-        0,
-        joined({kSignOn, query(2), kFsACalls, query(1), query(1), kSignOff}),
+        0, joined({kSignOn, query(2), kFsACalls, query(1), query(1), kSignOff}),
         {{kBackupPath, file(kQuillBackup +
                             "/fs?\t/tab\there\t/line\r\nend\t-1\t-2147483648\tDES_56BIT\tUNKNOWN\t"
                             "2147483647\t-2\tI\r\n")},
          {kArchivePath, file(kQuillArchive +
                              "/fs?\t/caf\xe9\t/smile??\t-2147483648\t-1\tAES_128BIT\tUNKNOWN\t-1\t"
-                             "0\r\n")}}},
-    DetailCase{"FullDeviceUnderBothFiles",
-               kBigServer,
-               "quill",
-               "y",
-               linkBothToFullDevice,
-               "",
+                             "0\r\n")}}),
+    detailCase("FullDeviceUnderBothFiles", kBigServer, "quill", "y", linkBothToFullDevice, "",
                false,
                kBanner + kTableHead + "/big                      API:SIM              YES\r\n" +
                    kBigVerbose + closingSummary("quill") +
@@ -401,65 +276,44 @@ const DetailCase kDetailCases[] = {
                    "left on device\r\n\r\n"
                    "ERROR: Unable to write file nimbrel_arch_detail_quill.txt, No space "
                    "left on device\r\n\r\n",
-               1,
-               joined({kSignOn, query(1), query(kBigCount), query(0), kSignOff}),
-               {{kBackupPath, link("/dev/full")}, {kArchivePath, link("/dev/full")}}},
-    DetailCase{"FullDeviceUnderArchiveFile",
-               kQuillServer,
-               "quill",
-               "y",
-               [](const fs::path& dir) { fs::create_symlink("/dev/full", dir / kArchivePath); },
-               "",
-               false,
-               kBanner + kTableHead + kFsARow + kFsAVerbose + closingSummary("quill") +
-                   "ERROR: Unable to write file nimbrel_arch_detail_quill.txt, No space "
-                   "left on device\r\n\r\n",
-               1,
-               kQuillCalls,
-               {{kBackupPath, file(kQuillBackup)}, {kArchivePath, link("/dev/full")}}},
+               1, joined({kSignOn, query(1), query(kBigCount), query(0), kSignOff}),
+               {{kBackupPath, link("/dev/full")}, {kArchivePath, link("/dev/full")}}),
+    detailCase(
+        "FullDeviceUnderArchiveFile", kQuillServer, "quill", "y",
+        [](const fs::path& dir) { fs::create_symlink("/dev/full", dir / kArchivePath); }, "", false,
+        kBanner + kTableHead + kFsARow + kFsAVerbose + closingSummary("quill") +
+            "ERROR: Unable to write file nimbrel_arch_detail_quill.txt, No space "
+            "left on device\r\n\r\n",
+        1, kQuillCalls, {{kBackupPath, file(kQuillBackup)}, {kArchivePath, link("/dev/full")}}),
     // A FIFO that nobody reads: opening it must not wait for a
     // reader, with the session open, for ever.
-    DetailCase{
-        "FifoWithoutReaderIsRefused",
-        kQuillServer,
-        "quill",
-        "y",
-        [](const fs::path& dir) { ASSERT_EQ(::mkfifo((dir / kBackupPath).c_str(), 0644), 0); },
-        "",
+    detailCase(
+        "FifoWithoutReaderIsRefused", kQuillServer, "quill", "y",
+        [](const fs::path& dir) { ASSERT_EQ(::mkfifo((dir / kBackupPath).c_str(), 0644), 0); }, "",
         false,
         kBanner + kTableHead + kFsARow +
             "ERROR: Unable to open file nimbrel_bkup_detail_quill.txt for "
             "output, No such device or address\r\n\r\n" +
             kFsAVerbose + closingSummary("quill"),
-        1,
-        kQuillCalls,
-        {{kBackupPath, fifo()}, {kArchivePath, file(kQuillArchive)}}},
+        1, kQuillCalls, {{kBackupPath, fifo()}, {kArchivePath, file(kQuillArchive)}}),
     // Both names lead to one file: the archive rows would be
     // written over the backup rows. The backup file keeps it; the
     // archive file is refused without emptying it.
-    DetailCase{"BothNamesOneFile",
-               kQuillServer,
-               "quill",
-               "y",
+    detailCase("BothNamesOneFile", kQuillServer, "quill", "y",
                [](const fs::path& dir) {
                    writeFile(dir / kBackupPath, kEarlierBytes);
                    fs::create_hard_link(dir / kBackupPath, dir / kArchivePath);
                },
-               "",
-               false,
+               "", false,
                kBanner + kTableHead + kFsARow +
                    "ERROR: Unable to open file nimbrel_arch_detail_quill.txt for "
                    "output, Same file as the backup detail file\r\n\r\n" +
                    kFsAVerbose + closingSummary("quill"),
-               1,
-               kQuillCalls,
-               {{kBackupPath, file(kQuillBackup)}, {kArchivePath, file(kQuillBackup)}}},
+               1, kQuillCalls,
+               {{kBackupPath, file(kQuillBackup)}, {kArchivePath, file(kQuillBackup)}}),
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, DetailFilesTest, ::testing::ValuesIn(kDetailCases),
-                         [](const ::testing::TestParamInfo<DetailCase>& param) {
-                             return param.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, DetailFilesTest, ::testing::ValuesIn(kDetailCases), CaseName());
 
 // Standard output sent into the backup detail file, as `> file` in a shell
 // does: the console report keeps the file, the backup file is refused

@@ -10,8 +10,7 @@
 
 #include <cstdlib>
 
-#include "support/call_discipline.h"
-#include "support/program_run.h"
+#include "support/run_case.h"
 
 namespace nimbrel::testing {
 namespace {
@@ -79,59 +78,53 @@ TEST(LeakCheckTest, SanitizedBuildOnly) {
 
 // Each stop before the query run: every complaint of the command line and
 // every refusal of the version gate.
-struct StopCase {
-    const char* name;
-    std::string server;
-    std::vector<std::string> args;
-};
-
-void PrintTo(const StopCase& c, std::ostream* os) {
-    *os << c.name;
+// A stop of the table: a complaint of the command line makes no library
+// call, a refusal of the version gate only the version query.
+RunCase stopCase(std::string name, std::string server, std::vector<std::string> args,
+                 Calls calls = {}) {
+    return {.name = std::move(name),
+            .server = std::move(server),
+            .args = std::move(args),
+            .status = 255,
+            .calls = std::move(calls),
+            .folder = Listing{}};
 }
 
 const std::string kServer = "admin id=boss password=s3cret\nnode name=leaknode\n";
 const std::string kLong65(65, 'l');
 
-class LeakFreeStopTest : public ::testing::TestWithParam<StopCase> {};
+const Calls kVersionQuery = {"hvnGetLibraryVersion"};
+
+class LeakFreeStopTest : public ::testing::TestWithParam<RunCase> {};
 
 TEST_P(LeakFreeStopTest, EndsCleanlyWithStatus255) {
-    const StopCase& c = GetParam();
     ScratchDir dir;
-    RunResult run = runProgram(c.args, {.inventory = c.server, .workDir = dir.path()});
-    EXPECT_EQ(run.status, 255);
-    EXPECT_EQ(run.err, "");
+    const RunResult run = runCase(GetParam(), dir.path());
+    expectCase(GetParam(), run, dir.path());
     EXPECT_FALSE(run.out.empty());
-    const Operations ops = traceOperations(run.trace);
-    EXPECT_TRUE(ops.empty() || ops == Operations{"hvnGetLibraryVersion"})
-        << "a stopped run makes no call but the version query";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LeakFreeStopTest,
     ::testing::Values(
-        StopCase{"NoArgument", kServer, {}},
-        StopCase{"TooFew", kServer, {"leaknode", "boss", "s3cret", "y"}},
-        StopCase{"TooMany", kServer, {"leaknode", "boss", "s3cret", "y", "*", "more"}},
-        StopCase{"NodeNameTooLong", kServer, {kLong65, "boss", "s3cret", "y", "*"}},
-        StopCase{"AdminIdTooLong", kServer, {"leaknode", kLong65, "s3cret", "y", "*"}},
-        StopCase{"PasswordTooLong", kServer, {"leaknode", "boss", kLong65, "y", "*"}},
-        StopCase{"BadVerboseFlag", kServer, {"leaknode", "boss", "s3cret", "yes", "*"}},
-        StopCase{"FileSpaceNameTooLong",
-                 kServer,
-                 {"leaknode", "boss", "s3cret", "n", std::string(1025, 'f')}},
-        StopCase{"EveryComplaint",
-                 kServer,
-                 {kLong65, kLong65, kLong65, "x", std::string(1025, 'f'), "more"}},
-        StopCase{"LibraryTooOld",
-                 "library version=5.2.9.9\n" + kServer,
-                 {"leaknode", "boss", "s3cret", "y", "*"}},
-        StopCase{"LibraryFillsInNothing",
-                 "library version=none\n" + kServer,
-                 {"leaknode", "boss", "s3cret", "y", "*"}},
-        StopCase{"LibraryBelowLevel",
-                 "library version=3.1.5.0\n" + kServer,
-                 {"leaknode", "boss", "s3cret", "n", "*"}}),
-    [](const ::testing::TestParamInfo<StopCase>& param) { return param.param.name; });
+        stopCase("NoArgument", kServer, {}),
+        stopCase("TooFew", kServer, {"leaknode", "boss", "s3cret", "y"}),
+        stopCase("TooMany", kServer, {"leaknode", "boss", "s3cret", "y", "*", "more"}),
+        stopCase("NodeNameTooLong", kServer, {kLong65, "boss", "s3cret", "y", "*"}),
+        stopCase("AdminIdTooLong", kServer, {"leaknode", kLong65, "s3cret", "y", "*"}),
+        stopCase("PasswordTooLong", kServer, {"leaknode", "boss", kLong65, "y", "*"}),
+        stopCase("BadVerboseFlag", kServer, {"leaknode", "boss", "s3cret", "yes", "*"}),
+        stopCase("FileSpaceNameTooLong", kServer,
+                 {"leaknode", "boss", "s3cret", "n", std::string(1025, 'f')}),
+        stopCase("EveryComplaint", kServer,
+                 {kLong65, kLong65, kLong65, "x", std::string(1025, 'f'), "more"}),
+        stopCase("LibraryTooOld", "library version=5.2.9.9\n" + kServer,
+                 {"leaknode", "boss", "s3cret", "y", "*"}, kVersionQuery),
+        stopCase("LibraryFillsInNothing", "library version=none\n" + kServer,
+                 {"leaknode", "boss", "s3cret", "y", "*"}, kVersionQuery),
+        stopCase("LibraryBelowLevel", "library version=3.1.5.0\n" + kServer,
+                 {"leaknode", "boss", "s3cret", "n", "*"}, kVersionQuery)),
+    CaseName());
 
 }  // namespace
 }  // namespace nimbrel::testing

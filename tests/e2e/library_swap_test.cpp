@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "support/expected.h"
-#include "support/program_run.h"
+#include "support/run_case.h"
 
 namespace nimbrel::testing {
 namespace {
@@ -31,52 +31,36 @@ const std::string kServer =
 
 const std::string kSwapPath = std::string("LD_LIBRARY_PATH=") + NIMBREL_SWAP_LIBRARY_DIR;
 
-struct SwapCase {
-    const char* name;
-    std::vector<std::string> environment;
-    std::string verboseFlag;
-    std::string expected;
-    bool standInTraced;  // whether the stand-in served the run and wrote its trace
-};
+// The stand-in's trace shows only the runs that it served.
+const Calls kServedCalls = joined({kSignOn, query(0), kSignOff});
 
-void PrintTo(const SwapCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class LibrarySwapTest : public ::testing::TestWithParam<SwapCase> {};
+class LibrarySwapTest : public ::testing::TestWithParam<RunCase> {};
 
 TEST_P(LibrarySwapTest, TheLibraryOnTheSearchPathServesTheRun) {
-    const SwapCase& c = GetParam();
-    ScratchDir dir;
-    RunOptions options;
-    options.inventory = kServer;
-    options.workDir = dir.path();
-    options.environment = c.environment;
-    RunResult run = runProgram({"swapnode", "boss", "s3cret", c.verboseFlag, "*"}, options);
-    EXPECT_EQ(run.out, c.expected);
-    EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(!run.trace.empty(), c.standInTraced);
-    if (c.verboseFlag == "y") {
-        EXPECT_EQ(readFile(dir.path() / "nimbrel_bkup_detail_swapnode.txt"), kBackupHeader);
-        EXPECT_EQ(readFile(dir.path() / "nimbrel_arch_detail_swapnode.txt"), kArchiveHeader);
-    }
+    checkCase(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LibrarySwapTest,
-    ::testing::Values(SwapCase{"OwnLibraryBrief", {}, "n", kBanner + kTableHead + "\r\n\r\n", true},
-                      SwapCase{"SwappedLibraryBrief",
-                               {kSwapPath},
-                               "n",
-                               kSwappedBanner + kTableHead + "\r\n\r\n",
-                               false},
-                      SwapCase{"SwappedLibraryVerbose",
-                               {kSwapPath},
-                               "y",
-                               kSwappedBanner + kTableHead + closingSummary("swapnode"),
-                               false}),
-    [](const ::testing::TestParamInfo<SwapCase>& param) { return param.param.name; });
+    ::testing::Values(RunCase{.name = "OwnLibraryBrief",
+                              .server = kServer,
+                              .args = {"swapnode", "boss", "s3cret", "n", "*"},
+                              .console = kBanner + kTableHead + "\r\n\r\n",
+                              .calls = kServedCalls,
+                              .folder = Listing{}},
+                      RunCase{.name = "SwappedLibraryBrief",
+                              .server = kServer,
+                              .args = {"swapnode", "boss", "s3cret", "n", "*"},
+                              .environment = {kSwapPath},
+                              .console = kSwappedBanner + kTableHead + "\r\n\r\n",
+                              .folder = Listing{}},
+                      RunCase{.name = "SwappedLibraryVerbose",
+                              .server = kServer,
+                              .args = {"swapnode", "boss", "s3cret", "y", "*"},
+                              .environment = {kSwapPath},
+                              .console = kSwappedBanner + kTableHead + closingSummary("swapnode"),
+                              .folder = detailFiles("swapnode", kBackupHeader, kArchiveHeader)}),
+    CaseName());
 
 // The dynamic section of `file` as readelf shows it.
 std::string dynamicSection(const fs::path& file) {

@@ -11,7 +11,7 @@
 #include <optional>
 
 #include "support/expected.h"
-#include "support/program_run.h"
+#include "support/run_case.h"
 
 namespace nimbrel::testing {
 namespace {
@@ -124,16 +124,7 @@ void releaseFreedMemory() {
     ::malloc_trim(0);
 }
 
-struct MemoryCase {
-    const char* name;
-    const char* verboseFlag;
-};
-
-void PrintTo(const MemoryCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class MemoryTest : public ::testing::TestWithParam<MemoryCase> {
+class MemoryTest : public ::testing::TestWithParam<RunCase> {
   protected:
     // The stand-in builds each trace line in memory that it frees at once.
     // In a sanitized build the sanitizer holds freed memory back in its
@@ -167,11 +158,10 @@ class MemoryTest : public ::testing::TestWithParam<MemoryCase> {
         options.workDir = dir.path();
         options.stdoutPath = console.string();
         releaseFreedMemory();
-        RunResult run =
-            runProgram({"bulky", "boss", "s3cret", GetParam().verboseFlag, "*"}, options);
+        RunResult run = runProgram(GetParam().args, options);
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.err, "");
-        if (std::string(GetParam().verboseFlag) == "n") {
+        if (GetParam().args[3] == "n") {
             EXPECT_EQ(readFile(console), kBanner + kTableHead + kBulkRow + "\r\n\r\n" + "\r\n" +
                                              backupTotals(size) + archiveTotals(size));
             EXPECT_FALSE(fs::exists(dir.path() / "nimbrel_bkup_detail_bulky.txt"));
@@ -224,11 +214,11 @@ TEST_P(MemoryTest, MillionObjectsNeedNoMoreMemoryThanAThousand) {
         << " KiB over a million";
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, MemoryTest,
-                         ::testing::Values(MemoryCase{"Brief", "n"}, MemoryCase{"Verbose", "y"}),
-                         [](const ::testing::TestParamInfo<MemoryCase>& param) {
-                             return param.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MemoryTest,
+    ::testing::Values(RunCase{.name = "Brief", .args = {"bulky", "boss", "s3cret", "n", "*"}},
+                      RunCase{.name = "Verbose", .args = {"bulky", "boss", "s3cret", "y", "*"}}),
+    CaseName());
 
 }  // namespace
 }  // namespace nimbrel::testing

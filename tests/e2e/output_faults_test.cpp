@@ -10,10 +10,9 @@
 
 #include <algorithm>
 
-#include "support/call_discipline.h"
 #include "support/expected.h"
 #include "support/library_calls.h"
-#include "support/program_run.h"
+#include "support/run_case.h"
 
 namespace nimbrel::testing {
 namespace {
@@ -47,131 +46,84 @@ const std::string kBulkRows =
     "/bulk\t/daaaaaa_______________\t/DAAAAAA_______________________\t0\t3\tDES_56BIT\tNO\t0\t"
     "16384\tA\r\n";
 
-struct FullConsoleCase {
-    const char* name;
-    std::string server;
-    std::vector<std::string> args;
-    int status;
-    Calls calls;
-    std::string backupFile = {};  // empty: no file is made
-    std::string archiveFile = {};
-    long backupLines = 0;  // when set, the backup file's line count (its start is `backupFile`)
-    StdoutState state = StdoutState::File;  // File: standard output is /dev/full
-    const char* reason = "No space left on device";
-};
-
-void PrintTo(const FullConsoleCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class FullConsoleTest : public ::testing::TestWithParam<FullConsoleCase> {};
-
-TEST_P(FullConsoleTest, OneLineOnStandardErrorAndTheRunCompletes) {
-    const FullConsoleCase& c = GetParam();
-    ScratchDir dir;
-    RunResult run =
-        runProgram(c.args, {.inventory = c.server,
-                            .workDir = dir.path(),
-                            .stdoutPath = c.state == StdoutState::File ? "/dev/full" : "",
-                            .stdoutState = c.state});
-    EXPECT_EQ(run.status, c.status);
-    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
-    EXPECT_TRUE(run.err.ends_with("\n")) << run.err;
-    EXPECT_NE(run.err.find("standard output"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
-    EXPECT_EQ(traceOperations(run.trace), c.calls);
-    expectCallDiscipline(traceOperations(run.trace));
-
-    const std::string backup = readFile(dir.path() / kBackupPath);
-    EXPECT_EQ(fs::exists(dir.path() / kBackupPath), !c.backupFile.empty());
-    EXPECT_EQ(fs::exists(dir.path() / kArchivePath), !c.archiveFile.empty());
-    if (c.backupLines == 0) {
-        EXPECT_EQ(backup, c.backupFile);
-    } else {
-        EXPECT_TRUE(backup.starts_with(c.backupFile));
-        EXPECT_EQ(std::count(backup.begin(), backup.end(), '\n'), c.backupLines);
-    }
-    EXPECT_EQ(readFile(dir.path() / kArchivePath), c.archiveFile);
+// A run whose standard output cannot be written, as `state` says (File:
+// the file is /dev/full): standard error says so in one line with the
+// platform's reason. The detail files with their bytes; empty: no file is made.
+RunCase consoleCase(std::string name, std::string server, std::vector<std::string> args, int status,
+                    Calls calls, const std::string& backupFile, const std::string& archiveFile,
+                    StdoutState state = StdoutState::File,
+                    const std::string& reason = "No space left on device") {
+    return {.name = std::move(name),
+            .server = std::move(server),
+            .args = std::move(args),
+            .stdoutPath = state == StdoutState::File ? "/dev/full" : "",
+            .stdoutState = state,
+            .err = "nimbrel: cannot write to standard output: " + reason + "\n",
+            .status = status,
+            .calls = std::move(calls),
+            .folder = detailFiles("quill", backupFile, archiveFile)};
 }
 
 const std::vector<std::string> kBrief = {"quill", "boss", "s3cret", "n", "*"};
 const std::vector<std::string> kVerbose = {"quill", "boss", "s3cret", "y", "*"};
 
 // A verbose run over kBulkServer: its console fails while the scan is still
-// running, and its detail files are complete all the same.
-FullConsoleCase bulkVerbose(const char* name, StdoutState state, const char* reason) {
-    return {.name = name,
-            .server = kBulkServer,
-            .args = kVerbose,
-            .status = 1,
-            .calls = joined({kSignOn, query(1), query(3000), query(0), kSignOff}),
-            .backupFile = kBackupHeader + kBulkRows,
-            .archiveFile = kArchiveHeader,
-            .backupLines = 1 + 1000,
-            .state = state,
-            .reason = reason};
+// running, and its detail files are complete all the same. Their rows are
+// too many to write out: the test looks at their start and counts them.
+RunCase bulkVerbose(const char* name, StdoutState state, const char* reason) {
+    RunCase c = consoleCase(name, kBulkServer, kVerbose, 1,
+                            joined({kSignOn, query(1), query(3000), query(0), kSignOff}), "", "",
+                            state, reason);
+    c.folder.reset();
+    return c;
+}
+
+class FullConsoleTest : public ::testing::TestWithParam<RunCase> {};
+
+TEST_P(FullConsoleTest, OneLineOnStandardErrorAndTheRunCompletes) {
+    const RunCase& c = GetParam();
+    ScratchDir dir;
+    const RunResult run = runCase(c, dir.path());
+    expectCase(c, run, dir.path());
+    if (!c.folder) {
+        EXPECT_EQ(listFolder(dir.path()).size(), 2u);
+        const std::string backup = readFile(dir.path() / kBackupPath);
+        EXPECT_TRUE(backup.starts_with(kBackupHeader + kBulkRows));
+        EXPECT_EQ(std::count(backup.begin(), backup.end(), '\n'), 1 + 1000);
+        EXPECT_EQ(readFile(dir.path() / kArchivePath), kArchiveHeader);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FullConsoleTest,
     ::testing::Values(
-        FullConsoleCase{"CleanRunBrief", kQuillServer, kBrief, 1, kQuillCalls, "", ""},
-        FullConsoleCase{"CleanRunVerboseStillWritesTheDetailFiles", kQuillServer, kVerbose, 1,
-                        kQuillCalls, kBackupHeader + kBackupRow, kArchiveHeader + kArchiveRow},
+        consoleCase("CleanRunBrief", kQuillServer, kBrief, 1, kQuillCalls, "", ""),
+        consoleCase("CleanRunVerboseStillWritesTheDetailFiles", kQuillServer, kVerbose, 1,
+                    kQuillCalls, kBackupHeader + kBackupRow, kArchiveHeader + kArchiveRow),
         bulkVerbose("OutputOfManyBuffersVerbose", StdoutState::File, "No space left on device"),
-        FullConsoleCase{"FailurePathVerbose",
-                        kQuillServer,
-                        {"quill", "boss", "wrong", "y", "*"},
-                        1,
-                        joined({kSignOn, kFailurePath}),
-                        "",
-                        ""},
-        FullConsoleCase{"SetUpFails",
-                        kQuillServer + "fail op=hvnSetUp call=1 rc=4711\n",
-                        kBrief,
-                        1,
-                        {"hvnGetLibraryVersion", "hvnSetUp", "hvnReturnCodeText", "hvnTearDown"},
-                        "",
-                        ""},
+        consoleCase("FailurePathVerbose", kQuillServer, {"quill", "boss", "wrong", "y", "*"}, 1,
+                    joined({kSignOn, kFailurePath}), "", ""),
+        consoleCase("SetUpFails", kQuillServer + "fail op=hvnSetUp call=1 rc=4711\n", kBrief, 1,
+                    {"hvnGetLibraryVersion", "hvnSetUp", "hvnReturnCodeText", "hvnTearDown"}, "",
+                    ""),
         // A refusal keeps its own status; the failed output is still reported.
-        FullConsoleCase{"ArgumentError", kQuillServer, {"quill", "boss"}, 255, {}, "", ""},
-        FullConsoleCase{"VersionRefused",
-                        "library version=5.2.9.9\n" + kQuillServer,
-                        kBrief,
-                        255,
-                        {"hvnGetLibraryVersion"},
-                        "",
-                        ""},
+        consoleCase("ArgumentError", kQuillServer, {"quill", "boss"}, 255, {}, "", ""),
+        consoleCase("VersionRefused", "library version=5.2.9.9\n" + kQuillServer, kBrief, 255,
+                    {"hvnGetLibraryVersion"}, "", ""),
         // A reader that has gone: the first write fails with a broken pipe,
         // and the process is not ended by the signal halfway through a scan.
-        FullConsoleCase{.name = "ReaderGoneBrief",
-                        .server = kQuillServer,
-                        .args = kBrief,
-                        .status = 1,
-                        .calls = kQuillCalls,
-                        .state = StdoutState::ReaderGone,
-                        .reason = "Broken pipe"},
+        consoleCase("ReaderGoneBrief", kQuillServer, kBrief, 1, kQuillCalls, "", "",
+                    StdoutState::ReaderGone, "Broken pipe"),
         bulkVerbose("ReaderGoneVerboseOfManyBuffers", StdoutState::ReaderGone, "Broken pipe"),
         // No descriptor 1: the backup detail file, opened first, must not take
         // its number, or the console report would be written into it.
-        FullConsoleCase{.name = "ClosedVerbose",
-                        .server = kQuillServer,
-                        .args = kVerbose,
-                        .status = 1,
-                        .calls = kQuillCalls,
-                        .backupFile = kBackupHeader + kBackupRow,
-                        .archiveFile = kArchiveHeader + kArchiveRow,
-                        .state = StdoutState::Closed,
-                        .reason = "Bad file descriptor"},
+        consoleCase("ClosedVerbose", kQuillServer, kVerbose, 1, kQuillCalls,
+                    kBackupHeader + kBackupRow, kArchiveHeader + kArchiveRow, StdoutState::Closed,
+                    "Bad file descriptor"),
         bulkVerbose("ClosedVerboseOfManyBuffers", StdoutState::Closed, "Bad file descriptor"),
-        FullConsoleCase{.name = "ClosedArgumentError",
-                        .server = kQuillServer,
-                        .args = {"quill", "boss"},
-                        .status = 255,
-                        .calls = {},
-                        .state = StdoutState::Closed,
-                        .reason = "Bad file descriptor"}),
-    [](const ::testing::TestParamInfo<FullConsoleCase>& param) { return param.param.name; });
+        consoleCase("ClosedArgumentError", kQuillServer, {"quill", "boss"}, 255, {}, "", "",
+                    StdoutState::Closed, "Bad file descriptor")),
+    CaseName());
 
 // The backup detail file is on a full device and the archive scan fails:
 // the failure path's closing summary closes the files, and the write error

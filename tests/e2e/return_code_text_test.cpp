@@ -4,10 +4,9 @@
 // '?' for a character above U+00FF and nothing read as a format.
 #include <gtest/gtest.h>
 
-#include "support/call_discipline.h"
 #include "support/expected.h"
 #include "support/library_calls.h"
-#include "support/program_run.h"
+#include "support/run_case.h"
 
 namespace nimbrel::testing {
 namespace {
@@ -79,45 +78,30 @@ const Text kTexts[] = {
     {"TextCallFails", "fail op=hvnReturnCodeText call=1 rc=-1\n", ""},
 };
 
-struct TextCase {
-    std::string name;
-    const Place* place;
-    const Text* text;
-};
-
-void PrintTo(const TextCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
-std::vector<TextCase> textCases() {
-    std::vector<TextCase> cases;
+// Each text at each place.
+std::vector<RunCase> textCases() {
+    std::vector<RunCase> cases;
     for (const Place& place : kPlaces) {
         for (const Text& text : kTexts) {
-            cases.push_back({std::string(place.name) + "_" + text.name, &place, &text});
+            cases.push_back({.name = std::string(place.name) + "_" + text.name,
+                             .server = kServer + place.fault + text.inventory,
+                             .args = {"textnode", "boss", "s3cret", "n", "*"},
+                             .console = place.before + place.message + text.printed + "\r\n",
+                             .status = 1,
+                             .calls = place.calls,
+                             .folder = Listing{}});
         }
     }
     return cases;
 }
 
-class ReturnCodeTextTest : public ::testing::TestWithParam<TextCase> {};
+class ReturnCodeTextTest : public ::testing::TestWithParam<RunCase> {};
 
 TEST_P(ReturnCodeTextTest, PrintedWholeOneBytePerCharacter) {
-    const TextCase& c = GetParam();
-    ScratchDir dir;
-    RunResult run = runProgram(
-        {"textnode", "boss", "s3cret", "n", "*"},
-        {.inventory = kServer + c.place->fault + c.text->inventory, .workDir = dir.path()});
-    EXPECT_EQ(run.out, c.place->before + c.place->message + c.text->printed + "\r\n");
-    EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(traceOperations(run.trace), c.place->calls);
-    expectCallDiscipline(traceOperations(run.trace));
+    checkCase(GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ReturnCodeTextTest, ::testing::ValuesIn(textCases()),
-                         [](const ::testing::TestParamInfo<TextCase>& param) {
-                             return param.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, ReturnCodeTextTest, ::testing::ValuesIn(textCases()), CaseName());
 
 }  // namespace
 }  // namespace nimbrel::testing

@@ -32,7 +32,7 @@ constexpr long kObjectsPerKind = 5'000'000;
 
 // The sanitizer's quarantine holds freed memory back and would count it.
 const std::vector<std::string> kQuietSettings = {
-    "HVNSIM_TRACE=", "ASAN_OPTIONS=quarantine_size_mb=0:thread_local_quarantine_size_kb=0"};
+    "ASAN_OPTIONS=quarantine_size_mb=0:thread_local_quarantine_size_kb=0"};
 
 struct BriefRun {
     std::string console;
@@ -48,7 +48,8 @@ BriefRun runBrief(const std::string& node, const std::string& server, const std:
         runProgram({node, "boss", "s3cret", "n", pattern}, {.inventory = server,
                                                             .workDir = dir.path(),
                                                             .environment = kQuietSettings,
-                                                            .stdoutPath = console.string()});
+                                                            .stdoutPath = console.string(),
+                                                            .traced = false});
     return {readFile(console), run.status, run.err, run.peakMemoryKiB};
 }
 

@@ -185,29 +185,29 @@ const std::string kLongArchiveFile = kArchiveHeader +
                                      kArcHl1025 + "\t" + kArcLl356 +
                                      "\t0\t6\tDES_56BIT\tNO\t0\t0\r\n";
 
-class ScanTest : public ::testing::TestWithParam<SurveyCase> {};
+class ScanTest : public ::testing::TestWithParam<RunCase> {};
 
 TEST_P(ScanTest, CountsLinesRowsAndCalls) {
-    checkSurveyRun(GetParam());
+    checkCase(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Objects, ScanTest,
     ::testing::Values(
-        SurveyCase{"EmptyFileSpaceBrief", kQuill + "filespace name=/empty\n", false,
+        surveyCase("EmptyFileSpaceBrief", kQuill + "filespace name=/empty\n", false,
                    briefRun("/empty                    API:SIM              YES\r\n") +
                        briefBlock("/empty", 0, 0),
                    0, joined({kSignOn, query(1), query(0), query(0), kSignOff}),
-                   scansOf({"/empty"})},
-        SurveyCase{"EmptyFileSpaceVerbose", kQuill + "filespace name=/empty\n", true,
+                   scansOf({"/empty"})),
+        surveyCase("EmptyFileSpaceVerbose", kQuill + "filespace name=/empty\n", true,
                    verboseRun("/empty                    API:SIM              YES\r\n") +
                        verboseBlock("/empty", "", 0, "", 0) + closingSummary("quill"),
                    0, joined({kSignOn, query(1), query(0), query(0), kSignOff}),
-                   scansOf({"/empty"}), kBackupHeader, kArchiveHeader},
-        SurveyCase{"EncryptionBitsBrief", kBitsServer, false,
+                   scansOf({"/empty"}), kBackupHeader, kArchiveHeader),
+        surveyCase("EncryptionBitsBrief", kBitsServer, false,
                    briefRun(kBitsRow) + briefBlock("/bits", 4, 2), 0, kBitsCalls,
-                   scansOf({"/bits"})},
-        SurveyCase{
+                   scansOf({"/bits"})),
+        surveyCase(
             "EncryptionBitsVerbose", kBitsServer, true,
             verboseRun(kBitsRow) +
                 verboseBlock(
@@ -227,8 +227,8 @@ INSTANTIATE_TEST_SUITE_P(
                             "/bits\t/k\t/all\t0\t6\tAES_128BIT\tNO\t0\t0\tA\r\n"
                             "/bits\t/k\t/low\t0\t7\tDES_56BIT\tNO\t0\t0\tA\r\n",
             kArchiveHeader + "/bits\t/k\t/both\t0\t8\tAES_128BIT\tNO\t0\t0\r\n"
-                             "/bits\t/k\t/des\t0\t10\tDES_56BIT\tNO\t0\t0\r\n"},
-        SurveyCase{
+                             "/bits\t/k\t/des\t0\t10\tDES_56BIT\tNO\t0\t0\r\n"),
+        surveyCase(
             "CompressionAndStateLabels", kLabelsServer, true,
             verboseRun("/lab                      API:SIM              YES\r\n") +
                 verboseBlock(
@@ -258,11 +258,11 @@ INSTANTIATE_TEST_SUITE_P(
             kArchiveHeader + "/lab\t/l\t/c0\t0\t6\tDES_56BIT\tUNKNOWN\t0\t0\r\n"
                              "/lab\t/l\t/c1\t0\t7\tDES_56BIT\tYES\t0\t0\r\n"
                              "/lab\t/l\t/c2\t0\t8\tDES_56BIT\tNO\t0\t0\r\n"
-                             "/lab\t/l\t/c3\t0\t9\tDES_56BIT\tUNKNOWN\t0\t0\r\n"},
-        SurveyCase{"NegativeNumbersBrief", kNumbersServer, false,
+                             "/lab\t/l\t/c3\t0\t9\tDES_56BIT\tUNKNOWN\t0\t0\r\n"),
+        surveyCase("NegativeNumbersBrief", kNumbersServer, false,
                    briefRun(kNumbersRow) + briefBlock("/num", 3, 2), 0, kNumbersCalls,
-                   scansOf({"/num"})},
-        SurveyCase{"NegativeNumbersVerbose", kNumbersServer, true,
+                   scansOf({"/num"})),
+        surveyCase("NegativeNumbersVerbose", kNumbersServer, true,
                    verboseRun(kNumbersRow) +
                        verboseBlock("/num",
                                     "/n              /one            -1 -2147483648 DES_56BIT    "
@@ -286,34 +286,32 @@ INSTANTIATE_TEST_SUITE_P(
                        "/num\t/n\t/three\t-2\t-10\tDES_56BIT\tNO\t1\t-123456789\tA\r\n",
                    kArchiveHeader +
                        "/num\t/n\t/arc\t-2147483648\t-1\tDES_56BIT\tNO\t-2\t-2147483648\r\n"
-                       "/num\t/n\t/arc2\t0\t-1\tDES_56BIT\tNO\t0\t-1\r\n"},
-        SurveyCase{"LongNamesPushTheLine", kLongServer, true,
+                       "/num\t/n\t/arc2\t0\t-1\tDES_56BIT\tNO\t0\t-1\r\n"),
+        surveyCase("LongNamesPushTheLine", kLongServer, true,
                    verboseRun("/long                     API:SIM              YES\r\n") +
                        verboseBlock("/long", kLongBackupLines, 4, kLongArchiveLines, 2) +
                        closingSummary("quill"),
                    0, joined({kSignOn, query(1), query(4), query(2), kSignOff}), scansOf({"/long"}),
-                   kLongBackupFile, kLongArchiveFile},
-        SurveyCase{"SeveralFileSpacesBrief", kTwoServer, false,
+                   kLongBackupFile, kLongArchiveFile),
+        surveyCase("SeveralFileSpacesBrief", kTwoServer, false,
                    briefRun(kTwoRows) + briefBlock("/fsA", 1, 1) + briefBlock("/fsB", 2, 1), 0,
-                   joined({kScannedA, query(2), query(2), kSignOff}), scansOf({"/fsA", "/fsB"})},
-        SurveyCase{"SeveralFileSpacesVerbose", kTwoServer, true,
+                   joined({kScannedA, query(2), query(2), kSignOff}), scansOf({"/fsA", "/fsB"})),
+        surveyCase("SeveralFileSpacesVerbose", kTwoServer, true,
                    verboseRun(kTwoRows) + kBlockA + kBlockB + closingSummary("quill"), 0,
                    joined({kScannedA, query(2), query(2), kSignOff}), scansOf({"/fsA", "/fsB"}),
-                   kBackupHeader + kRowA1 + kRowsB, kArchiveHeader + kRowAArc + kRowBArc}),
-    [](const ::testing::TestParamInfo<SurveyCase>& param) { return param.param.name; });
+                   kBackupHeader + kRowA1 + kRowsB, kArchiveHeader + kRowAArc + kRowBArc)),
+    CaseName());
 
 INSTANTIATE_TEST_SUITE_P(
     LoopEnds, ScanTest,
     ::testing::Values(
-        SurveyCase{"BothLoopsEndWith2", endingWith("2", "2"), true,
+        surveyCase("BothLoopsEndWith2", endingWith("2", "2"), true,
                    verboseRun(kRowE) + verboseBlock("/fsE", kLineEBk, 1, kLineEAr, 1) +
                        closingSummary("quill"),
-                   0, kCleanE, scansOf({"/fsE"}), kFileEBk, kFileEAr},
-        SurveyCase{"BackupEnds121ArchiveEnds2", endingWith("121", "2"), false,
-                   briefRun(kRowE) + briefBlock("/fsE", 1, 1), 0, kCleanE, scansOf({"/fsE"})},
-        SurveyCase{"BackupLoopEndsWith0",
-                   endingWith("0", "121"),
-                   true,
+                   0, kCleanE, scansOf({"/fsE"}), kFileEBk, kFileEAr),
+        surveyCase("BackupEnds121ArchiveEnds2", endingWith("121", "2"), false,
+                   briefRun(kRowE) + briefBlock("/fsE", 1, 1), 0, kCleanE, scansOf({"/fsE"})),
+        surveyCase("BackupLoopEndsWith0", endingWith("0", "121"), true,
                    verboseRun(kRowE) + kBackupE +
                        "nimbrel error in hvnGetNextQobj. rcMsg=HVNSIM: success\r\n" +
                        closingSummary("quill"),
@@ -322,10 +320,8 @@ INSTANTIATE_TEST_SUITE_P(
                            query(1),
                            {"hvnBeginQuery", "hvnGetNextQObj", "hvnGetNextQObj"},
                            kFailurePath}),
-                   {"backup /fsE"},
-                   kFileEBk,
-                   kArchiveHeader},
-        SurveyCase{"ArchiveLoopEndsWith0", endingWith("121", "0"), true,
+                   {"backup /fsE"}, kFileEBk, kArchiveHeader),
+        surveyCase("ArchiveLoopEndsWith0", endingWith("121", "0"), true,
                    verboseRun(kRowE) + kBackupE + backupTotalsBlock("/fsE", 1) +
                        kArchiveScanHeading + kLineEAr +
                        "nimbrel error from hvnGetNextQObj. rcMsg=HVNSIM: success\r\n" +
@@ -336,10 +332,8 @@ INSTANTIATE_TEST_SUITE_P(
                            query(1),
                            {"hvnBeginQuery", "hvnGetNextQObj", "hvnGetNextQObj"},
                            kFailurePath}),
-                   scansOf({"/fsE"}), kFileEBk, kFileEAr},
-        SurveyCase{"BackupLoopEndsWith3",
-                   endingWith("3", "121"),
-                   false,
+                   scansOf({"/fsE"}), kFileEBk, kFileEAr),
+        surveyCase("BackupLoopEndsWith3", endingWith("3", "121"), false,
                    briefRun(kRowE) + "\r\n" +
                        "nimbrel error in hvnGetNextQobj. rcMsg=HVNSIM: return code 3\r\n",
                    1,
@@ -347,8 +341,8 @@ INSTANTIATE_TEST_SUITE_P(
                            query(1),
                            {"hvnBeginQuery", "hvnGetNextQObj", "hvnGetNextQObj"},
                            kFailurePath}),
-                   {"backup /fsE"}},
-        SurveyCase{"ArchiveLoopEndsWithMinus1", endingWith("121", "65535"), false,
+                   {"backup /fsE"}),
+        surveyCase("ArchiveLoopEndsWithMinus1", endingWith("121", "65535"), false,
                    briefRun(kRowE) + "\r\n" + backupTotalsBlock("/fsE", 1) +
                        "nimbrel error from hvnGetNextQObj. rcMsg=HVNSIM: return code -1\r\n",
                    1,
@@ -357,58 +351,41 @@ INSTANTIATE_TEST_SUITE_P(
                            query(1),
                            {"hvnBeginQuery", "hvnGetNextQObj", "hvnGetNextQObj"},
                            kFailurePath}),
-                   scansOf({"/fsE"})}),
-    [](const ::testing::TestParamInfo<SurveyCase>& param) { return param.param.name; });
+                   scansOf({"/fsE"}))),
+    CaseName());
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, ScanTest,
     ::testing::Values(
-        SurveyCase{"BackupBeginFailsBrief",
-                   twoFailing("hvnBeginQuery", 2),
-                   false,
-                   briefRun(kTwoRows) + "\r\n" + kBeginMessage,
-                   1,
-                   joined({kListed, {"hvnBeginQuery"}, kFailurePath}),
-                   {"backup /fsA"}},
-        SurveyCase{"BackupBeginFailsVerbose",
-                   twoFailing("hvnBeginQuery", 2),
-                   true,
+        surveyCase("BackupBeginFailsBrief", twoFailing("hvnBeginQuery", 2), false,
+                   briefRun(kTwoRows) + "\r\n" + kBeginMessage, 1,
+                   joined({kListed, {"hvnBeginQuery"}, kFailurePath}), {"backup /fsA"}),
+        surveyCase("BackupBeginFailsVerbose", twoFailing("hvnBeginQuery", 2), true,
                    verboseRun(kTwoRows) + "\r\n" + fileSpaceHeading("/fsA") + kBeginMessage +
                        closingSummary("quill"),
-                   1,
-                   joined({kListed, {"hvnBeginQuery"}, kFailurePath}),
-                   {"backup /fsA"},
-                   kBackupHeader,
-                   kArchiveHeader},
-        SurveyCase{"ArchiveBeginFailsVerbose", twoFailing("hvnBeginQuery", 3), true,
+                   1, joined({kListed, {"hvnBeginQuery"}, kFailurePath}), {"backup /fsA"},
+                   kBackupHeader, kArchiveHeader),
+        surveyCase("ArchiveBeginFailsVerbose", twoFailing("hvnBeginQuery", 3), true,
                    verboseRun(kTwoRows) + kBackupA + backupTotalsBlock("/fsA", 1) + kBeginMessage +
                        closingSummary("quill"),
                    1, joined({kListed, query(2), {"hvnBeginQuery"}, kFailurePath}),
-                   scansOf({"/fsA"}), kBackupHeader + kRowA1, kArchiveHeader},
-        SurveyCase{"ArchiveBeginFailsOnSecondFileSpace", twoFailing("hvnBeginQuery", 5), false,
+                   scansOf({"/fsA"}), kBackupHeader + kRowA1, kArchiveHeader),
+        surveyCase("ArchiveBeginFailsOnSecondFileSpace", twoFailing("hvnBeginQuery", 5), false,
                    briefRun(kTwoRows) + briefBlock("/fsA", 1, 1) + "\r\n" +
                        backupTotalsBlock("/fsB", 2) + kBeginMessage,
                    1, joined({kScannedA, query(2), {"hvnBeginQuery"}, kFailurePath}),
-                   scansOf({"/fsA", "/fsB"})},
-        SurveyCase{
-            "BackupNextFailsBrief",
-            twoFailing("hvnGetNextQObj", 6),
-            false,
-            briefRun(kTwoRows) + "\r\n" + kBackupNextMessage,
-            1,
+                   scansOf({"/fsA", "/fsB"})),
+        surveyCase(
+            "BackupNextFailsBrief", twoFailing("hvnGetNextQObj", 6), false,
+            briefRun(kTwoRows) + "\r\n" + kBackupNextMessage, 1,
             joined({kListed, {"hvnBeginQuery", "hvnGetNextQObj", "hvnGetNextQObj"}, kFailurePath}),
-            {"backup /fsA"}},
-        SurveyCase{
-            "BackupNextFailsVerbose",
-            twoFailing("hvnGetNextQObj", 6),
-            true,
-            verboseRun(kTwoRows) + kBackupA + kBackupNextMessage + closingSummary("quill"),
-            1,
+            {"backup /fsA"}),
+        surveyCase(
+            "BackupNextFailsVerbose", twoFailing("hvnGetNextQObj", 6), true,
+            verboseRun(kTwoRows) + kBackupA + kBackupNextMessage + closingSummary("quill"), 1,
             joined({kListed, {"hvnBeginQuery", "hvnGetNextQObj", "hvnGetNextQObj"}, kFailurePath}),
-            {"backup /fsA"},
-            kBackupHeader + kRowA1,
-            kArchiveHeader},
-        SurveyCase{"ArchiveNextFailsVerbose", twoFailing("hvnGetNextQObj", 9), true,
+            {"backup /fsA"}, kBackupHeader + kRowA1, kArchiveHeader),
+        surveyCase("ArchiveNextFailsVerbose", twoFailing("hvnGetNextQObj", 9), true,
                    verboseRun(kTwoRows) + kBackupA + backupTotalsBlock("/fsA", 1) +
                        kArchiveScanHeading + kLineAArc + kArchiveNextMessage +
                        closingSummary("quill"),
@@ -417,40 +394,31 @@ INSTANTIATE_TEST_SUITE_P(
                            query(2),
                            {"hvnBeginQuery", "hvnGetNextQObj", "hvnGetNextQObj"},
                            kFailurePath}),
-                   scansOf({"/fsA"}), kBackupHeader + kRowA1, kArchiveHeader + kRowAArc},
-        SurveyCase{"ArchiveNextFailsOnSecondFileSpace", twoFailing("hvnGetNextQObj", 13), false,
+                   scansOf({"/fsA"}), kBackupHeader + kRowA1, kArchiveHeader + kRowAArc),
+        surveyCase("ArchiveNextFailsOnSecondFileSpace", twoFailing("hvnGetNextQObj", 13), false,
                    briefRun(kTwoRows) + briefBlock("/fsA", 1, 1) + "\r\n" +
                        backupTotalsBlock("/fsB", 2) + kArchiveNextMessage,
                    1,
                    joined({kScannedA, query(2), {"hvnBeginQuery", "hvnGetNextQObj"}, kFailurePath}),
-                   scansOf({"/fsA", "/fsB"})},
-        SurveyCase{"BackupEndFailsBrief",
-                   twoFailing("hvnEndQuery", 2),
-                   false,
+                   scansOf({"/fsA", "/fsB"})),
+        surveyCase("BackupEndFailsBrief", twoFailing("hvnEndQuery", 2), false,
                    briefRun(kTwoRows) + "\r\n" + backupTotalsBlock("/fsA", 1) + kBackupEndMessage,
-                   1,
-                   joined({kListed, query(2), kFailurePath}),
-                   {"backup /fsA"}},
-        SurveyCase{"BackupEndFailsVerbose",
-                   twoFailing("hvnEndQuery", 2),
-                   true,
+                   1, joined({kListed, query(2), kFailurePath}), {"backup /fsA"}),
+        surveyCase("BackupEndFailsVerbose", twoFailing("hvnEndQuery", 2), true,
                    verboseRun(kTwoRows) + kBackupA + backupTotalsBlock("/fsA", 1) +
                        kBackupEndMessage + closingSummary("quill"),
-                   1,
-                   joined({kListed, query(2), kFailurePath}),
-                   {"backup /fsA"},
-                   kBackupHeader + kRowA1,
-                   kArchiveHeader},
-        SurveyCase{"ArchiveEndFailsVerbose", twoFailing("hvnEndQuery", 3), true,
+                   1, joined({kListed, query(2), kFailurePath}), {"backup /fsA"},
+                   kBackupHeader + kRowA1, kArchiveHeader),
+        surveyCase("ArchiveEndFailsVerbose", twoFailing("hvnEndQuery", 3), true,
                    verboseRun(kTwoRows) + kBlockA + kArchiveEndMessage + closingSummary("quill"), 1,
                    joined({kScannedA, kFailurePath}), scansOf({"/fsA"}), kBackupHeader + kRowA1,
-                   kArchiveHeader + kRowAArc},
-        SurveyCase{"ArchiveEndFailsOnSecondFileSpace", twoFailing("hvnEndQuery", 5), false,
+                   kArchiveHeader + kRowAArc),
+        surveyCase("ArchiveEndFailsOnSecondFileSpace", twoFailing("hvnEndQuery", 5), false,
                    briefRun(kTwoRows) + briefBlock("/fsA", 1, 1) + briefBlock("/fsB", 2, 1) +
                        kArchiveEndMessage,
                    1, joined({kScannedA, query(2), query(2), kFailurePath}),
-                   scansOf({"/fsA", "/fsB"})}),
-    [](const ::testing::TestParamInfo<SurveyCase>& param) { return param.param.name; });
+                   scansOf({"/fsA", "/fsB"}))),
+    CaseName());
 
 }  // namespace
 }  // namespace nimbrel::testing

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/expected.h"
-#include "support/program_run.h"
+#include "support/run_case.h"
 
 namespace nimbrel::testing {
 namespace {
@@ -37,7 +37,6 @@ const std::string kWrongPasswordText =
     "HVNSIM: sign-on refused: wrong administrator ID or password";
 const std::string kUnknownNodeText = "HVNSIM: sign-on refused: unknown node name";
 
-using Calls = std::vector<std::string>;
 const Calls kSetUpFailedCalls = {"hvnGetLibraryVersion", "hvnSetUp", "hvnReturnCodeText",
                                  "hvnTearDown"};
 const Calls kSignOnFailedCalls = {"hvnGetLibraryVersion", "hvnSetUp",     "hvnInitEx",
@@ -49,32 +48,26 @@ const Calls kSignOffFailedCalls = {"hvnGetLibraryVersion", "hvnSetUp",          
                                    "hvnBeginQuery",        "hvnGetNextQObj",    "hvnEndQuery",
                                    "hvnTerminate",         "hvnReturnCodeText", "hvnTearDown"};
 
-struct StartupCase {
-    const char* name;
-    std::string server;  // inventory; empty means the built-in demo server
-    std::vector<std::string> args;
-    std::string expected;
-    int status;
-    Calls calls;
-    bool detailFiles;  // whether the run leaves the two detail files
-};
-
-void PrintTo(const StartupCase& c, std::ostream* os) {
-    *os << c.name;
+// A run of the table; the two detail files, when the run leaves them,
+// hold their header rows only.
+RunCase startupCase(std::string name, std::string server, std::vector<std::string> args,
+                    std::string expected, int status, Calls calls, bool withFiles) {
+    return {
+        .name = std::move(name),
+        .server = std::move(server),
+        .args = std::move(args),
+        .console = std::move(expected),
+        .status = status,
+        .calls = std::move(calls),
+        .folder = withFiles ? detailFiles("emptynode", kBackupHeader, kArchiveHeader) : Listing{}};
 }
 
-class StartupTest : public ::testing::TestWithParam<StartupCase> {};
+class StartupTest : public ::testing::TestWithParam<RunCase> {};
 
 TEST_P(StartupTest, BytesCallsAndStatus) {
-    const StartupCase& c = GetParam();
     ScratchDir dir;
-    RunResult run = runProgram(c.args, {.inventory = c.server, .workDir = dir.path()});
-    EXPECT_EQ(run.out, c.expected);
-    EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run.status, c.status);
-    EXPECT_EQ(traceOperations(run.trace), c.calls);
-    EXPECT_EQ(fs::exists(dir.path() / "nimbrel_bkup_detail_emptynode.txt"), c.detailFiles);
-    EXPECT_EQ(fs::exists(dir.path() / "nimbrel_arch_detail_emptynode.txt"), c.detailFiles);
+    const RunResult run = runCase(GetParam(), dir.path());
+    expectCase(GetParam(), run, dir.path());
     for (const std::string& line : run.trace) {
         EXPECT_EQ(line.find("s3cret"), std::string::npos) << "the trace shows the password";
     }
@@ -90,95 +83,56 @@ const std::string kSignOffFails = kServer +
 INSTANTIATE_TEST_SUITE_P(
     Cases, StartupTest,
     ::testing::Values(
-        StartupCase{"NoArgument", kServer, {}, kUsage, 255, {}, false},
-        StartupCase{"TooFewArguments",
-                    kServer,
-                    {"a", "b", "c", "y"},
-                    "*** There are too few arguments.\r\n\r\n" + kUsage,
-                    255,
-                    {},
-                    false},
-        StartupCase{"TooManyArgumentsAndBadFlag",
-                    kServer,
+        startupCase("NoArgument", kServer, {}, kUsage, 255, {}, false),
+        startupCase("TooFewArguments", kServer, {"a", "b", "c", "y"},
+                    "*** There are too few arguments.\r\n\r\n" + kUsage, 255, {}, false),
+        startupCase("TooManyArgumentsAndBadFlag", kServer,
                     {std::string(65, 'n'), "b", "c", "x", "*", "extra"},
                     "*** There are too many arguments.\r\n\r\n"
                     "*** The node name cannot exceed 64 characters.\r\n"
                     "*** The verbose flag must be Y or N.\r\n" +
                         kUsage,
-                    255,
-                    {},
-                    false},
-        StartupCase{"LibraryTooOld",
-                    "library version=5.2.9.9 unicode=1\n" + kServer,
-                    kVerbose,
-                    kRefusal5299,
-                    255,
-                    {"hvnGetLibraryVersion"},
-                    false},
-        StartupCase{"LibraryFillsInNothing",
-                    "library version=none\n" + kServer,
-                    kVerbose,
-                    kRefusal0000,
-                    255,
-                    {"hvnGetLibraryVersion"},
-                    false},
-        StartupCase{"LibraryBelowLevel",
-                    "library version=3.1.5.50000 unicode=1\n" + kServer,
-                    kVerbose,
-                    kLevelBox,
-                    255,
-                    {"hvnGetLibraryVersion"},
-                    false},
-        StartupCase{"SetUpFailsBrief", kSetUpFails, kBrief,
+                    255, {}, false),
+        startupCase("LibraryTooOld", "library version=5.2.9.9 unicode=1\n" + kServer, kVerbose,
+                    kRefusal5299, 255, {"hvnGetLibraryVersion"}, false),
+        startupCase("LibraryFillsInNothing", "library version=none\n" + kServer, kVerbose,
+                    kRefusal0000, 255, {"hvnGetLibraryVersion"}, false),
+        startupCase("LibraryBelowLevel", "library version=3.1.5.50000 unicode=1\n" + kServer,
+                    kVerbose, kLevelBox, 255, {"hvnGetLibraryVersion"}, false),
+        startupCase("SetUpFailsBrief", kSetUpFails, kBrief,
                     kBanner + "Error in hvnSetUp rcMsg=set-up refused \xe9?\r\n", 1,
-                    kSetUpFailedCalls, false},
-        StartupCase{"SetUpFailsVerbose", kSetUpFails, kVerbose,
+                    kSetUpFailedCalls, false),
+        startupCase("SetUpFailsVerbose", kSetUpFails, kVerbose,
                     kBanner + "Error in hvnSetUp rcMsg=set-up refused \xe9?\r\n", 1,
-                    kSetUpFailedCalls, false},
-        StartupCase{"WrongPasswordBrief",
-                    kServer,
-                    {"emptynode", "boss", "wrong", "n", "*"},
-                    kBanner + "nimbrel error in hvnInitEx. rcMsg=" + kWrongPasswordText + "\r\n",
-                    1,
-                    kSignOnFailedCalls,
-                    false},
-        StartupCase{"WrongPasswordVerbose",
-                    kServer,
-                    {"emptynode", "boss", "wrong", "y", "*"},
+                    kSetUpFailedCalls, false),
+        startupCase("WrongPasswordBrief", kServer, {"emptynode", "boss", "wrong", "n", "*"},
+                    kBanner + "nimbrel error in hvnInitEx. rcMsg=" + kWrongPasswordText + "\r\n", 1,
+                    kSignOnFailedCalls, false),
+        startupCase("WrongPasswordVerbose", kServer, {"emptynode", "boss", "wrong", "y", "*"},
                     kBanner + "nimbrel error in hvnInitEx. rcMsg=" + kWrongPasswordText + "\r\n" +
                         closingSummary(nullptr),
-                    1,
-                    kSignOnFailedCalls,
-                    false},
-        StartupCase{"UnknownNodeBrief",
-                    kServer,
-                    {"othernode", "boss", "s3cret", "n", "*"},
-                    kBanner + "nimbrel error in hvnInitEx. rcMsg=" + kUnknownNodeText + "\r\n",
-                    1,
-                    kSignOnFailedCalls,
-                    false},
-        StartupCase{"UnknownNodeVerbose",
-                    kServer,
-                    {"othernode", "boss", "s3cret", "y", "*"},
+                    1, kSignOnFailedCalls, false),
+        startupCase("UnknownNodeBrief", kServer, {"othernode", "boss", "s3cret", "n", "*"},
+                    kBanner + "nimbrel error in hvnInitEx. rcMsg=" + kUnknownNodeText + "\r\n", 1,
+                    kSignOnFailedCalls, false),
+        startupCase("UnknownNodeVerbose", kServer, {"othernode", "boss", "s3cret", "y", "*"},
                     kBanner + "nimbrel error in hvnInitEx. rcMsg=" + kUnknownNodeText + "\r\n" +
                         closingSummary(nullptr),
-                    1,
-                    kSignOnFailedCalls,
-                    false},
-        StartupCase{"SignOffFailsBrief", kSignOffFails, kBrief,
+                    1, kSignOnFailedCalls, false),
+        startupCase("SignOffFailsBrief", kSignOffFails, kBrief,
                     kBanner + kTableHead + "\r\n\r\n" +
                         "nimbrel error from hvnTerminate. rcMsg=session lost\r\n",
-                    1, kSignOffFailedCalls, false},
-        StartupCase{"SignOffFailsVerbose", kSignOffFails, kVerbose,
+                    1, kSignOffFailedCalls, false),
+        startupCase("SignOffFailsVerbose", kSignOffFails, kVerbose,
                     kBanner + kTableHead +
                         "nimbrel error from hvnTerminate. rcMsg=session lost\r\n" +
                         closingSummary("emptynode"),
-                    1, kSignOffFailedCalls, true},
-        StartupCase{"CleanRunBrief", kServer, kBrief, kBanner + kTableHead + "\r\n\r\n", 0,
-                    kEmptyRunCalls, false},
-        StartupCase{"CleanRunVerbose", kServer, kVerbose,
-                    kBanner + kTableHead + closingSummary("emptynode"), 0, kEmptyRunCalls, true}),
-    [](const ::testing::TestParamInfo<StartupCase>& param) { return param.param.name; });
+                    1, kSignOffFailedCalls, true),
+        startupCase("CleanRunBrief", kServer, kBrief, kBanner + kTableHead + "\r\n\r\n", 0,
+                    kEmptyRunCalls, false),
+        startupCase("CleanRunVerbose", kServer, kVerbose,
+                    kBanner + kTableHead + closingSummary("emptynode"), 0, kEmptyRunCalls, true)),
+    CaseName());
 
 }  // namespace
 }  // namespace nimbrel::testing

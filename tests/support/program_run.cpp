@@ -67,21 +67,28 @@ void setSetting(std::vector<std::string>& env, const std::string& setting) {
     env.push_back(setting);
 }
 
-}  // namespace
+// The files of one run in its working folder; dot files, so that a look at
+// the folder can tell them from what the program made.
+struct RunFiles {
+    explicit RunFiles(const RunOptions& options)
+        : dir(options.workDir),
+          out(options.stdoutPath.empty() ? dir / ".stdout" : fs::path(options.stdoutPath)),
+          err(dir / ".stderr"),
+          trace(dir / ".trace"),
+          server(dir / ".server.inv"),
+          peak(dir / ".peak") {}
 
-RunResult runProgram(const std::vector<std::string>& args, const RunOptions& options) {
-    const fs::path dir = options.workDir;
-    const fs::path outPath =
-        options.stdoutPath.empty() ? dir / ".stdout" : fs::path(options.stdoutPath);
-    const fs::path errPath = dir / ".stderr";
-    const fs::path tracePath = dir / ".trace";
-    const fs::path serverPath = dir / ".server.inv";
-    fs::remove(tracePath);
-    if (!options.inventory.empty()) {
-        writeFile(serverPath, options.inventory);
-    }
-    const fs::path program = options.program.empty() ? fs::path(NIMBREL_PROGRAM) : options.program;
+    fs::path dir;
+    fs::path out;
+    fs::path err;
+    fs::path trace;
+    fs::path server;
+    fs::path peak;
+};
 
+// The child's environment: this process's, without the stand-in's settings,
+// then the run's own.
+std::vector<std::string> childEnvironment(const RunOptions& options, const RunFiles& files) {
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e) {
         std::string_view entry(*e);
@@ -89,9 +96,9 @@ RunResult runProgram(const std::vector<std::string>& args, const RunOptions& opt
             env.emplace_back(entry);
         }
     }
-    setSetting(env, "HVNSIM_TRACE=" + tracePath.string());
+    setSetting(env, "HVNSIM_TRACE=" + (options.traced ? files.trace.string() : std::string()));
     if (!options.inventory.empty()) {
-        setSetting(env, "HVNSIM_SERVER=" + serverPath.string());
+        setSetting(env, "HVNSIM_SERVER=" + files.server.string());
     }
     for (const std::string& setting : options.environment) {
         setSetting(env, setting);
@@ -109,79 +116,140 @@ RunResult runProgram(const std::vector<std::string>& args, const RunOptions& opt
     setSetting(env, "ASAN_OPTIONS=" + asanOptions +
                         "detect_leaks=1:leak_check_at_exit=1:detect_stack_use_after_return=1");
 #endif
+    return env;
+}
 
-    // The program runs under the launcher, which measures its peak memory.
-    const fs::path peakPath = dir / ".peak";
-    fs::remove(peakPath);
-    std::vector<char*> argv = {const_cast<char*>(NIMBREL_PEAK_LAUNCHER),
-                               const_cast<char*>(peakPath.c_str()),
-                               const_cast<char*>(program.c_str())};
-    for (const std::string& arg : args) {
-        argv.push_back(const_cast<char*>(arg.c_str()));
+// The child's argument vector. The program runs under the launcher, which
+// measures its peak memory, unless the test looks at the running program.
+std::vector<std::string> childArguments(const std::vector<std::string>& args,
+                                        const RunOptions& options, const RunFiles& files) {
+    const fs::path program = options.program.empty() ? fs::path(NIMBREL_PROGRAM) : options.program;
+    std::vector<std::string> argv;
+    if (!options.whileRunning) {
+        argv = {NIMBREL_PEAK_LAUNCHER, files.peak.string()};
     }
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (std::string& entry : env) {
-        envp.push_back(entry.data());
-    }
-    envp.push_back(nullptr);
+    argv.push_back(program.string());
+    argv.insert(argv.end(), args.begin(), args.end());
+    return argv;
+}
 
-    pid_t pid = ::fork();
+// The entries as the exec call takes them: pointers into `entries`, which
+// must outlive the call, and a null pointer at the end.
+std::vector<char*> pointersTo(std::vector<std::string>& entries) {
+    std::vector<char*> pointers;
+    for (std::string& entry : entries) {
+        pointers.push_back(entry.data());
+    }
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+// In the child: the working folder, the limits and descriptors 1 and 2 as
+// the options say. False when one of them could not be set up.
+bool setUpChild(const RunOptions& options, const RunFiles& files) {
+    // A program that hangs is a failure too: it is stopped after a minute of CPU.
+    rlimit cpu = {60, 60};
+    ::setrlimit(RLIMIT_CPU, &cpu);
+    if (options.honourPermissions) {
+        // Root passes over permission bits through these capabilities;
+        // dropped from the bounding set, they are gone after the exec.
+        for (int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER}) {
+            ::prctl(PR_CAPBSET_DROP, capability, 0, 0, 0);
+        }
+    }
+    if (::chdir(files.dir.c_str()) != 0) {
+        return false;
+    }
+    int out = ::open(files.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = ::open(files.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out < 0 || err < 0) {
+        return false;
+    }
+    ::dup2(out, STDOUT_FILENO);
+    ::dup2(err, STDERR_FILENO);
+    ::close(out);
+    ::close(err);
+    // The program meets SIGPIPE as a shell would start it, whatever the test process does.
+    ::signal(SIGPIPE, SIG_DFL);
+    if (options.stdoutState == StdoutState::ReaderGone) {
+        int ends[2];
+        if (::pipe(ends) != 0) {
+            return false;
+        }
+        ::close(ends[0]);
+        ::dup2(ends[1], STDOUT_FILENO);
+        ::close(ends[1]);
+    } else if (options.stdoutState == StdoutState::Closed) {
+        ::close(STDOUT_FILENO);
+    }
+    return true;
+}
+
+// Starts the child and waits for it to end; the hook of the options runs
+// in between. Fills in the status fields and the peak that waiting gave.
+void spawnAndWait(std::vector<std::string> argv, std::vector<std::string> env,
+                  const RunOptions& options, const RunFiles& files, RunResult& result) {
+    // Built before the fork: the child only execs.
+    std::vector<char*> argp = pointersTo(argv);
+    std::vector<char*> envp = pointersTo(env);
+    const pid_t pid = ::fork();
     if (pid == 0) {
-        // A program that hangs is a failure too: it is stopped after a minute of CPU.
-        rlimit cpu = {60, 60};
-        ::setrlimit(RLIMIT_CPU, &cpu);
-        if (options.honourPermissions) {
-            // Root passes over permission bits through these capabilities;
-            // dropped from the bounding set, they are gone after the exec.
-            for (int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER}) {
-                ::prctl(PR_CAPBSET_DROP, capability, 0, 0, 0);
-            }
-        }
-        if (::chdir(dir.c_str()) != 0) {
+        if (!setUpChild(options, files)) {
             ::_exit(126);
         }
-        int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (out < 0 || err < 0) {
-            ::_exit(126);
-        }
-        ::dup2(out, STDOUT_FILENO);
-        ::dup2(err, STDERR_FILENO);
-        ::close(out);
-        ::close(err);
-        // The program meets SIGPIPE as a shell would start it, whatever the test process does.
-        ::signal(SIGPIPE, SIG_DFL);
-        if (options.stdoutState == StdoutState::ReaderGone) {
-            int ends[2];
-            if (::pipe(ends) != 0) {
-                ::_exit(126);
-            }
-            ::close(ends[0]);
-            ::dup2(ends[1], STDOUT_FILENO);
-            ::close(ends[1]);
-        } else if (options.stdoutState == StdoutState::Closed) {
-            ::close(STDOUT_FILENO);
-        }
-        ::execve(NIMBREL_PEAK_LAUNCHER, argv.data(), envp.data());
+        ::execve(argp[0], argp.data(), envp.data());
         ::_exit(127);
+    }
+    if (options.whileRunning) {
+        options.whileRunning(pid);
     }
     int wstatus = 0;
     rusage usage = {};
     ::wait4(pid, &wstatus, 0, &usage);
-
-    RunResult result;
-    const std::string peak = readFile(peakPath);
-    result.peakMemoryKiB = peak.empty() ? usage.ru_maxrss : std::stol(peak);
+    result.waitStatus = wstatus;
     result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-    if (options.stdoutPath.empty() && options.stdoutState == StdoutState::File) {
-        result.out = readFile(outPath);
-    }
-    result.err = readFile(errPath);
-    std::istringstream trace(readFile(tracePath));
+    result.signal = WIFSIGNALED(wstatus) ? WTERMSIG(wstatus) : 0;
+    result.peakMemoryKiB = usage.ru_maxrss;
+}
+
+// The lines of the stand-in's trace; none when the run kept no trace.
+std::vector<std::string> readTrace(const fs::path& path) {
+    std::vector<std::string> lines;
+    std::istringstream trace(readFile(path));
     for (std::string line; std::getline(trace, line);) {
-        result.trace.push_back(line);
+        lines.push_back(line);
     }
+    return lines;
+}
+
+// What the child left in its files: the captured outputs, the launcher's
+// measure of the program's peak, the trace.
+void collectOutputs(const RunOptions& options, const RunFiles& files, RunResult& result) {
+    const std::string peak = readFile(files.peak);
+    if (!peak.empty()) {
+        result.peakMemoryKiB = std::stol(peak);
+    }
+    if (options.stdoutPath.empty() && options.stdoutState == StdoutState::File) {
+        result.out = readFile(files.out);
+    }
+    result.err = readFile(files.err);
+    result.trace = readTrace(files.trace);
+}
+
+}  // namespace
+
+RunResult runProgram(const std::vector<std::string>& args, const RunOptions& options) {
+    const RunFiles files(options);
+    // A trace or a peak left by an earlier run in the same folder is not this run's.
+    fs::remove(files.trace);
+    fs::remove(files.peak);
+    if (!options.inventory.empty()) {
+        writeFile(files.server, options.inventory);
+    }
+    RunResult result;
+    spawnAndWait(childArguments(args, options, files), childEnvironment(options, files), options,
+                 files, result);
+    collectOutputs(options, files, result);
     return result;
 }
 

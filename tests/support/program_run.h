@@ -1,7 +1,10 @@
 // Runs the built program as a child process against a stand-in server.
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,6 +40,13 @@ struct RunOptions {
     StdoutState stdoutState = StdoutState::File;
     std::filesystem::path program = {};  ///< empty: the program of this build
     bool honourPermissions = false;      ///< permissions stop the child even as root
+    bool traced = true;                  ///< false: the stand-in keeps no trace at all
+    /// Called with the program's process ID while it runs, before it is
+    /// waited for: for a look at the running child, its argument vector in
+    /// /proc for one. Such a run goes without the peak launcher, so that the
+    /// ID is the program's own; its peak memory then counts the pages of
+    /// this process as well.
+    std::function<void(pid_t)> whileRunning = {};
 };
 
 /// What a run left behind.
@@ -44,6 +54,8 @@ struct RunResult {
     std::string out;                 ///< standard output, byte for byte
     std::string err;                 ///< standard error
     int status = -1;                 ///< exit status, or -1 when the child did not exit normally
+    int signal = 0;                  ///< the signal that ended the child, 0 when it exited
+    int waitStatus = 0;              ///< the raw status that waiting for the child gave
     std::vector<std::string> trace;  ///< the stand-in's trace, a line per call
     long peakMemoryKiB = 0;          ///< the program's own peak resident memory
 };

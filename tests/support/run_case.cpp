@@ -1,0 +1,98 @@
+#include "support/run_case.h"
+
+#include "support/call_discipline.h"
+
+namespace nimbrel::testing {
+
+namespace fs = std::filesystem;
+
+Listing listFolder(const fs::path& dir) {
+    Listing listing;
+    for (auto it = fs::recursive_directory_iterator(dir); it != fs::recursive_directory_iterator();
+         ++it) {
+        const std::string relative = it->path().lexically_relative(dir).generic_string();
+        if (it.depth() == 0 && relative.starts_with(".")) {
+            continue;
+        }
+        if (it->is_symlink()) {
+            listing[relative] = link(fs::read_symlink(it->path()).string());
+        } else if (it->is_directory()) {
+            listing[relative] = folder();
+        } else if (it->is_fifo()) {
+            listing[relative] = fifo();  // reading it would wait for a writer
+        } else {
+            listing[relative] = file(readFile(it->path()));
+        }
+    }
+    return listing;
+}
+
+Listing detailFiles(const std::string& node, const std::string& backup,
+                    const std::string& archive) {
+    Listing listing;
+    if (!backup.empty()) {
+        listing["nimbrel_bkup_detail_" + node + ".txt"] = file(backup);
+    }
+    if (!archive.empty()) {
+        listing["nimbrel_arch_detail_" + node + ".txt"] = file(archive);
+    }
+    return listing;
+}
+
+std::vector<std::string> objectQueries(const std::vector<std::string>& trace) {
+    std::vector<std::string> scans;
+    for (const std::string& line : trace) {
+        if (!line.starts_with("hvnBeginQuery ")) {
+            continue;
+        }
+        const std::size_t fs = line.find(" fs=");
+        if (fs == std::string::npos) {
+            continue;
+        }
+        const std::string kind =
+            line.find(" type=1 ") != std::string::npos ? "backup " : "archive ";
+        const std::size_t rc = line.rfind(" rc=");
+        scans.push_back(kind + line.substr(fs + 4, rc - fs - 4));
+    }
+    return scans;
+}
+
+RunResult runCase(const RunCase& c, const fs::path& dir) {
+    if (c.prepare) {
+        c.prepare(dir);
+    }
+    return runProgram(c.args, {.inventory = c.server,
+                               .workDir = dir,
+                               .environment = c.environment,
+                               .stdoutPath = c.stdoutPath,
+                               .stdoutState = c.stdoutState,
+                               .honourPermissions = c.honourPermissions});
+}
+
+void expectCase(const RunCase& c, const RunResult& run, const fs::path& dir) {
+    if (c.console) {
+        EXPECT_EQ(run.out, *c.console);
+    }
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.signal, 0);
+    EXPECT_EQ(traceOperations(run.trace), c.calls);
+    expectCallDiscipline(traceOperations(run.trace));
+    if (c.trace) {
+        EXPECT_EQ(run.trace, *c.trace);
+    }
+    if (c.scans) {
+        EXPECT_EQ(objectQueries(run.trace), *c.scans);
+    }
+    if (c.folder) {
+        EXPECT_EQ(listFolder(dir), *c.folder);
+    }
+}
+
+void checkCase(const RunCase& c) {
+    ScratchDir dir;
+    const RunResult run = runCase(c, dir.path());
+    expectCase(c, run, dir.path());
+}
+
+}  // namespace nimbrel::testing
