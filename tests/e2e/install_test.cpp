@@ -17,6 +17,8 @@ namespace fs = std::filesystem;
 const fs::path kInstalledProgram = fs::path(NIMBREL_INSTALL_BINDIR) / "nimbrel";
 const fs::path kInstalledLibrary = fs::path(NIMBREL_INSTALL_LIBDIR) / "libhvnapi.so.1";
 const fs::path kInstalledManPage = fs::path(NIMBREL_INSTALL_MANDIR) / "man1" / "nimbrel.1";
+const fs::path kInstalledFleet = fs::path(NIMBREL_INSTALL_BINDIR) / "nimbrel-fleet";
+const fs::path kInstalledFleetPage = fs::path(NIMBREL_INSTALL_MANDIR) / "man1" / "nimbrel-fleet.1";
 
 // A brief run of the built-in demo server over all file spaces: of its four
 // file spaces only the two of type "API:..." are listed and scanned.
@@ -55,7 +57,8 @@ TEST(InstallTest, InstalledTreeRunsAgainstTheDemoServerWhereverItIsMoved) {
     ASSERT_EQ(installed.status, 0) << installed.out << installed.err;
 
     EXPECT_EQ(installedFiles(prefix),
-              (std::set<fs::path>{kInstalledProgram, kInstalledLibrary, kInstalledManPage}));
+              (std::set<fs::path>{kInstalledProgram, kInstalledFleet, kInstalledLibrary,
+                                  kInstalledManPage, kInstalledFleetPage}));
 
     // Moved after installing, so that only a run path relative to the
     // program can find the library.
@@ -71,13 +74,26 @@ TEST(InstallTest, InstalledTreeRunsAgainstTheDemoServerWhereverItIsMoved) {
     EXPECT_EQ(demo.err, "");
     EXPECT_EQ(demo.status, 0);
 
+    // The fleet beside it finds the same library and writes the same report
+    // for the node into its output folder.
+    writeFile(work / "nodes.txt", "quillmere\n");
+    RunOptions fleet = run;
+    fleet.program = moved / kInstalledFleet;
+    fleet.environment = {"NIMBREL_PASSWORD=xxxxxx"};
+    RunResult survey = runProgram({"-o", "out", "admin", "*", "nodes.txt"}, fleet);
+    EXPECT_EQ(survey.err, "");
+    EXPECT_EQ(survey.status, 0);
+    EXPECT_EQ(readFile(work / "out" / "nimbrel_report_quillmere.txt"), kDemoBrief);
+
     // Without the installed library the program cannot start: it does not
     // fall back on the library of the build tree.
     fs::remove(moved / kInstalledLibrary);
-    RunResult orphan = runProgram({"quillmere", "admin", "xxxxxx", "n", "*"}, run);
-    EXPECT_EQ(orphan.out, "");
-    EXPECT_NE(orphan.err.find("libhvnapi.so.1"), std::string::npos) << orphan.err;
-    EXPECT_EQ(orphan.status, 127);
+    for (const RunOptions& options : {run, fleet}) {
+        RunResult orphan = runProgram({"quillmere", "admin", "xxxxxx", "n", "*"}, options);
+        EXPECT_EQ(orphan.out, "");
+        EXPECT_NE(orphan.err.find("libhvnapi.so.1"), std::string::npos) << orphan.err;
+        EXPECT_EQ(orphan.status, 127);
+    }
 }
 
 }  // namespace
