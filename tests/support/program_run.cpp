@@ -182,6 +182,9 @@ bool setUpChild(const RunOptions& options, const RunFiles& files) {
     } else if (options.stdoutState == StdoutState::Closed) {
         ::close(STDOUT_FILENO);
     }
+    if (options.beforeExec) {
+        options.beforeExec();
+    }
     return true;
 }
 

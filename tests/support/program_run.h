@@ -47,6 +47,10 @@ struct RunOptions {
     /// ID is the program's own; its peak memory then counts the pages of
     /// this process as well.
     std::function<void(pid_t)> whileRunning = {};
+    /// Called in the child once its folder and descriptors are set, just
+    /// before the exec: for a limit, a signal disposition or a descriptor of
+    /// the test's own.
+    std::function<void()> beforeExec = {};
 };
 
 /// What a run left behind.

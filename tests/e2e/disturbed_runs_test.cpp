@@ -1,0 +1,447 @@
+// Runs that the world disturbs: a signal, a file-size limit, a second run,
+// two outputs that are one file, the password in the process list, a
+// library that answers oddly. Each case runs the program against a small
+// server and checks the console, the files, standard error, the library's
+// calls and how the process ended.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/call_discipline.h"
+#include "support/case_name.h"
+#include "support/expected.h"
+#include "support/program_run.h"
+
+namespace nimbrel::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Node "n" with one file space: two DES-56 backups and one DES-56 archive.
+const std::string kServer =
+    "admin id=admin password=pw\n"
+    "node name=n\n"
+    "filespace name=/fs type=API:T unicode=1\n"
+    "backup hl=/a ll=/1 idhi=0 idlo=1 state=1 sizehi=0 sizelo=10 comp=1 enc=4\n"
+    "backup hl=/a ll=/2 idhi=0 idlo=2 state=1 sizehi=0 sizelo=20 comp=1 enc=4\n"
+    "archive hl=/r ll=/1 idhi=0 idlo=3 sizehi=0 sizelo=30 comp=2 enc=4\n";
+
+const std::vector<std::string> kVerbose = {"n", "admin", "pw", "y", "*"};
+
+const std::string kTableRow = "/fs                       API:T                YES\r\n";
+const std::string kBackupLine1 =
+    "/a              /1              0 1 DES_56BIT    YES     0 10         A\r\n";
+const std::string kBackupLine2 =
+    "/a              /2              0 2 DES_56BIT    YES     0 20         A\r\n";
+const std::string kArchiveLine =
+    "/r              /1              0 3 DES_56BIT    NO     0 30         \r\n";
+const std::string kBackupRow1 = "/fs\t/a\t/1\t0\t1\tDES_56BIT\tYES\t0\t10\tA\r\n";
+const std::string kBackupRow2 = "/fs\t/a\t/2\t0\t2\tDES_56BIT\tYES\t0\t20\tA\r\n";
+const std::string kArchiveRow = "/fs\t/r\t/1\t0\t3\tDES_56BIT\tNO\t0\t30\r\n";
+const std::string kBackupFile = "nimbrel_bkup_detail_n.txt";
+const std::string kArchiveFile = "nimbrel_arch_detail_n.txt";
+
+// The console of a clean verbose run, up to the closing summary.
+const std::string kCleanSurvey =
+    kBanner + kTableHead + kTableRow +
+    verboseBlock("/fs", kBackupLine1 + kBackupLine2, 2, kArchiveLine, 1);
+
+// The calls of a clean verbose run of kServer.
+const std::vector<std::string> kCleanCalls = {
+    "hvnGetLibraryVersion", "hvnSetUp",     "hvnInitEx",     "hvnBeginQuery",  "hvnGetNextQObj",
+    "hvnGetNextQObj",       "hvnEndQuery",  "hvnBeginQuery", "hvnGetNextQObj", "hvnGetNextQObj",
+    "hvnGetNextQObj",       "hvnEndQuery",  "hvnBeginQuery", "hvnGetNextQObj", "hvnGetNextQObj",
+    "hvnEndQuery",          "hvnTerminate", "hvnTearDown"};
+
+RunOptions optionsIn(const ScratchDir& dir, const std::string& server = kServer) {
+    RunOptions options;
+    options.workDir = dir.path();
+    options.inventory = server;
+    return options;
+}
+
+// The library calls of a trace, without the lines the stand-in adds for its
+// own hooks (signals raised, the command line read).
+std::vector<std::string> callsOf(const RunResult& run) {
+    std::vector<std::string> calls;
+    for (const std::string& op : traceOperations(run.trace)) {
+        if (op != "signal" && op != "cmdline") {
+            calls.push_back(op);
+        }
+    }
+    return calls;
+}
+
+std::vector<std::string> cleanCallsUpTo(std::size_t count) {
+    return {kCleanCalls.begin(), kCleanCalls.begin() + static_cast<std::ptrdiff_t>(count)};
+}
+
+// --- Signals -------------------------------------------------------------
+
+struct SignalCase {
+    const char* name;
+    const char* directive;  // where the stand-in raises the signal
+    int signal;             // what the process must end by
+    std::string console;    // all of standard output
+    std::string err;        // all of standard error
+    std::vector<std::string> calls;
+    std::string backup;  // the detail files' bytes
+    std::string archive;
+};
+
+void PrintTo(const SignalCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SignalTest : public ::testing::TestWithParam<SignalCase> {};
+
+// The signal arrives during the fetch of the second backup object: that
+// reply is not used, no query is ended, the run signs off, finishes its
+// files and its summary, tears down and ends by the signal.
+std::vector<std::string> stoppedAtSecondBackup() {
+    std::vector<std::string> calls = cleanCallsUpTo(10);
+    calls.insert(calls.end(), {"hvnTerminate", "hvnTearDown"});
+    return calls;
+}
+
+const std::string kStoppedConsole = kBanner + kTableHead + kTableRow + "\r\n" +
+                                    fileSpaceHeading("/fs") + kBackupScanHeading + kBackupLine1 +
+                                    closingSummary("n");
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SignalTest,
+    ::testing::Values(
+        SignalCase{"sigint_mid_scan", "signal op=hvnGetNextQObj call=4 sig=SIGINT", SIGINT,
+                   kStoppedConsole, "nimbrel: interrupted by SIGINT\n", stoppedAtSecondBackup(),
+                   kBackupHeader + kBackupRow1, kArchiveHeader},
+        SignalCase{"sigterm_mid_scan", "signal op=hvnGetNextQObj call=4 sig=SIGTERM", SIGTERM,
+                   kStoppedConsole, "nimbrel: interrupted by SIGTERM\n", stoppedAtSecondBackup(),
+                   kBackupHeader + kBackupRow1, kArchiveHeader},
+        SignalCase{"sighup_mid_scan", "signal op=hvnGetNextQObj call=4 sig=SIGHUP", SIGHUP,
+                   kStoppedConsole, "nimbrel: interrupted by SIGHUP\n", stoppedAtSecondBackup(),
+                   kBackupHeader + kBackupRow1, kArchiveHeader},
+        // During sign-on, before any file is named: the summary has empty paths.
+        SignalCase{"sigint_at_sign_on",
+                   "signal op=hvnInitEx call=1 sig=SIGINT",
+                   SIGINT,
+                   kBanner + closingSummary(nullptr),
+                   "nimbrel: interrupted by SIGINT\n",
+                   {"hvnGetLibraryVersion", "hvnSetUp", "hvnInitEx", "hvnTerminate", "hvnTearDown"},
+                   "",
+                   ""},
+        // During set-up: the library is torn down without a sign-on.
+        SignalCase{"sigint_at_set_up",
+                   "signal op=hvnSetUp call=1 sig=SIGINT",
+                   SIGINT,
+                   kBanner,
+                   "nimbrel: interrupted by SIGINT\n",
+                   {"hvnGetLibraryVersion", "hvnSetUp", "hvnTearDown"},
+                   "",
+                   ""},
+        // During the end of the archive query, the last one: the run signs off.
+        SignalCase{"sigint_at_last_end", "signal op=hvnEndQuery call=3 sig=SIGINT", SIGINT,
+                   kCleanSurvey + closingSummary("n"), "nimbrel: interrupted by SIGINT\n",
+                   kCleanCalls, kBackupHeader + kBackupRow1 + kBackupRow2,
+                   kArchiveHeader + kArchiveRow},
+        // Before set-up the default action stands: the process ends where it is.
+        SignalCase{"sigint_before_set_up",
+                   "signal op=hvnGetLibraryVersion call=1 sig=SIGINT",
+                   SIGINT,
+                   "",
+                   "",
+                   {"hvnGetLibraryVersion"},
+                   "",
+                   ""},
+        // A second signal while the run stops ends it at once, in the sign-off.
+        SignalCase{"second_signal_ends_at_once",
+                   "signal op=hvnGetNextQObj call=4 sig=SIGINT\n"
+                   "signal op=hvnTerminate call=1 sig=SIGTERM",
+                   SIGTERM, "", "", cleanCallsUpTo(10), "", ""}),
+    CaseName());
+
+TEST_P(SignalTest, StopsAsAFailureDoesAndEndsByTheSignal) {
+    const SignalCase& c = GetParam();
+    ScratchDir dir;
+    RunResult run = runProgram(kVerbose, optionsIn(dir, kServer + c.directive + "\n"));
+
+    EXPECT_EQ(run.signal, c.signal);
+    EXPECT_EQ(run.status, -1);
+    EXPECT_EQ(run.err, c.err);
+    const bool atOnce = std::string(c.name) == "second_signal_ends_at_once";
+    if (atOnce) {
+        // Killed in the sign-off: the trace stops there; nothing more is promised.
+        std::vector<std::string> calls = callsOf(run);
+        ASSERT_GE(calls.size(), c.calls.size());
+        EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + 10), c.calls);
+        EXPECT_EQ(calls.back(), "hvnTerminate");
+        return;
+    }
+    EXPECT_EQ(run.out, c.console);
+    EXPECT_EQ(callsOf(run), c.calls);
+    expectCallDiscipline(callsOf(run));
+    EXPECT_EQ(readFile(dir.path() / kBackupFile), c.backup);
+    EXPECT_EQ(readFile(dir.path() / kArchiveFile), c.archive);
+}
+
+TEST(SignalTest, SignalIgnoredAtStartStaysIgnored) {
+    // Under nohup: the signal is raised, nobody listens, the run goes to its end.
+    ScratchDir dir;
+    RunOptions options = optionsIn(dir, kServer + "signal op=hvnGetNextQObj call=4 sig=SIGHUP\n");
+    options.beforeExec = [] { ::signal(SIGHUP, SIG_IGN); };
+    RunResult run = runProgram(kVerbose, options);
+
+    EXPECT_EQ(run.signal, 0);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, kCleanSurvey + closingSummary("n"));
+    EXPECT_EQ(callsOf(run), kCleanCalls);
+}
+
+// --- The password in the process list -------------------------------------
+
+TEST(PasswordTest, GoneFromTheProcessListOnceTheLibraryIsSetUp) {
+    ScratchDir dir;
+    const std::string password = "s3cr3t-pw";
+    const std::string server =
+        "admin id=admin password=" + password +
+        "\nnode name=n\ncmdline op=hvnSetUp call=1\ncmdline op=hvnInitEx call=1\n";
+    RunResult run = runProgram({"n", "admin", password, "n", "*"}, optionsIn(dir, server));
+
+    EXPECT_EQ(run.status, 0);
+    std::vector<std::string> cmdlines;
+    for (const std::string& line : run.trace) {
+        EXPECT_EQ(line.find(password), std::string::npos) << line;
+        if (line.rfind("cmdline ", 0) == 0) {
+            cmdlines.push_back(line.substr(line.find(' ', 8)));  // past the program's path
+        }
+    }
+    // While the library sets up it may still see the password; from then
+    // on the process list shows as many 'x' in its place.
+    EXPECT_EQ(cmdlines,
+              (std::vector<std::string>{" n admin <password> n *", " n admin xxxxxxxxx n *"}));
+    // The sign-on used the password as typed: the server accepted it.
+    EXPECT_EQ(run.out.find("hvnInitEx"), std::string::npos);
+}
+
+// --- A file-size limit ----------------------------------------------------
+
+// Standard output as a pipe that the test reads while the program writes,
+// so that a limit on the size of files does not touch the console.
+struct PipeCapture {
+    int ends[2] = {-1, -1};
+    std::string bytes;
+    std::thread reader;
+
+    PipeCapture() {
+        if (::pipe(ends) == 0) {
+            reader = std::thread([this] {
+                char chunk[4096];
+                ssize_t got = 0;
+                while ((got = ::read(ends[0], chunk, sizeof chunk)) > 0) {
+                    bytes.append(chunk, static_cast<std::size_t>(got));
+                }
+            });
+        }
+    }
+    // The child's standard output; called in the child.
+    void attach() const {
+        ::dup2(ends[1], STDOUT_FILENO);
+        ::close(ends[0]);
+        ::close(ends[1]);
+    }
+    std::string finish() {
+        ::close(ends[1]);
+        reader.join();
+        ::close(ends[0]);
+        return bytes;
+    }
+};
+
+TEST(FileSizeLimitTest, AFileThatReachesTheLimitIsAWriteFailure) {
+    // 1,000 backup rows of 40 bytes do not fit a limit of 4,096 bytes: the
+    // write fails with EFBIG instead of killing the process mid-row.
+    ScratchDir dir;
+    std::string server = "admin id=admin password=pw\nnode name=n\nfilespace name=/fs type=API:T\n";
+    server += "bulk kind=backup count=1000 des=1/1 hl-len=8-8 ll-len=8-8\n";
+    PipeCapture console;
+    RunOptions options = optionsIn(dir, server);
+    options.stdoutPath = "/dev/null";  // replaced by the pipe below
+    options.traced = false;
+    options.beforeExec = [&console] {
+        console.attach();
+        rlimit limit = {4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    };
+    RunResult run = runProgram(kVerbose, options);
+    const std::string out = console.finish();
+
+    EXPECT_EQ(run.signal, 0);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "");
+    const std::string tail = closingSummary("n") +
+                             "ERROR: Unable to write file nimbrel_bkup_detail_n.txt, File too "
+                             "large\r\n\r\n";
+    ASSERT_GE(out.size(), tail.size());
+    EXPECT_EQ(out.substr(out.size() - tail.size()), tail);
+    EXPECT_NE(out.find("FSNAME: >/fs< Total DES-56 Encrypted Backup files : 1000\r\n"),
+              std::string::npos);
+    EXPECT_EQ(fs::file_size(dir.path() / kBackupFile), 4096u);
+    EXPECT_EQ(readFile(dir.path() / kArchiveFile), kArchiveHeader);
+}
+
+// --- Two runs, two outputs in one file --------------------------------------
+
+TEST(SecondRunTest, ADetailFileAnotherRunHoldsIsLeftAsItIs) {
+    ScratchDir dir;
+    const std::string earlier = "the rows of a run that is still writing\r\n";
+    writeFile(dir.path() / kBackupFile, earlier);
+    // The other run: a lock on the whole file, as a run holds it.
+    const int held = ::open((dir.path() / kBackupFile).c_str(), O_WRONLY);
+    ASSERT_GE(held, 0);
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    ASSERT_EQ(::fcntl(held, F_OFD_SETLK, &whole), 0);
+
+    RunResult run = runProgram(kVerbose, optionsIn(dir));
+    ::close(held);
+
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, kBanner + kTableHead + kTableRow +
+                           "ERROR: Unable to open file nimbrel_bkup_detail_n.txt for output, In "
+                           "use by another run\r\n\r\n" +
+                           verboseBlock("/fs", kBackupLine1 + kBackupLine2, 2, kArchiveLine, 1) +
+                           closingSummary("n"));
+    EXPECT_EQ(readFile(dir.path() / kBackupFile), earlier);
+    EXPECT_EQ(readFile(dir.path() / kArchiveFile), kArchiveHeader + kArchiveRow);
+}
+
+TEST(SecondRunTest, NothingOfALongerEarlierFileRemains) {
+    ScratchDir dir;
+    writeFile(dir.path() / kBackupFile, std::string(10000, 'x'));
+    writeFile(dir.path() / kArchiveFile, std::string(10000, 'y') + "\r\n");
+    RunResult run = runProgram(kVerbose, optionsIn(dir));
+
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(readFile(dir.path() / kBackupFile), kBackupHeader + kBackupRow1 + kBackupRow2);
+    EXPECT_EQ(readFile(dir.path() / kArchiveFile), kArchiveHeader + kArchiveRow);
+}
+
+// The console of a verbose run in which the backup file (`backupReason`
+// given) or the archive file (`archiveReason`) was refused.
+std::string refusedConsole(const std::string& backupReason, const std::string& archiveReason) {
+    std::string console = kBanner + kTableHead + kTableRow;
+    if (!backupReason.empty()) {
+        console += "ERROR: Unable to open file nimbrel_bkup_detail_n.txt for output, " +
+                   backupReason + "\r\n\r\n";
+    }
+    if (!archiveReason.empty()) {
+        console += "ERROR: Unable to open file nimbrel_arch_detail_n.txt for output, " +
+                   archiveReason + "\r\n\r\n";
+    }
+    return console + verboseBlock("/fs", kBackupLine1 + kBackupLine2, 2, kArchiveLine, 1) +
+           closingSummary("n");
+}
+
+TEST(SharedOutputTest, DetailFileThatIsTheConsolePipe) {
+    // /dev/stdout while standard output is a pipe: the same pipe, refused.
+    ScratchDir dir;
+    fs::create_symlink("/dev/stdout", dir.path() / kBackupFile);
+    PipeCapture console;
+    RunOptions options = optionsIn(dir);
+    options.stdoutPath = "/dev/null";
+    options.beforeExec = [&console] { console.attach(); };
+    RunResult run = runProgram(kVerbose, options);
+    const std::string out = console.finish();
+
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(out, refusedConsole("Same file as standard output", ""));
+    EXPECT_EQ(readFile(dir.path() / kArchiveFile), kArchiveHeader + kArchiveRow);
+}
+
+TEST(SharedOutputTest, BothDetailNamesLeadToOneFifo) {
+    ScratchDir dir;
+    const fs::path fifo = dir.path() / "rows";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_symlink(fifo, dir.path() / kBackupFile);
+    fs::create_symlink(fifo, dir.path() / kArchiveFile);
+    // Someone reads the FIFO, so that it can be opened at all.
+    std::string rows;
+    std::thread reader([&rows, &fifo] {
+        const int fd = ::open(fifo.c_str(), O_RDONLY);
+        char chunk[4096];
+        ssize_t got = 0;
+        while (fd >= 0 && (got = ::read(fd, chunk, sizeof chunk)) > 0) {
+            rows.append(chunk, static_cast<std::size_t>(got));
+        }
+        ::close(fd);
+    });
+    RunResult run = runProgram(kVerbose, optionsIn(dir));
+    reader.join();
+
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, refusedConsole("", "Same file as the backup detail file"));
+    EXPECT_EQ(rows, kBackupHeader + kBackupRow1 + kBackupRow2);
+}
+
+TEST(SharedOutputTest, DetailFileThatIsStandardError) {
+    // Standard output fails and standard error goes to the backup detail
+    // file: the file is refused, so the one line of standard error stays whole.
+    ScratchDir dir;
+    RunOptions options = optionsIn(dir);
+    options.stdoutPath = "/dev/full";
+    const fs::path backup = dir.path() / kBackupFile;
+    options.beforeExec = [&backup] {
+        const int fd = ::open(backup.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        ::dup2(fd, STDERR_FILENO);
+        ::close(fd);
+    };
+    RunResult run = runProgram(kVerbose, options);
+
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(readFile(backup),
+              "nimbrel: cannot write to standard output: No space left on device\n");
+    EXPECT_EQ(readFile(dir.path() / kArchiveFile), kArchiveHeader + kArchiveRow);
+}
+
+// --- Odd answers and closed descriptors -------------------------------------
+
+TEST(OddLibraryTest, AReplyLeftUnwrittenShowsNoEarlierObject) {
+    // The fourth fetch answers "a reply lies in the buffer" without writing
+    // one and without moving on: the cleared buffer holds an object of no
+    // encryption, which is not counted, and the first object does not come twice.
+    ScratchDir dir;
+    RunResult run =
+        runProgram(kVerbose, optionsIn(dir, kServer + "fail op=hvnGetNextQObj call=4 rc=2200\n"));
+
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, kCleanSurvey + closingSummary("n"));
+    EXPECT_EQ(readFile(dir.path() / kBackupFile), kBackupHeader + kBackupRow1 + kBackupRow2);
+}
+
+TEST(ClosedConsoleTest, DetailFilesKeepTheirRowsWithoutATrace) {
+    // No trace file takes a descriptor: with standard output closed, the
+    // backup detail file would be the lowest free number, 1, unless the
+    // program holds it.
+    ScratchDir dir;
+    RunOptions options = optionsIn(dir);
+    options.stdoutState = StdoutState::Closed;
+    options.traced = false;
+    RunResult run = runProgram(kVerbose, options);
+
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "nimbrel: cannot write to standard output: Bad file descriptor\n");
+    EXPECT_EQ(readFile(dir.path() / kBackupFile), kBackupHeader + kBackupRow1 + kBackupRow2);
+    EXPECT_EQ(readFile(dir.path() / kArchiveFile), kArchiveHeader + kArchiveRow);
+}
+
+}  // namespace
+}  // namespace nimbrel::testing
