@@ -36,9 +36,10 @@ constexpr const char* kNode = "benchnode";
 constexpr const char* kAdmin = "bench";
 constexpr const char* kPassword = "b3nch";
 
-// The targets of the issue.
-constexpr double kVerboseRatio = 1.5;
-constexpr double kBriefRatio = 1.2;
+// The targets the program is held to.
+constexpr double kVerboseRatio = 1.2;
+constexpr double kBriefRatio = 1.05;
+constexpr double kVerboseInstructionRatio = 1.15;
 constexpr long kGrowthKiB = 1024;
 constexpr long kPeakKiB = 8 * 1024;
 
@@ -355,7 +356,7 @@ void printTargets(const std::vector<Row>& rows, const std::vector<Profile>& prof
     std::printf("\ntargets:\n");
     for (const Row& row : rows) {
         char text[160];
-        std::snprintf(text, sizeof text, "%s, N=%s: %.2f x the floor%s (at most %.1f)",
+        std::snprintf(text, sizeof text, "%s, N=%s: %.2f x the floor%s (at most %.2f)",
                       row.verbose ? "verbose" : "brief", grouped(row.n).c_str(), ratio(row),
                       row.verbose ? " with output" : " without output", target(row));
         verdict(ratio(row) <= target(row), text);
@@ -382,6 +383,20 @@ void printTargets(const std::vector<Row>& rows, const std::vector<Profile>& prof
                     " KiB (at most 1024)");
         verdict(highest < kPeakKiB, std::string(mode) + " peak memory: " + std::to_string(highest) +
                                         " KiB (under 8192)");
+    }
+    double floorInstructions = 0;
+    for (const Profile& prof : profiles) {
+        floorInstructions = std::string_view(prof.what) == "floor" ? prof.total : floorInstructions;
+    }
+    for (const Profile& prof : profiles) {
+        const std::string_view what = prof.what;
+        if (floorInstructions > 0 && what != "floor") {
+            const double limit = what == "nimbrel verbose" ? kVerboseInstructionRatio : kBriefRatio;
+            char text[160];
+            std::snprintf(text, sizeof text, "%s: %.2f x the floor's instructions (at most %.2f)",
+                          prof.what, prof.total / floorInstructions, limit);
+            verdict(prof.total / floorInstructions <= limit, text);
+        }
     }
     for (const Profile& prof : profiles) {
         if (std::string(prof.what).rfind("nimbrel", 0) == 0) {

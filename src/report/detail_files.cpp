@@ -5,11 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <initializer_list>
 
 #include "report/error_text.h"
 #include "text/format.h"
-#include "text/line_assembly.h"
 #include "text/wide_text.h"
 
 namespace nimbrel {
@@ -189,18 +187,6 @@ void reportWriteFailure(DetailFile& file, Output& console) {
         formatWide("ERROR: Unable to write file %s, %S", {pathOf(file), withoutLineEnd(reason)});
 }
 
-// Writes the columns tab-separated, as one line.
-void writeRow(Output& out, std::initializer_list<std::string_view> columns) {
-    OutputLine line = beginLine(out);
-    addBytes(line, *columns.begin());
-    for (auto column = columns.begin() + 1; column != columns.end(); ++column) {
-        addBytes(line, "\t");
-        addBytes(line, *column);
-    }
-    addBytes(line, "\r\n");
-    endLine(out, line);
-}
-
 }  // namespace
 
 void openDetailFiles(DetailFiles& files, std::u16string_view nodename, Output& console) {
@@ -208,26 +194,6 @@ void openDetailFiles(DetailFiles& files, std::u16string_view nodename, Output& c
                    console);
     openDetailFile(files.archive, u"nimbrel_arch_detail_", nodename, kArchiveHeader, &files.backup,
                    console);
-}
-
-void writeBackupRow(DetailFiles& files, const DetailRow& row) {
-    if (!files.backup.open) {
-        return;
-    }
-    // All ten columns, the state label last.
-    writeRow(files.backup.out,
-             {row.fsName, row.highLevel, row.lowLevel, row.objIdHi, row.objIdLo, row.encryption,
-              row.compression, row.sizeEstimateHi, row.sizeEstimateLo, row.state});
-}
-
-void writeArchiveRow(DetailFiles& files, const DetailRow& row) {
-    if (!files.archive.open) {
-        return;
-    }
-    // The first nine columns: an archive object has no state.
-    writeRow(files.archive.out,
-             {row.fsName, row.highLevel, row.lowLevel, row.objIdHi, row.objIdLo, row.encryption,
-              row.compression, row.sizeEstimateHi, row.sizeEstimateLo});
 }
 
 void printClosingSummary(DetailFiles& files, Output& console) {

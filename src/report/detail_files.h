@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "text/line_assembly.h"
 #include "text/output.h"
 
 namespace nimbrel {
@@ -28,33 +29,24 @@ struct DetailFiles {
     DetailFile archive;
 };
 
-/// The values of one row, in column order, as the bytes they are written as
-/// (see OutputText): names converted, numbers in decimal. `state` is written
-/// to the backup file only. A row is written as one OutputLine, so all of it
-/// together must fit kOutputLineBytes.
-struct DetailRow {
-    std::string_view fsName;
-    std::string_view highLevel;
-    std::string_view lowLevel;
-    std::string_view objIdHi;
-    std::string_view objIdLo;
-    std::string_view encryption;
-    std::string_view compression;
-    std::string_view sizeEstimateHi;
-    std::string_view sizeEstimateLo;
-    std::string_view state;
-};
+/// Starts a row of `file` in its buffer. The row is assembled whether or not
+/// the file is open, next to the object's console line; endRow keeps it only
+/// in an open file (a closed file's buffer is empty and serves as scratch).
+inline OutputLine beginRow(DetailFile& file) {
+    return beginLine(file.out);
+}
+
+/// Ends a row begun with beginRow: it becomes part of the file if the file is open.
+inline void endRow(DetailFile& file, OutputLine row) {
+    if (file.open) {
+        endLine(file.out, row);
+    }
+}
 
 /// Names both files after `nodename`, creates or empties them in the working
 /// directory and writes their header rows; a file that cannot be opened is
 /// reported on the console and stays closed.
 void openDetailFiles(DetailFiles& files, std::u16string_view nodename, Output& console);
-
-/// Adds a row to the backup detail file, if it is open.
-void writeBackupRow(DetailFiles& files, const DetailRow& row);
-
-/// Adds a row to the archive detail file, if it is open.
-void writeArchiveRow(DetailFiles& files, const DetailRow& row);
 
 /// Prints the closing summary, closes the open files and reports each file
 /// whose writing or closing failed.

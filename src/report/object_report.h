@@ -2,23 +2,50 @@
 // of a verbose run.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "client/file_space_query.h"
 #include "client/object_query.h"
 #include "report/detail_files.h"
+#include "text/line_assembly.h"
 #include "text/output.h"
 #include "text/output_form.h"
 
 namespace nimbrel {
 
-/// The names of the object being reported, converted once for both its
-/// line and its row. One serves a whole run: nothing is allocated per object.
+/// Most labels one byte of an object can map to.
+inline constexpr std::size_t kMaxLabels = 4;
+
+/// The label of every value of one byte, as an index into the few labels there are.
+struct LabelIndex {
+    std::uint8_t of[256] = {};
+    std::string_view labels[kMaxLabels];
+    std::size_t count = 0;
+};
+
+/// What a part of an object takes on its line and in its row.
+struct PreparedColumns {
+    PreparedBytes line;
+    PreparedBytes row;
+};
+
+/// The file space whose objects are being reported, converted once for all
+/// their rows, and the label parts of the lines and rows made ready once for
+/// the run. One serves a whole run: nothing is allocated per object.
 struct ObjectReport {
-    char fsName[outputBytesFor(kFileSpaceNameChars)];
-    std::string_view fsNameBytes;  ///< the file space of the rows, in output form
-    char highLevel[outputBytesFor(kHighLevelChars)];
-    char lowLevel[outputBytesFor(kLowLevelChars)];
+    char fsNameColumn[outputBytesFor(kFileSpaceNameChars) + 1];
+    std::string_view fsNameColumnBytes;  ///< the rows' first column and its tab
+    bool prepared = false;               ///< whether the parts below are made
+    LabelIndex encryptions;
+    LabelIndex compressions;
+    LabelIndex states;
+    /// The encryption and compression labels, by their indexes.
+    PreparedColumns labels[kMaxLabels][kMaxLabels];
+    /// What follows the size estimate, to the line end: by whether the
+    /// object has a state (backup objects) and by the state's index.
+    PreparedColumns endings[2][kMaxLabels];
 };
 
 /// Makes `fsName` the file space of the rows that follow; converted here, once

@@ -10,17 +10,6 @@ namespace nimbrel {
 
 namespace {
 
-// "00" to "99": two digits per division, as every object line and detail row
-// has four numbers to print.
-constexpr auto kDigitPairs = [] {
-    std::array<char, 200> pairs{};
-    for (std::size_t i = 0; i < 100; ++i) {
-        pairs[2 * i] = static_cast<char>('0' + i / 10);
-        pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
-    }
-    return pairs;
-}();
-
 // Writes the digits of `magnitude` so that they end at `end`; returns where
 // they begin. Most numbers printed fit 32 bits, whose divisions are cheaper.
 template <class Unsigned>
@@ -46,9 +35,16 @@ char* formatNumberBefore(std::int64_t value, char* end) {
     // Work on the magnitude as unsigned so that the most negative value has one too.
     const std::uint64_t magnitude =
         value < 0 ? 0u - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-    char* begin = magnitude <= UINT32_MAX
-                      ? putDigitsBefore(end, static_cast<std::uint32_t>(magnitude))
-                      : putDigitsBefore(end, magnitude);
+    char* begin = nullptr;
+    if (magnitude < kEightDigitLimit) {
+        const EightDigits digits = eightDigits(static_cast<std::uint32_t>(magnitude));
+        begin = end - digits.size;
+        std::memcpy(begin, &digits.bytes, digits.size);
+    } else {
+        begin = magnitude <= UINT32_MAX
+                    ? putDigitsBefore(end, static_cast<std::uint32_t>(magnitude))
+                    : putDigitsBefore(end, magnitude);
+    }
     if (value < 0) {
         *--begin = '-';
     }

@@ -6,7 +6,11 @@
 // behind "%s" or "%d" without any conversion through a locale.
 #pragma once
 
+#include <array>
+#include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -50,5 +54,54 @@ std::size_t formatNumber(std::int64_t value, char* digits);
 /// Writes the decimal digits of a signed number so that they end just before
 /// `end`, with at least kNumberChars bytes before it; returns where they begin.
 char* formatNumberBefore(std::int64_t value, char* end);
+
+/// Numbers below this have at most eight digits: formatEightDigitsBefore.
+inline constexpr std::uint32_t kEightDigitLimit = 100'000'000;
+
+/// "00" to "99", two digits at a time.
+inline constexpr auto kDigitPairs = [] {
+    std::array<char, 200> pairs{};
+    for (std::size_t i = 0; i < 100; ++i) {
+        pairs[2 * i] = static_cast<char>('0' + i / 10);
+        pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+    return pairs;
+}();
+
+/// The decimal digits of a number below kEightDigitLimit, held in a word in
+/// the order they are written, first digit in the first byte, and how many
+/// there are; the bytes after the digits are zeros. Object IDs and sizes are
+/// nearly all this short and each object line prints four of them, so they
+/// are made in a register, without a loop, and written with one store.
+struct EightDigits {
+    std::uint64_t bytes;
+    std::size_t size;
+};
+
+/// The digits of `value`, below kEightDigitLimit.
+inline EightDigits eightDigits(std::uint32_t value) {
+    constexpr bool kLittle = std::endian::native == std::endian::little;
+    // Half of them, the high halves of IDs and sizes, are a single digit.
+    if (value < 10) {
+        const std::uint64_t digit = '0' + value;
+        return {kLittle ? digit : digit << 56, 1};
+    }
+    // All eight places, leading zeros and all, two digits at a time.
+    const std::uint32_t high = value / 10'000;
+    const std::uint32_t low = value - high * 10'000;
+    const auto pair = [](std::uint32_t twoDigits, int place) {
+        std::uint16_t bytes = 0;
+        std::memcpy(&bytes, kDigitPairs.data() + std::size_t{2} * twoDigits, sizeof bytes);
+        return std::uint64_t{bytes} << (kLittle ? 16 * place : 48 - 16 * place);
+    };
+    const std::uint64_t places =
+        pair(high / 100, 0) | pair(high % 100, 1) | pair(low / 100, 2) | pair(low % 100, 3);
+    // The leading '0' bytes become zero bytes, counted and shifted out. The
+    // value has two digits at least.
+    const std::uint64_t zeros = places ^ 0x3030303030303030;
+    const int leading = (kLittle ? std::countr_zero(zeros) : std::countl_zero(zeros)) / 8;
+    const int shift = 8 * leading;
+    return {kLittle ? places >> shift : places << shift, sizeof places - leading};
+}
 
 }  // namespace nimbrel

@@ -31,13 +31,6 @@ struct NumberText {
 /// Formats `value` in decimal.
 inline NumberText numberText(std::int64_t value) {
     NumberText text;
-    // The high halves of object IDs and sizes are nearly always 0: one digit
-    // needs no call.
-    if (value >= 0 && value < 10) {
-        text.begin = kNumberChars - 1;
-        text.digits[text.begin] = static_cast<char>('0' + value);
-        return text;
-    }
     char* end = std::data(text.digits) + kNumberChars;
     text.begin = static_cast<std::size_t>(formatNumberBefore(value, end) - std::data(text.digits));
     return text;
@@ -119,22 +112,94 @@ inline void addNumber(OutputLine& line, const NumberText& number) {
     line.at += size;
 }
 
-/// Appends a field like "%-Ns", N at most kLineMove: the text, then blanks up
-/// to `width` characters. A longer text is not cut.
-inline void addField(OutputLine& line, OutputText text, std::size_t width) {
+/// Appends blanks up to `width` characters after a text of `chars`
+/// characters, `width` at most kLineMove; none after a longer text.
+inline void padField(OutputLine& line, std::size_t chars, std::size_t width) {
     static constexpr char kBlanks[kLineMove + 1] = "                ";
     assert(width <= kLineMove);
-    addBytes(line, text.bytes);
     assert(kLineMove <= static_cast<std::size_t>(line.end - line.at));
     // All the blanks any field can need, in one move; the line keeps as many
     // as this one needs.
     std::memcpy(line.at, std::data(kBlanks), kLineMove);
-    line.at += width > text.chars ? width - text.chars : 0;
+    line.at += width > chars ? width - chars : 0;
+}
+
+/// Appends a field like "%-Ns", N at most kLineMove: the text, then blanks up
+/// to `width` characters. A longer text is not cut.
+inline void addField(OutputLine& line, OutputText text, std::size_t width) {
+    addBytes(line, text.bytes);
+    padField(line, text.chars, width);
+}
+
+/// Appends the wide text field of a library record (see readFieldAsOutput)
+/// to two lines at once, converted once; returns its characters. Each line
+/// has room for outputBytesFor(width) bytes.
+inline std::size_t addWideField(OutputLine& line, OutputLine& other, const unsigned char* field,
+                                std::size_t width) {
+    assert(outputBytesFor(width) <= static_cast<std::size_t>(line.end - line.at));
+    assert(outputBytesFor(width) <= static_cast<std::size_t>(other.end - other.at));
+    const OutputText text = readFieldAsOutput(field, width, line.at, other.at);
+    line.at += text.bytes.size();
+    other.at += text.bytes.size();
+    return text.chars;
+}
+
+/// Appends a number of any length in decimal to two lines, formatted once;
+/// returns how many characters it has. Out of the way of the short ones.
+[[gnu::cold, gnu::noinline]] inline std::size_t addLongNumber(OutputLine& line, OutputLine& other,
+                                                              std::int64_t value) {
+    const NumberText number = numberText(value);
+    addNumber(line, number);
+    addNumber(other, number);
+    return number.bytes().size();
+}
+
+/// Appends a number in decimal to two lines, formatted once; returns how
+/// many characters it has.
+inline std::size_t addNumber(OutputLine& line, OutputLine& other, std::int64_t value) {
+    if (value >= 0 && value < kEightDigitLimit) [[likely]] {
+        const EightDigits digits = eightDigits(static_cast<std::uint32_t>(value));
+        assert(sizeof digits.bytes <= static_cast<std::size_t>(line.end - line.at));
+        assert(sizeof digits.bytes <= static_cast<std::size_t>(other.end - other.at));
+        // The whole word, in one store: the zeros after the digits are
+        // overwritten by the next part, or lie past the end of the line.
+        std::memcpy(line.at, &digits.bytes, sizeof digits.bytes);
+        std::memcpy(other.at, &digits.bytes, sizeof digits.bytes);
+        line.at += digits.size;
+        other.at += digits.size;
+        return digits.size;
+    }
+    return addLongNumber(line, other, value);
 }
 
 /// Appends a field like "%-Ns" of narrow text without line ends: labels and numbers.
 inline void addField(OutputLine& line, std::string_view text, std::size_t width) {
     addField(line, OutputText{text, text.size()}, width);
+}
+
+/// Bytes made ready ahead in a block of fixed size, so that appending them
+/// is one move of the whole block whatever their length: the parts of a line
+/// that take one of a few forms, made once for all the lines.
+struct PreparedBytes {
+    char bytes[2 * kLineMove] = {};
+    std::size_t size = 0;
+};
+
+/// A line that makes `prepared`, from beginPrepared to endPrepared; as any
+/// line, it is kept within its room by its maker.
+inline OutputLine beginPrepared(PreparedBytes& prepared) {
+    return {std::data(prepared.bytes), std::data(prepared.bytes) + sizeof prepared.bytes};
+}
+
+inline void endPrepared(PreparedBytes& prepared, OutputLine line) {
+    prepared.size = static_cast<std::size_t>(line.at - std::data(prepared.bytes));
+}
+
+/// Appends prepared bytes; the line keeps as many of the block's as are theirs.
+inline void addPrepared(OutputLine& line, const PreparedBytes& prepared) {
+    assert(sizeof prepared.bytes <= static_cast<std::size_t>(line.end - line.at));
+    std::memcpy(line.at, std::data(prepared.bytes), sizeof prepared.bytes);
+    line.at += prepared.size;
 }
 
 }  // namespace nimbrel

@@ -61,6 +61,48 @@ TEST(OutputLineTest, NumbersOfEveryLength) {
               "9223372036854775807,");
 }
 
+// A number written to two lines at once, formatted once: each line gets its
+// digits, and the part after it starts right behind them.
+struct TwoLineNumberCase {
+    std::int64_t value;
+    const char* expected;
+};
+
+TEST(OutputLineTest, NumbersToTwoLinesAtOnce) {
+    const TwoLineNumberCase cases[] = {
+        {0, "0"},
+        {7, "7"},
+        {10, "10"},
+        {99, "99"},
+        {100, "100"},
+        {4096, "4096"},
+        {65536, "65536"},
+        {200000, "200000"},
+        {4096000, "4096000"},
+        {10000000, "10000000"},
+        {99999999, "99999999"},
+        {100000000, "100000000"},
+        {2147483647, "2147483647"},
+        {-1, "-1"},
+        {-99999999, "-99999999"},
+        {INT64_MIN, "-9223372036854775808"},
+    };
+    for (const TwoLineNumberCase& c : cases) {
+        std::string second;
+        std::size_t chars = 0;
+        std::string first = lineBytes([&](OutputLine& line) {
+            second = lineBytes([&](OutputLine& other) {
+                chars = addNumber(line, other, c.value);
+                addBytes(line, "|");
+                addBytes(other, "/");
+            });
+        });
+        EXPECT_EQ(first, std::string(c.expected) + "|") << c.value;
+        EXPECT_EQ(second, std::string(c.expected) + "/") << c.value;
+        EXPECT_EQ(chars, std::string(c.expected).size()) << c.value;
+    }
+}
+
 TEST(OutputLineTest, LinesFillTheStreamBufferAcrossFlushes) {
     // Enough lines that the buffer is written out several times: nothing is
     // lost or doubled where a line starts in a fresh buffer.

@@ -4,7 +4,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "text/output.h"
 
@@ -22,10 +27,62 @@ constexpr std::size_t outputBytesFor(std::size_t chars) {
     return 2 * chars;
 }
 
+/// Converts the rest of a field from character `chars` on, its bytes so far
+/// in `dest` and `copy` (see readFieldAsOutput): one character at a time.
+OutputText readFieldRestAsOutput(const unsigned char* field, std::size_t width, char* dest,
+                                 char* copy, std::size_t chars);
+
 /// Converts the wide text field of a library record at `field` (any alignment)
-/// up to its NUL, and never past `width` characters, into `dest`, which has
-/// room for outputBytesFor(width) bytes.
-OutputText readFieldAsOutput(const unsigned char* field, std::size_t width, char* dest);
+/// up to its NUL, and never past `width` characters, into `dest` and the same
+/// bytes into `copy`, each with room for outputBytesFor(width) bytes: an
+/// object's name goes to its line and its row in one pass. Inline, as two
+/// names of every reported object pass through it.
+inline OutputText readFieldAsOutput(const unsigned char* field, std::size_t width, char* dest,
+                                    char* copy) {
+    std::size_t chars = 0;
+#if defined(__SSE2__)
+    // Sixteen characters at a time up to the first block holding one that
+    // is not plainly its own byte: the NUL, a line end, one above U+00FF, and
+    // the rare control characters below the line end, which are simply left
+    // to the path one by one. The loads stay inside the field; the stores
+    // inside `dest` and `copy`, whose room for two bytes per character covers
+    // the sixteen bytes of the last block.
+    const __m128i eleven = _mm_set1_epi16(11);
+    const __m128i plainSpan = _mm_set1_epi16(0xFF - 11);
+    const __m128i zero = _mm_setzero_si128();
+    while (chars + 16 <= width) {
+        const auto* from = reinterpret_cast<const __m128i*>(field + sizeof(char16_t) * chars);
+        const __m128i first = _mm_loadu_si128(from);
+        const __m128i second = _mm_loadu_si128(from + 1);
+        const __m128i bytes = _mm_packus_epi16(first, second);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dest + chars), bytes);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(copy + chars), bytes);
+        // A plain character less 11 is at most 0xFF - 11, unsigned: nothing
+        // is left when that much is taken off once more.
+        const __m128i plain = _mm_packs_epi16(
+            _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(first, eleven), plainSpan), zero),
+            _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(second, eleven), plainSpan), zero));
+        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(plain));
+        if (mask != 0xFFFF) {
+            chars += static_cast<std::size_t>(__builtin_ctz(~mask));
+            // Most names end here, at their NUL.
+            char16_t ch;
+            std::memcpy(&ch, field + sizeof ch * chars, sizeof ch);
+            if (ch == u'\0') {
+                return {std::string_view(dest, chars), chars};
+            }
+            break;
+        }
+        chars += 16;
+    }
+#endif
+    return readFieldRestAsOutput(field, width, dest, copy, chars);
+}
+
+/// Converts the field into `dest` alone.
+inline OutputText readFieldAsOutput(const unsigned char* field, std::size_t width, char* dest) {
+    return readFieldAsOutput(field, width, dest, dest);
+}
 
 /// Converts wide text into `dest`, which has room for outputBytesFor(text.size()) bytes.
 OutputText toOutputText(std::u16string_view text, char* dest);

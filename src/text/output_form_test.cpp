@@ -45,6 +45,15 @@ TEST_P(ReadFieldTest, ConvertsUpToTheNulOrTheFieldEnd) {
 
     EXPECT_EQ(std::string(text.bytes), c.expectedBytes);
     EXPECT_EQ(text.chars, c.expectedChars);
+
+    // Converted with a copy: the copy holds the same bytes.
+    std::vector<char> first(outputBytesFor(c.width));
+    std::vector<char> copy(outputBytesFor(c.width));
+    text = readFieldAsOutput(field, c.width, first.data(), copy.data());
+    EXPECT_EQ(std::string(text.bytes), c.expectedBytes);
+    EXPECT_EQ(text.bytes.data(), first.data());
+    EXPECT_EQ(std::string(copy.data(), text.bytes.size()), c.expectedBytes);
+    EXPECT_EQ(text.chars, c.expectedChars);
 }
 
 // The conversion takes eight characters at a time where it can, so the
@@ -69,7 +78,23 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"line end after a block", u"abcdefgh\n", 20, "abcdefgh\r\n", 9},
         FieldCase{"line end last in a full field", u"abcdefg\n", 8, "abcdefg\r\n", 8},
         FieldCase{"only line ends", u"\n\n", 20, "\r\n\r\n", 2},
-        FieldCase{"carriage return and tab unchanged", u"a\rb\tc", 20, "a\rb\tc", 5}),
+        FieldCase{"carriage return and tab unchanged", u"a\rb\tc", 20, "a\rb\tc", 5},
+        FieldCase{"sixteen", u"/abcdefghijklmno", 40, "/abcdefghijklmno", 16},
+        FieldCase{"fills a field of sixteen", u"/abcdefghijklmno", 16, "/abcdefghijklmno", 16},
+        FieldCase{"thirty-three", u"/abcdefghijklmnopqrstuvwxyz012345", 40,
+                  "/abcdefghijklmnopqrstuvwxyz012345", 33},
+        FieldCase{"cut after sixteen", u"/abcdefghijklmnopqrstu", 18, "/abcdefghijklmnopq", 18},
+        FieldCase{"tab after sixteen", u"/abcdefghijklmnop\tq", 40, "/abcdefghijklmnop\tq", 19},
+        FieldCase{"control character last of sixteen", u"/abcdefghijklmn\x01x", 40,
+                  "/abcdefghijklmn\x01x", 17},
+        FieldCase{"line end last of sixteen", u"/abcdefghijklmn\nx", 40, "/abcdefghijklmn\r\nx",
+                  17},
+        FieldCase{"above U+00FF first after sixteen", u"/abcdefghijklmno\u0100x", 40,
+                  "/abcdefghijklmno?x", 18},
+        FieldCase{"U+000B and U+00FF in a block", u"/\u000babcdefghijklm\u00ffx", 40,
+                  "/\x0b"
+                  "abcdefghijklm\xffx",
+                  17}),
     testing::CaseName());
 
 TEST(ToOutputTextTest, ConvertsEveryCharacter) {
