@@ -373,19 +373,18 @@ TEST(SharedOutputTest, BothDetailNamesLeadToOneFifo) {
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     fs::create_symlink(fifo, dir.path() / kBackupFile);
     fs::create_symlink(fifo, dir.path() / kArchiveFile);
-    // Someone reads the FIFO, so that it can be opened at all.
-    std::string rows;
-    std::thread reader([&rows, &fifo] {
-        const int fd = ::open(fifo.c_str(), O_RDONLY);
-        char chunk[4096];
-        ssize_t got = 0;
-        while (fd >= 0 && (got = ::read(fd, chunk, sizeof chunk)) > 0) {
-            rows.append(chunk, static_cast<std::size_t>(got));
-        }
-        ::close(fd);
-    });
+    // Someone reads the FIFO, so that it can be opened at all. The rows are
+    // fewer than a FIFO holds, so they wait there until the run is over.
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
     RunResult run = runProgram(kVerbose, optionsIn(dir));
-    reader.join();
+    std::string rows;
+    char chunk[4096];
+    ssize_t got = 0;
+    while ((got = ::read(reader, chunk, sizeof chunk)) > 0) {
+        rows.append(chunk, static_cast<std::size_t>(got));
+    }
+    ::close(reader);
 
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, refusedConsole("", "Same file as the backup detail file"));
