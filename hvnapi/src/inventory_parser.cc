@@ -5,6 +5,7 @@
 
 #include "inventory_fields.h"
 #include "line_lexer.h"
+#include "numbers.h"
 #include "utf.h"
 
 namespace hvnsim {
@@ -23,31 +24,17 @@ struct ParserState {
     std::size_t fileSpace = SIZE_MAX;
 };
 
-std::string quoted(std::u16string_view text) {
-    return "\"" + utf16ToUtf8(text) + "\"";
-}
-
 // Plain decimal digits only, as used inside version, des and length values.
-bool readDecimal(std::u16string_view text, std::uint64_t largest, std::uint32_t& out) {
-    if (text.empty() || text.size() > 10) {
-        return false;
+bool readDecimal(std::u16string_view text, std::uint32_t largest, std::uint32_t& out) {
+    const std::optional<std::uint32_t> value = parseDecimal(text, largest);
+    if (value) {
+        out = *value;
     }
-    std::uint64_t value = 0;
-    for (const char16_t c : text) {
-        if (c < u'0' || c > u'9') {
-            return false;
-        }
-        value = value * 10 + (c - u'0');
-    }
-    if (value > largest) {
-        return false;
-    }
-    out = static_cast<std::uint32_t>(value);
-    return true;
+    return value.has_value();
 }
 
 // Splits "A<sep>B" into two decimals.
-bool readPair(std::u16string_view text, char16_t separator, std::uint64_t largest,
+bool readPair(std::u16string_view text, char16_t separator, std::uint32_t largest,
               std::uint32_t& first, std::uint32_t& second) {
     const std::size_t at = text.find(separator);
     return at != std::u16string_view::npos && readDecimal(text.substr(0, at), largest, first) &&
@@ -59,22 +46,21 @@ std::int16_t endCode(const LexedLine& line, std::string_view key) {
     // The library answers the end code on every call after the last object;
     // 2200 there would keep a caller looping for ever.
     if (code == 2200) {
-        throw LineFault{"end code 2200 for key \"" + std::string(key) +
-                        "\" would never end the reply loop"};
+        throw LineFault{"end code 2200 for key " + quoted(key) + " would never end the reply loop"};
     }
     return code;
 }
 
 Node& currentNode(ParserState& st, std::string_view directive) {
     if (st.node == SIZE_MAX) {
-        throw LineFault{"\"" + std::string(directive) + "\" before any \"node\""};
+        throw LineFault{quoted(directive) + " before any \"node\""};
     }
     return st.inventory.nodes[st.node];
 }
 
 FileSpace& currentFileSpace(ParserState& st, std::string_view directive) {
     if (st.fileSpace == SIZE_MAX) {
-        throw LineFault{"\"" + std::string(directive) + "\" before any \"filespace\""};
+        throw LineFault{quoted(directive) + " before any \"filespace\""};
     }
     return st.inventory.nodes[st.node].fileSpaces[st.fileSpace];
 }

@@ -27,35 +27,11 @@ std::u16string textFor(const Server& server, std::int16_t code) {
     if (code == rc::kTraceFile && !server.traceFault.empty()) {
         return server.traceFault;
     }
-    const char* builtin = builtinText(code);
-    const std::string ascii = builtin != nullptr ? builtin : unknownCodeText(code);
+    const std::string ascii = builtinText(code).value_or(unknownCodeText(code));
     return std::u16string(ascii.begin(), ascii.end());
 }
 
 }  // namespace
-
-std::int16_t phaseGate(const Server& server) {
-    switch (server.phase) {
-        case Phase::kFresh:
-            return rc::kNotSetUp;
-        case Phase::kTornDown:
-            return rc::kTornDown;
-        case Phase::kSetUp:
-            break;
-    }
-    return rc::kOk;
-}
-
-std::int16_t sessionWithOpenQuery(Server& server, hvnHandle handle, Session*& session) {
-    if (const std::int16_t refused = phaseGate(server)) {
-        return refused;
-    }
-    session = findSession(server, handle);
-    if (session == nullptr) {
-        return rc::kUnknownHandle;
-    }
-    return session->queryOpen ? rc::kOk : rc::kNoQuery;
-}
 
 std::int16_t getLibraryVersion(Server& server, hvnVersionRecord* version) {
     if (version == nullptr) {

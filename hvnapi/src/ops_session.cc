@@ -15,6 +15,29 @@ const hvnChar* pointerAt(const hvnSignOnRecord* signOn, std::size_t offset) {
 
 }  // namespace
 
+std::int16_t phaseGate(const Server& server) {
+    switch (server.phase) {
+        case Phase::kFresh:
+            return rc::kNotSetUp;
+        case Phase::kTornDown:
+            return rc::kTornDown;
+        case Phase::kSetUp:
+            break;
+    }
+    return rc::kOk;
+}
+
+std::int16_t sessionWithOpenQuery(Server& server, hvnHandle handle, Session*& session) {
+    if (const std::int16_t refused = phaseGate(server)) {
+        return refused;
+    }
+    session = findSession(server, handle);
+    if (session == nullptr) {
+        return rc::kUnknownHandle;
+    }
+    return session->queryOpen ? rc::kOk : rc::kNoQuery;
+}
+
 Session* findSession(Server& server, hvnHandle handle) {
     const auto found = server.sessions.find(handle);
     return found != server.sessions.end() ? &found->second : nullptr;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace hvnsim::rc {
@@ -43,8 +44,8 @@ inline constexpr std::int16_t kQueryRecordGone = 9028;    ///< open query's reco
 
 namespace hvnsim {
 
-/// The built-in text of a code, or null for a code the library has no text for.
-const char* builtinText(std::int16_t code);
+/// The built-in text of a code, or nullopt for a code the library has no text for.
+std::optional<std::string> builtinText(std::int16_t code);
 
 /// The text for a code without one of its own, e.g. "HVNSIM: return code 1234".
 std::string unknownCodeText(std::int16_t code);

@@ -10,15 +10,13 @@
 #include "fault_plan.h"
 #include "hvnapi.h"
 #include "inventory.h"
+#include "record_kinds.h"
 #include "trace_file.h"
 
 namespace hvnsim {
 
 /// Where the library stands between hvnSetUp and hvnTearDown.
 enum class Phase { kFresh, kSetUp, kTornDown };
-
-/// What an open query walks through.
-enum class QueryKind { kFileSpace, kBackup, kArchive };
 
 /// An open query and how far its replies have got.
 struct OpenQuery {

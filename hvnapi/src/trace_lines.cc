@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "record_io.h"
+#include "record_kinds.h"
 #include "utf.h"
 
 namespace hvnsim {
@@ -153,17 +154,16 @@ std::string traceBeginQuery(hvnHandle handle, std::int32_t type, const void* que
                             std::int16_t rc) {
     std::string line =
         "hvnBeginQuery handle=" + std::to_string(handle) + " type=" + std::to_string(type);
-    if (query != nullptr && type == HVN_QUERY_FILESPACE) {
+    const std::optional<QueryKind> kind = kindOfQueryType(type);
+    if (query != nullptr && kind == QueryKind::kFileSpace) {
         appendField(line, "pattern",
                     textAt(loadAt<hvnChar*>(query, offsetof(hvnFileSpaceQuery, pattern))));
-    } else if (query != nullptr && (type == HVN_QUERY_BACKUP || type == HVN_QUERY_ARCHIVE)) {
-        // Both object queries keep the name record pointer at the same offset.
-        static_assert(offsetof(hvnBackupQuery, objName) == offsetof(hvnArchiveQuery, objName));
-        const auto* name = loadAt<hvnObjectName*>(query, offsetof(hvnBackupQuery, objName));
+    } else if (query != nullptr && kind) {
+        const auto* name = loadAt<hvnObjectName*>(query, kObjectNameAt);
         std::optional<std::u16string> fs;
         if (name != nullptr) {
             fs = readWideField(name, offsetof(hvnObjectName, fsName),
-                               sizeof(hvnObjectName::fsName) / sizeof(hvnChar));
+                               wideChars(sizeof(hvnObjectName::fsName)));
         }
         appendField(line, "fs", fs);
     }
