@@ -3,7 +3,9 @@
 // work and writes its trace line. Nothing may escape as an exception: every
 // entry catches all and answers 9026.
 
+#include <csignal>
 #include <mutex>
+#include <utility>
 
 #pragma GCC visibility push(default)
 #include "hvnapi.h"
@@ -11,6 +13,7 @@
 
 #include "fault_plan.h"
 #include "ops.h"
+#include "process_hooks.h"
 #include "return_codes.h"
 #include "server.h"
 #include "trace_lines.h"
@@ -20,23 +23,49 @@ namespace {
 using hvnsim::Op;
 using hvnsim::Server;
 
-// `work` runs unless this call is to be failed on purpose; `trace` only
-// runs when a trace file is open, so the hot path builds no strings.
-template <class Work, class Trace>
-std::int16_t serve(Op op, Work&& work, Trace&& trace) noexcept {
+void writeLine(Server& server, const std::string& line) {
+    if (server.trace.fd >= 0) {
+        hvnsim::writeTraceLine(server.trace, line);
+    }
+}
+
+// `note` sees the caller's records before anything else happens to the call;
+// `work` runs unless this call is to be failed on purpose; `trace` only runs
+// when a trace file is open, so the hot path builds no strings.
+template <class Note, class Work, class Trace>
+std::int16_t serveNoting(Op op, Note&& note, Work&& work, Trace&& trace) noexcept {
     try {
         const std::lock_guard lock(hvnsim::serverMutex());
         Server& server = hvnsim::theServer();
         hvnsim::ensureLoaded(server);
-        const std::optional<std::int16_t> injected = hvnsim::countCall(server.faults, op);
-        const std::int16_t rc = injected ? *injected : work(server);
+        note(server);
+        const hvnsim::CallPlan plan = hvnsim::countCall(server.faults, op);
+        if (plan.signal != 0) {
+            writeLine(server, hvnsim::traceSignal(hvnsim::opName(op), plan.call,
+                                                  hvnsim::signalName(plan.signal)));
+            // Raised inside the call, lock held, as a signal that arrives
+            // while a real library waits on its server; a handler must not
+            // call the library. The numbers come from a fixed table of
+            // signals that exist, so raise cannot fail.
+            (void)std::raise(plan.signal);
+        }
+        if (plan.commandLine && server.trace.fd >= 0) {
+            writeLine(server, hvnsim::traceCommandLine(hvnsim::readCommandLine(), server.secrets));
+        }
+        const std::int16_t rc = plan.rc ? *plan.rc : work(server);
         if (server.trace.fd >= 0) {
-            hvnsim::writeTraceLine(server.trace, trace(rc));
+            writeLine(server, trace(server, rc));
         }
         return rc;
     } catch (...) {
         return hvnsim::rc::kInternal;
     }
+}
+
+template <class Work, class Trace>
+std::int16_t serve(Op op, Work&& work, Trace&& trace) noexcept {
+    return serveNoting(
+        op, [](Server&) {}, std::forward<Work>(work), std::forward<Trace>(trace));
 }
 
 }  // namespace
@@ -46,56 +75,69 @@ extern "C" {
 int16_t hvnGetLibraryVersion(hvnVersionRecord* version) {
     return serve(
         Op::kGetLibraryVersion, [&](Server& s) { return hvnsim::getLibraryVersion(s, version); },
-        [&](std::int16_t rc) { return hvnsim::traceGetLibraryVersion(rc); });
+        [&](const Server&, std::int16_t rc) { return hvnsim::traceGetLibraryVersion(rc); });
 }
 
 int16_t hvnSetUp(int32_t mtFlag, hvnSetUpRecord* setUp) {
     return serve(
         Op::kSetUp, [&](Server& s) { return hvnsim::setUp(s, mtFlag, setUp); },
-        [&](std::int16_t rc) { return hvnsim::traceSetUp(mtFlag, rc); });
+        [&](const Server&, std::int16_t rc) { return hvnsim::traceSetUp(mtFlag, rc); });
 }
 
 int16_t hvnInitEx(hvnHandle* handle, hvnSignOnRecord* signOn, hvnSignOnResult* result) {
     hvnHandle issued = 0;
-    return serve(
-        Op::kInitEx, [&](Server& s) { return hvnsim::initEx(s, handle, signOn, result, issued); },
-        [&](std::int16_t rc) { return hvnsim::traceInitEx(signOn, issued, rc); });
+    return serveNoting(
+        Op::kInitEx, [&](Server& s) { hvnsim::noteSignOnPassword(s, signOn); },
+        [&](Server& s) { return hvnsim::initEx(s, handle, signOn, result, issued); },
+        [&](const Server& s, std::int16_t rc) {
+            return hvnsim::traceInitEx(signOn, issued, rc, s.secrets);
+        });
 }
 
 int16_t hvnBeginQuery(hvnHandle handle, int32_t queryType, void* query) {
     return serve(
         Op::kBeginQuery, [&](Server& s) { return hvnsim::beginQuery(s, handle, queryType, query); },
-        [&](std::int16_t rc) { return hvnsim::traceBeginQuery(handle, queryType, query, rc); });
+        [&](const Server& s, std::int16_t rc) {
+            return hvnsim::traceBeginQuery(handle, queryType, query, rc, s.secrets);
+        });
 }
 
 int16_t hvnGetNextQObj(hvnHandle handle, hvnReplyBlock* reply) {
     return serve(
         Op::kGetNextQObj, [&](Server& s) { return hvnsim::getNextQObj(s, handle, reply); },
-        [&](std::int16_t rc) { return hvnsim::traceHandleCall("hvnGetNextQObj", handle, rc); });
+        [&](const Server&, std::int16_t rc) {
+            return hvnsim::traceHandleCall("hvnGetNextQObj", handle, rc);
+        });
 }
 
 int16_t hvnEndQuery(hvnHandle handle) {
     return serve(
         Op::kEndQuery, [&](Server& s) { return hvnsim::endQuery(s, handle); },
-        [&](std::int16_t rc) { return hvnsim::traceHandleCall("hvnEndQuery", handle, rc); });
+        [&](const Server&, std::int16_t rc) {
+            return hvnsim::traceHandleCall("hvnEndQuery", handle, rc);
+        });
 }
 
 int16_t hvnTerminate(hvnHandle handle) {
     return serve(
         Op::kTerminate, [&](Server& s) { return hvnsim::terminate(s, handle); },
-        [&](std::int16_t rc) { return hvnsim::traceHandleCall("hvnTerminate", handle, rc); });
+        [&](const Server&, std::int16_t rc) {
+            return hvnsim::traceHandleCall("hvnTerminate", handle, rc);
+        });
 }
 
 int16_t hvnReturnCodeText(hvnHandle handle, int16_t rc, hvnChar* text) {
     return serve(
         Op::kReturnCodeText, [&](Server& s) { return hvnsim::returnCodeText(s, rc, text); },
-        [&](std::int16_t result) { return hvnsim::traceReturnCodeText(handle, rc, result); });
+        [&](const Server&, std::int16_t result) {
+            return hvnsim::traceReturnCodeText(handle, rc, result);
+        });
 }
 
 int16_t hvnTearDown(int32_t mtFlag) {
     return serve(
         Op::kTearDown, [&](Server& s) { return hvnsim::tearDown(s, mtFlag); },
-        [&](std::int16_t rc) { return hvnsim::traceTearDown(mtFlag, rc); });
+        [&](const Server&, std::int16_t rc) { return hvnsim::traceTearDown(mtFlag, rc); });
 }
 
 }  // extern "C"

@@ -6,6 +6,7 @@
 #include "inventory_fields.h"
 #include "line_lexer.h"
 #include "numbers.h"
+#include "process_hooks.h"
 #include "utf.h"
 
 namespace hvnsim {
@@ -195,27 +196,57 @@ void parseBulk(ParserState& st, const LexedLine& line) {
     (backup ? fs.backups : fs.archives).push_back(std::move(run));
 }
 
-void parseFail(ParserState& st, const LexedLine& line) {
-    checkKeys(line, {"op", "call", "rc"});
+// The op and call keys that every rule about one call of an operation has.
+template <class Rule>
+Rule readCallRule(const LexedLine& line) {
     const std::u16string& name = requireValue(line, "op");
     const std::optional<Op> op = opFromName(name);
     if (!op) {
         throw LineFault{"unknown operation " + quoted(name)};
     }
-    FailRule rule;
+    Rule rule;
     rule.op = *op;
     rule.call = requireNumber(line, "call", 32);
     if (rule.call == 0) {
         throw LineFault{"call counts from 1"};
     }
-    rule.rc = static_cast<std::int16_t>(requireNumber(line, "rc", 16));
-    for (const FailRule& known : st.inventory.failRules) {
+    return rule;
+}
+
+template <class Rule>
+void addCallRule(std::vector<Rule>& rules, const Rule& rule, std::string_view directive) {
+    for (const Rule& known : rules) {
         if (known.op == rule.op && known.call == rule.call) {
-            throw LineFault{"second \"fail\" rule for call " + std::to_string(rule.call) + " of " +
-                            std::string(opName(rule.op))};
+            throw LineFault{"second " + quoted(directive) + " rule for call " +
+                            std::to_string(rule.call) + " of " + std::string(opName(rule.op))};
         }
     }
-    st.inventory.failRules.push_back(rule);
+    rules.push_back(rule);
+}
+
+void parseFail(ParserState& st, const LexedLine& line) {
+    checkKeys(line, {"op", "call", "rc"});
+    auto rule = readCallRule<FailRule>(line);
+    rule.rc = static_cast<std::int16_t>(requireNumber(line, "rc", 16));
+    addCallRule(st.inventory.failRules, rule, "fail");
+}
+
+void parseSignal(ParserState& st, const LexedLine& line) {
+    checkKeys(line, {"op", "call", "sig"});
+    auto rule = readCallRule<SignalRule>(line);
+    const std::u16string& name = requireValue(line, "sig");
+    const std::optional<int> signal = signalFromName(name);
+    if (!signal) {
+        throw LineFault{"unknown signal " + quoted(name) + " (expected one of " + signalNames() +
+                        ")"};
+    }
+    rule.signal = *signal;
+    addCallRule(st.inventory.signalRules, rule, "signal");
+}
+
+void parseCommandLine(ParserState& st, const LexedLine& line) {
+    checkKeys(line, {"op", "call"});
+    addCallRule(st.inventory.commandLineRules, readCallRule<CommandLineRule>(line), "cmdline");
 }
 
 void parseText(ParserState& st, const LexedLine& line) {
@@ -260,6 +291,10 @@ void parseLine(ParserState& st, std::string_view raw) {
         parseBulk(st, line);
     } else if (sameText(word, "fail")) {
         parseFail(st, line);
+    } else if (sameText(word, "signal")) {
+        parseSignal(st, line);
+    } else if (sameText(word, "cmdline")) {
+        parseCommandLine(st, line);
     } else if (sameText(word, "text")) {
         parseText(st, line);
     } else {

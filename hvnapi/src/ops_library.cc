@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 
 #include "ops.h"
 #include "record_io.h"
@@ -10,6 +11,16 @@ namespace hvnsim {
 namespace {
 
 constexpr std::uint16_t kSetUpVersion = 4;
+constexpr std::uint16_t kVersionRecordVersion = 2;
+
+// The four texts of the set-up record: a caller that asks for nothing
+// beyond the defaults leaves them empty.
+constexpr std::array<std::size_t, 4> kSetUpTexts = {
+    offsetof(hvnSetUpRecord, text1),
+    offsetof(hvnSetUpRecord, text2),
+    offsetof(hvnSetUpRecord, text3),
+    offsetof(hvnSetUpRecord, text4),
+};
 
 // HVN_RC_TEXT_CHARS includes the NUL.
 constexpr std::size_t kLongestText = HVN_RC_TEXT_CHARS - 1;
@@ -36,6 +47,10 @@ std::u16string textFor(const Server& server, std::int16_t code) {
 std::int16_t getLibraryVersion(Server& server, hvnVersionRecord* version) {
     if (version == nullptr) {
         return rc::kNullPointer;
+    }
+    if (loadAt<std::uint16_t>(version, offsetof(hvnVersionRecord, stVersion)) !=
+        kVersionRecordVersion) {
+        return rc::kVersionRecord;
     }
     // A broken inventory still gets an answer: the caller asks for the
     // version before anything else and should see the default one.
@@ -72,6 +87,11 @@ std::int16_t setUp(Server& server, std::int32_t mtFlag, const hvnSetUpRecord* re
     }
     if (loadAt<std::uint16_t>(record, offsetof(hvnSetUpRecord, stVersion)) != kSetUpVersion) {
         return rc::kSetUpVersion;
+    }
+    for (const std::size_t text : kSetUpTexts) {
+        if (loadAt<char16_t>(record, text) != u'\0') {
+            return rc::kSetUpTexts;
+        }
     }
     server.phase = Phase::kSetUp;
     return rc::kOk;

@@ -52,6 +52,20 @@ constexpr CodeText kTexts[] = {
     {rc::kTraceFile, "HVNSIM: the trace file could not be opened"},
     {rc::kQueryRecordGone,
      "HVNSIM: sign-off found the open query's record changed (released before sign-off?)"},
+    {rc::kVersionRecord, "HVNSIM: unknown version record structure version (expected 2)"},
+    {rc::kAppLevel, "HVNSIM: sign-on refused: the application version must be 5.3.0.0"},
+    {rc::kSignOnZero74,
+     "HVNSIM: sign-on refused: the 16-bit field at offset 74 of the sign-on record must be 0"},
+    {rc::kSignOnOne76,
+     "HVNSIM: sign-on refused: the 32-bit field at offset 76 of the sign-on record must be 1"},
+    {rc::kSignOnZeroTail,
+     "HVNSIM: sign-on refused: bytes 80 to 100 of the sign-on record must be 0"},
+    {rc::kSignOnTexts,
+     "HVNSIM: sign-on refused: the texts at offsets 18, 26, 58 and 66 of the sign-on record must "
+     "be empty"},
+    {rc::kAppName, "HVNSIM: sign-on refused: the application name must be \"API Test1\""},
+    {rc::kSignOnResult, "HVNSIM: sign-on refused: the result record must be all zero"},
+    {rc::kSetUpTexts, "HVNSIM: the texts of the set-up record must be empty"},
 };
 
 // Texts that name a fact of each kind of query, taken from the table that
