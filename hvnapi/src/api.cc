@@ -23,49 +23,53 @@ namespace {
 using hvnsim::Op;
 using hvnsim::Server;
 
-void writeLine(Server& server, const std::string& line) {
+void writeLine(Server& server, std::string line) {
     if (server.trace.fd >= 0) {
-        hvnsim::writeTraceLine(server.trace, line);
+        hvnsim::writeTraceLine(server.trace, std::move(line));
     }
 }
 
-// `note` sees the caller's records before anything else happens to the call;
+// The signal and command line of a planned call, kept out of serveNoting so
+// that the strings they build do not weigh on the frame of every call.
+void runHooks(Server& server, Op op, const hvnsim::CallPlan& plan) {
+    if (plan.signal != 0) {
+        writeLine(server, hvnsim::traceSignal(hvnsim::opName(op), plan.call,
+                                              hvnsim::signalName(plan.signal)));
+        // Raised inside the call, lock held, as a signal that arrives while a
+        // real library waits on its server; a handler must not call the
+        // library. The numbers come from a fixed table of signals that
+        // exist, so raise cannot fail.
+        (void)std::raise(plan.signal);
+    }
+    if (plan.commandLine && server.trace.fd >= 0) {
+        writeLine(server, hvnsim::traceCommandLine(hvnsim::readCommandLine(), server.secrets));
+    }
+}
+
 // `work` runs unless this call is to be failed on purpose; `trace` only runs
-// when a trace file is open, so the hot path builds no strings.
-template <class Note, class Work, class Trace>
-std::int16_t serveNoting(Op op, Note&& note, Work&& work, Trace&& trace) noexcept {
+// when a trace file is open, so the hot path builds no strings. A sign-on
+// record's password is learnt before anything else happens to the call.
+template <class Work, class Trace>
+std::int16_t serve(Op op, const hvnSignOnRecord* signOn, Work&& work, Trace&& trace) noexcept {
     try {
         const std::lock_guard lock(hvnsim::serverMutex());
         Server& server = hvnsim::theServer();
         hvnsim::ensureLoaded(server);
-        note(server);
-        const hvnsim::CallPlan plan = hvnsim::countCall(server.faults, op);
-        if (plan.signal != 0) {
-            writeLine(server, hvnsim::traceSignal(hvnsim::opName(op), plan.call,
-                                                  hvnsim::signalName(plan.signal)));
-            // Raised inside the call, lock held, as a signal that arrives
-            // while a real library waits on its server; a handler must not
-            // call the library. The numbers come from a fixed table of
-            // signals that exist, so raise cannot fail.
-            (void)std::raise(plan.signal);
+        if (signOn != nullptr) {
+            hvnsim::noteSignOnPassword(server, signOn);
         }
-        if (plan.commandLine && server.trace.fd >= 0) {
-            writeLine(server, hvnsim::traceCommandLine(hvnsim::readCommandLine(), server.secrets));
+        const hvnsim::CallPlan* plan = hvnsim::countCall(server.faults, op);
+        if (plan != nullptr) {
+            runHooks(server, op, *plan);
         }
-        const std::int16_t rc = plan.rc ? *plan.rc : work(server);
+        const std::int16_t rc = plan != nullptr && plan->rc ? *plan->rc : work(server);
         if (server.trace.fd >= 0) {
-            writeLine(server, trace(server, rc));
+            hvnsim::writeTraceLine(server.trace, trace(server, rc));
         }
         return rc;
     } catch (...) {
         return hvnsim::rc::kInternal;
     }
-}
-
-template <class Work, class Trace>
-std::int16_t serve(Op op, Work&& work, Trace&& trace) noexcept {
-    return serveNoting(
-        op, [](Server&) {}, std::forward<Work>(work), std::forward<Trace>(trace));
 }
 
 }  // namespace
@@ -74,20 +78,21 @@ extern "C" {
 
 int16_t hvnGetLibraryVersion(hvnVersionRecord* version) {
     return serve(
-        Op::kGetLibraryVersion, [&](Server& s) { return hvnsim::getLibraryVersion(s, version); },
+        Op::kGetLibraryVersion, nullptr,
+        [&](Server& s) { return hvnsim::getLibraryVersion(s, version); },
         [&](const Server&, std::int16_t rc) { return hvnsim::traceGetLibraryVersion(rc); });
 }
 
 int16_t hvnSetUp(int32_t mtFlag, hvnSetUpRecord* setUp) {
     return serve(
-        Op::kSetUp, [&](Server& s) { return hvnsim::setUp(s, mtFlag, setUp); },
+        Op::kSetUp, nullptr, [&](Server& s) { return hvnsim::setUp(s, mtFlag, setUp); },
         [&](const Server&, std::int16_t rc) { return hvnsim::traceSetUp(mtFlag, rc); });
 }
 
 int16_t hvnInitEx(hvnHandle* handle, hvnSignOnRecord* signOn, hvnSignOnResult* result) {
     hvnHandle issued = 0;
-    return serveNoting(
-        Op::kInitEx, [&](Server& s) { hvnsim::noteSignOnPassword(s, signOn); },
+    return serve(
+        Op::kInitEx, signOn,
         [&](Server& s) { return hvnsim::initEx(s, handle, signOn, result, issued); },
         [&](const Server& s, std::int16_t rc) {
             return hvnsim::traceInitEx(signOn, issued, rc, s.secrets);
@@ -96,7 +101,8 @@ int16_t hvnInitEx(hvnHandle* handle, hvnSignOnRecord* signOn, hvnSignOnResult* r
 
 int16_t hvnBeginQuery(hvnHandle handle, int32_t queryType, void* query) {
     return serve(
-        Op::kBeginQuery, [&](Server& s) { return hvnsim::beginQuery(s, handle, queryType, query); },
+        Op::kBeginQuery, nullptr,
+        [&](Server& s) { return hvnsim::beginQuery(s, handle, queryType, query); },
         [&](const Server& s, std::int16_t rc) {
             return hvnsim::traceBeginQuery(handle, queryType, query, rc, s.secrets);
         });
@@ -104,7 +110,7 @@ int16_t hvnBeginQuery(hvnHandle handle, int32_t queryType, void* query) {
 
 int16_t hvnGetNextQObj(hvnHandle handle, hvnReplyBlock* reply) {
     return serve(
-        Op::kGetNextQObj, [&](Server& s) { return hvnsim::getNextQObj(s, handle, reply); },
+        Op::kGetNextQObj, nullptr, [&](Server& s) { return hvnsim::getNextQObj(s, handle, reply); },
         [&](const Server&, std::int16_t rc) {
             return hvnsim::traceHandleCall("hvnGetNextQObj", handle, rc);
         });
@@ -112,7 +118,7 @@ int16_t hvnGetNextQObj(hvnHandle handle, hvnReplyBlock* reply) {
 
 int16_t hvnEndQuery(hvnHandle handle) {
     return serve(
-        Op::kEndQuery, [&](Server& s) { return hvnsim::endQuery(s, handle); },
+        Op::kEndQuery, nullptr, [&](Server& s) { return hvnsim::endQuery(s, handle); },
         [&](const Server&, std::int16_t rc) {
             return hvnsim::traceHandleCall("hvnEndQuery", handle, rc);
         });
@@ -120,7 +126,7 @@ int16_t hvnEndQuery(hvnHandle handle) {
 
 int16_t hvnTerminate(hvnHandle handle) {
     return serve(
-        Op::kTerminate, [&](Server& s) { return hvnsim::terminate(s, handle); },
+        Op::kTerminate, nullptr, [&](Server& s) { return hvnsim::terminate(s, handle); },
         [&](const Server&, std::int16_t rc) {
             return hvnsim::traceHandleCall("hvnTerminate", handle, rc);
         });
@@ -128,7 +134,8 @@ int16_t hvnTerminate(hvnHandle handle) {
 
 int16_t hvnReturnCodeText(hvnHandle handle, int16_t rc, hvnChar* text) {
     return serve(
-        Op::kReturnCodeText, [&](Server& s) { return hvnsim::returnCodeText(s, rc, text); },
+        Op::kReturnCodeText, nullptr,
+        [&](Server& s) { return hvnsim::returnCodeText(s, rc, text); },
         [&](const Server&, std::int16_t result) {
             return hvnsim::traceReturnCodeText(handle, rc, result);
         });
@@ -136,7 +143,7 @@ int16_t hvnReturnCodeText(hvnHandle handle, int16_t rc, hvnChar* text) {
 
 int16_t hvnTearDown(int32_t mtFlag) {
     return serve(
-        Op::kTearDown, [&](Server& s) { return hvnsim::tearDown(s, mtFlag); },
+        Op::kTearDown, nullptr, [&](Server& s) { return hvnsim::tearDown(s, mtFlag); },
         [&](const Server&, std::int16_t rc) { return hvnsim::traceTearDown(mtFlag, rc); });
 }
 

@@ -37,7 +37,7 @@ FaultPlan makeFaultPlan(const Inventory& inventory) {
     return plan;
 }
 
-CallPlan countCall(FaultPlan& plan, Op op) {
+const CallPlan* countCall(FaultPlan& plan, Op op) {
     // Counters only grow and the plans are sorted, so one cursor per
     // operation finds the next plan without a search on the hot path.
     const auto i = static_cast<std::size_t>(op);
@@ -45,11 +45,9 @@ CallPlan countCall(FaultPlan& plan, Op op) {
     const std::vector<CallPlan>& list = plan.planned[i];
     std::size_t& next = plan.next[i];
     if (next < list.size() && list[next].call == call) {
-        return list[next++];
+        return &list[next++];
     }
-    CallPlan nothing;
-    nothing.call = call;
-    return nothing;
+    return nullptr;
 }
 
 }  // namespace hvnsim

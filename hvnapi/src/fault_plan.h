@@ -29,8 +29,8 @@ struct FaultPlan {
 /// Builds a plan from the inventory's rules with all counters at zero.
 FaultPlan makeFaultPlan(const Inventory& inventory);
 
-/// Counts one call of `op` and returns its plan (nothing to do besides the work unless a rule
-/// names this call).
-CallPlan countCall(FaultPlan& plan, Op op);
+/// Counts one call of `op` and returns its plan, or null when no rule names this call (the
+/// usual case: nothing is built or copied for it).
+const CallPlan* countCall(FaultPlan& plan, Op op);
 
 }  // namespace hvnsim

@@ -40,8 +40,8 @@ std::int16_t versionWith(std::uint16_t structureVersion) {
     version.stVersion = structureVersion;
     const std::int16_t rc = hvnGetLibraryVersion(&version);
     // A refused record is left as the caller set it.
-    EXPECT_EQ(version.version, 0);
-    EXPECT_EQ(version.unicode, 0u);
+    EXPECT_EQ(+version.version, 0);
+    EXPECT_EQ(+version.unicode, 0u);
     return rc;
 }
 
