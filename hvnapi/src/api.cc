@@ -3,7 +3,9 @@
 // work and writes its trace line. Nothing may escape as an exception: every
 // entry catches all and answers 9026.
 
+#include <csignal>
 #include <mutex>
+#include <utility>
 
 #pragma GCC visibility push(default)
 #include "hvnapi.h"
@@ -11,6 +13,7 @@
 
 #include "fault_plan.h"
 #include "ops.h"
+#include "process_hooks.h"
 #include "return_codes.h"
 #include "server.h"
 #include "trace_lines.h"
@@ -20,18 +23,48 @@ namespace {
 using hvnsim::Op;
 using hvnsim::Server;
 
-// `work` runs unless this call is to be failed on purpose; `trace` only
-// runs when a trace file is open, so the hot path builds no strings.
+void writeLine(Server& server, std::string line) {
+    if (server.trace.fd >= 0) {
+        hvnsim::writeTraceLine(server.trace, std::move(line));
+    }
+}
+
+// The signal and command line of a planned call, kept out of serveNoting so
+// that the strings they build do not weigh on the frame of every call.
+void runHooks(Server& server, Op op, const hvnsim::CallPlan& plan) {
+    if (plan.signal != 0) {
+        writeLine(server, hvnsim::traceSignal(hvnsim::opName(op), plan.call,
+                                              hvnsim::signalName(plan.signal)));
+        // Raised inside the call, lock held, as a signal that arrives while a
+        // real library waits on its server; a handler must not call the
+        // library. The numbers come from a fixed table of signals that
+        // exist, so raise cannot fail.
+        (void)std::raise(plan.signal);
+    }
+    if (plan.commandLine && server.trace.fd >= 0) {
+        writeLine(server, hvnsim::traceCommandLine(hvnsim::readCommandLine(), server.secrets));
+    }
+}
+
+// `work` runs unless this call is to be failed on purpose; `trace` only runs
+// when a trace file is open, so the hot path builds no strings. A sign-on
+// record's password is learnt before anything else happens to the call.
 template <class Work, class Trace>
-std::int16_t serve(Op op, Work&& work, Trace&& trace) noexcept {
+std::int16_t serve(Op op, const hvnSignOnRecord* signOn, Work&& work, Trace&& trace) noexcept {
     try {
         const std::lock_guard lock(hvnsim::serverMutex());
         Server& server = hvnsim::theServer();
         hvnsim::ensureLoaded(server);
-        const std::optional<std::int16_t> injected = hvnsim::countCall(server.faults, op);
-        const std::int16_t rc = injected ? *injected : work(server);
+        if (signOn != nullptr) {
+            hvnsim::noteSignOnPassword(server, signOn);
+        }
+        const hvnsim::CallPlan* plan = hvnsim::countCall(server.faults, op);
+        if (plan != nullptr) {
+            runHooks(server, op, *plan);
+        }
+        const std::int16_t rc = plan != nullptr && plan->rc ? *plan->rc : work(server);
         if (server.trace.fd >= 0) {
-            hvnsim::writeTraceLine(server.trace, trace(rc));
+            hvnsim::writeTraceLine(server.trace, trace(server, rc));
         }
         return rc;
     } catch (...) {
@@ -45,57 +78,73 @@ extern "C" {
 
 int16_t hvnGetLibraryVersion(hvnVersionRecord* version) {
     return serve(
-        Op::kGetLibraryVersion, [&](Server& s) { return hvnsim::getLibraryVersion(s, version); },
-        [&](std::int16_t rc) { return hvnsim::traceGetLibraryVersion(rc); });
+        Op::kGetLibraryVersion, nullptr,
+        [&](Server& s) { return hvnsim::getLibraryVersion(s, version); },
+        [&](const Server&, std::int16_t rc) { return hvnsim::traceGetLibraryVersion(rc); });
 }
 
 int16_t hvnSetUp(int32_t mtFlag, hvnSetUpRecord* setUp) {
     return serve(
-        Op::kSetUp, [&](Server& s) { return hvnsim::setUp(s, mtFlag, setUp); },
-        [&](std::int16_t rc) { return hvnsim::traceSetUp(mtFlag, rc); });
+        Op::kSetUp, nullptr, [&](Server& s) { return hvnsim::setUp(s, mtFlag, setUp); },
+        [&](const Server&, std::int16_t rc) { return hvnsim::traceSetUp(mtFlag, rc); });
 }
 
 int16_t hvnInitEx(hvnHandle* handle, hvnSignOnRecord* signOn, hvnSignOnResult* result) {
     hvnHandle issued = 0;
     return serve(
-        Op::kInitEx, [&](Server& s) { return hvnsim::initEx(s, handle, signOn, result, issued); },
-        [&](std::int16_t rc) { return hvnsim::traceInitEx(signOn, issued, rc); });
+        Op::kInitEx, signOn,
+        [&](Server& s) { return hvnsim::initEx(s, handle, signOn, result, issued); },
+        [&](const Server& s, std::int16_t rc) {
+            return hvnsim::traceInitEx(signOn, issued, rc, s.secrets);
+        });
 }
 
 int16_t hvnBeginQuery(hvnHandle handle, int32_t queryType, void* query) {
     return serve(
-        Op::kBeginQuery, [&](Server& s) { return hvnsim::beginQuery(s, handle, queryType, query); },
-        [&](std::int16_t rc) { return hvnsim::traceBeginQuery(handle, queryType, query, rc); });
+        Op::kBeginQuery, nullptr,
+        [&](Server& s) { return hvnsim::beginQuery(s, handle, queryType, query); },
+        [&](const Server& s, std::int16_t rc) {
+            return hvnsim::traceBeginQuery(handle, queryType, query, rc, s.secrets);
+        });
 }
 
 int16_t hvnGetNextQObj(hvnHandle handle, hvnReplyBlock* reply) {
     return serve(
-        Op::kGetNextQObj, [&](Server& s) { return hvnsim::getNextQObj(s, handle, reply); },
-        [&](std::int16_t rc) { return hvnsim::traceHandleCall("hvnGetNextQObj", handle, rc); });
+        Op::kGetNextQObj, nullptr, [&](Server& s) { return hvnsim::getNextQObj(s, handle, reply); },
+        [&](const Server&, std::int16_t rc) {
+            return hvnsim::traceHandleCall("hvnGetNextQObj", handle, rc);
+        });
 }
 
 int16_t hvnEndQuery(hvnHandle handle) {
     return serve(
-        Op::kEndQuery, [&](Server& s) { return hvnsim::endQuery(s, handle); },
-        [&](std::int16_t rc) { return hvnsim::traceHandleCall("hvnEndQuery", handle, rc); });
+        Op::kEndQuery, nullptr, [&](Server& s) { return hvnsim::endQuery(s, handle); },
+        [&](const Server&, std::int16_t rc) {
+            return hvnsim::traceHandleCall("hvnEndQuery", handle, rc);
+        });
 }
 
 int16_t hvnTerminate(hvnHandle handle) {
     return serve(
-        Op::kTerminate, [&](Server& s) { return hvnsim::terminate(s, handle); },
-        [&](std::int16_t rc) { return hvnsim::traceHandleCall("hvnTerminate", handle, rc); });
+        Op::kTerminate, nullptr, [&](Server& s) { return hvnsim::terminate(s, handle); },
+        [&](const Server&, std::int16_t rc) {
+            return hvnsim::traceHandleCall("hvnTerminate", handle, rc);
+        });
 }
 
 int16_t hvnReturnCodeText(hvnHandle handle, int16_t rc, hvnChar* text) {
     return serve(
-        Op::kReturnCodeText, [&](Server& s) { return hvnsim::returnCodeText(s, rc, text); },
-        [&](std::int16_t result) { return hvnsim::traceReturnCodeText(handle, rc, result); });
+        Op::kReturnCodeText, nullptr,
+        [&](Server& s) { return hvnsim::returnCodeText(s, rc, text); },
+        [&](const Server&, std::int16_t result) {
+            return hvnsim::traceReturnCodeText(handle, rc, result);
+        });
 }
 
 int16_t hvnTearDown(int32_t mtFlag) {
     return serve(
-        Op::kTearDown, [&](Server& s) { return hvnsim::tearDown(s, mtFlag); },
-        [&](std::int16_t rc) { return hvnsim::traceTearDown(mtFlag, rc); });
+        Op::kTearDown, nullptr, [&](Server& s) { return hvnsim::tearDown(s, mtFlag); },
+        [&](const Server&, std::int16_t rc) { return hvnsim::traceTearDown(mtFlag, rc); });
 }
 
 }  // extern "C"

@@ -19,7 +19,7 @@ constexpr std::uint32_t kDigitCount = 7;
 // Every character of a name after its digits is '_'. Names are cut at
 // their reply field, and no field holds more than this.
 constexpr std::size_t kMaxFieldChars = 1025;
-static_assert(kMaxFieldChars == sizeof(hvnBackupReply::hlName) / sizeof(hvnChar));
+static_assert(kMaxFieldChars == wideChars(sizeof(hvnBackupReply::hlName)));
 constexpr auto kUnderscores = [] {
     std::array<char16_t, kMaxFieldChars> fill{};
     fill.fill(u'_');
@@ -29,10 +29,10 @@ constexpr auto kUnderscores = [] {
 // A bulk run of millions of objects spends most of its time here, so the
 // name is built as "/", its digits and one copy of the '_' tail rather than
 // character by character.
-void writeName(void* buffer, std::size_t offset, std::size_t capacity, NamePart part,
-               std::uint64_t index, std::uint32_t length) {
-    const std::size_t written = std::min<std::size_t>(length, capacity);
-    auto* out = static_cast<unsigned char*>(buffer) + offset;
+void writeName(void* buffer, TextField field, NamePart part, std::uint64_t index,
+               std::uint32_t length) {
+    const std::size_t written = std::min<std::size_t>(length, field.chars);
+    auto* out = static_cast<unsigned char*>(buffer) + field.offset;
     // All of the head, whatever the length: a loop of fixed count.
     char16_t head[1 + kDigitCount];
     for (std::uint32_t k = 0; k < std::size(head); ++k) {
@@ -45,7 +45,7 @@ void writeName(void* buffer, std::size_t offset, std::size_t capacity, NamePart 
         const std::size_t tail = std::min(written - std::size(head), kUnderscores.size());
         std::memcpy(out + sizeof head, kUnderscores.data(), tail * sizeof(char16_t));
     }
-    if (written < capacity) {
+    if (written < field.chars) {
         storeAt<char16_t>(out, written * sizeof(char16_t), u'\0');
     }
 }
@@ -83,11 +83,11 @@ char16_t bulkNameChar(NamePart part, std::uint64_t index, std::uint32_t position
     return static_cast<char16_t>(digits[(index >> (5 * digit)) & 31]);
 }
 
-void writeGeneratedObject(void* buffer, ObjectKind kind, const BulkRun& bulk, std::uint64_t index) {
-    const ObjectLayout& layout = objectLayout(kind);
-    writeName(buffer, layout.hl, layout.hlCapacity, NamePart::kHigh, index,
+void writeGeneratedObject(void* buffer, QueryKind kind, const BulkRun& bulk, std::uint64_t index) {
+    const ObjectLayout& layout = factsOf(kind).object;
+    writeName(buffer, layout.hl, NamePart::kHigh, index,
               bulkNameLength(bulk, NamePart::kHigh, index));
-    writeName(buffer, layout.ll, layout.llCapacity, NamePart::kLow, index,
+    writeName(buffer, layout.ll, NamePart::kLow, index,
               bulkNameLength(bulk, NamePart::kLow, index));
     writeObjectValues(buffer, kind, bulkValues(bulk, index));
 }

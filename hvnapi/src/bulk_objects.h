@@ -22,6 +22,6 @@ std::uint32_t bulkNameLength(const BulkRun& bulk, NamePart part, std::uint64_t i
 char16_t bulkNameChar(NamePart part, std::uint64_t index, std::uint32_t position);
 
 /// Writes generated object `index`, names and numeric fields, into an object reply.
-void writeGeneratedObject(void* buffer, ObjectKind kind, const BulkRun& bulk, std::uint64_t index);
+void writeGeneratedObject(void* buffer, QueryKind kind, const BulkRun& bulk, std::uint64_t index);
 
 }  // namespace hvnsim

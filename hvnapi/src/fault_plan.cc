@@ -1,32 +1,53 @@
 #include "fault_plan.h"
 
-#include <algorithm>
+#include <map>
 
 namespace hvnsim {
 
-FaultPlan makeFaultPlan(const std::vector<FailRule>& rules) {
-    FaultPlan plan;
-    for (const FailRule& rule : rules) {
-        plan.rules[static_cast<std::size_t>(rule.op)].push_back(rule);
+namespace {
+
+// Rules of any kind for the same call of an operation share one plan.
+using PlansByCall = std::array<std::map<std::uint64_t, CallPlan>, kOpCount>;
+
+CallPlan& planOf(PlansByCall& plans, Op op, std::uint32_t call) {
+    CallPlan& plan = plans[static_cast<std::size_t>(op)][call];
+    plan.call = call;
+    return plan;
+}
+
+}  // namespace
+
+FaultPlan makeFaultPlan(const Inventory& inventory) {
+    PlansByCall plans;
+    for (const FailRule& rule : inventory.failRules) {
+        planOf(plans, rule.op, rule.call).rc = rule.rc;
     }
-    for (std::vector<FailRule>& list : plan.rules) {
-        std::sort(list.begin(), list.end(),
-                  [](const FailRule& a, const FailRule& b) { return a.call < b.call; });
+    for (const SignalRule& rule : inventory.signalRules) {
+        planOf(plans, rule.op, rule.call).signal = rule.signal;
+    }
+    for (const CommandLineRule& rule : inventory.commandLineRules) {
+        planOf(plans, rule.op, rule.call).commandLine = true;
+    }
+    FaultPlan plan;
+    for (std::size_t i = 0; i < kOpCount; ++i) {
+        for (const auto& entry : plans[i]) {
+            plan.planned[i].push_back(entry.second);
+        }
     }
     return plan;
 }
 
-std::optional<std::int16_t> countCall(FaultPlan& plan, Op op) {
-    // Counters only grow and the rules are sorted, so one cursor per
-    // operation finds the next rule without a search on the hot path.
+const CallPlan* countCall(FaultPlan& plan, Op op) {
+    // Counters only grow and the plans are sorted, so one cursor per
+    // operation finds the next plan without a search on the hot path.
     const auto i = static_cast<std::size_t>(op);
     const std::uint64_t call = ++plan.calls[i];
-    const std::vector<FailRule>& list = plan.rules[i];
+    const std::vector<CallPlan>& list = plan.planned[i];
     std::size_t& next = plan.next[i];
     if (next < list.size() && list[next].call == call) {
-        return list[next++].rc;
+        return &list[next++];
     }
-    return std::nullopt;
+    return nullptr;
 }
 
 }  // namespace hvnsim

@@ -1,5 +1,5 @@
-// Counts the calls of each operation over the process and injects the
-// answers the inventory's fail lines ask for.
+// Counts the calls of each operation over the process and finds what the
+// inventory's fail, signal and cmdline lines ask of each call.
 #pragma once
 
 #include <array>
@@ -11,17 +11,26 @@
 
 namespace hvnsim {
 
-/// Call counters and the pending fail rules of each operation, sorted by call.
+/// What one call is to do besides its work.
+struct CallPlan {
+    std::uint64_t call = 0;          ///< which call of its operation this is, from 1
+    std::optional<std::int16_t> rc;  ///< the answer to give instead of doing the work
+    int signal = 0;                  ///< a signal to raise during the call, 0 for none
+    bool commandLine = false;        ///< write the process's command line into the trace
+};
+
+/// Call counters and the planned calls of each operation, sorted by call.
 struct FaultPlan {
     std::array<std::uint64_t, kOpCount> calls{};
-    std::array<std::vector<FailRule>, kOpCount> rules;
+    std::array<std::vector<CallPlan>, kOpCount> planned;
     std::array<std::size_t, kOpCount> next{};
 };
 
-/// Builds a plan with all counters at zero.
-FaultPlan makeFaultPlan(const std::vector<FailRule>& rules);
+/// Builds a plan from the inventory's rules with all counters at zero.
+FaultPlan makeFaultPlan(const Inventory& inventory);
 
-/// Counts one call of `op`; returns the code to answer instead when a rule names this call.
-std::optional<std::int16_t> countCall(FaultPlan& plan, Op op);
+/// Counts one call of `op` and returns its plan, or null when no rule names this call (the
+/// usual case: nothing is built or copied for it).
+const CallPlan* countCall(FaultPlan& plan, Op op);
 
 }  // namespace hvnsim

@@ -91,12 +91,27 @@ struct FailRule {
     std::int16_t rc = 0;
 };
 
+/// A signal raised in the calling process during the `call`th call (from 1) of `op`.
+struct SignalRule {
+    Op op = Op::kSetUp;
+    std::uint32_t call = 1;
+    int signal = 0;
+};
+
+/// The calling process's command line written into the trace at the `call`th call of `op`.
+struct CommandLineRule {
+    Op op = Op::kSetUp;
+    std::uint32_t call = 1;
+};
+
 /// A whole simulated server.
 struct Inventory {
     LibraryVersion library;
     std::vector<Administrator> admins;
     std::vector<Node> nodes;
     std::vector<FailRule> failRules;
+    std::vector<SignalRule> signalRules;
+    std::vector<CommandLineRule> commandLineRules;
     std::map<std::int16_t, std::u16string> texts;
 };
 

@@ -9,10 +9,6 @@ namespace hvnsim {
 
 namespace {
 
-std::string quoted(std::u16string_view text) {
-    return "\"" + utf16ToUtf8(text) + "\"";
-}
-
 std::string rangeOf(unsigned width) {
     const std::uint64_t top = (std::uint64_t{1} << width) - 1;
     const std::uint64_t bottom = std::uint64_t{1} << (width - 1);
@@ -25,16 +21,23 @@ std::uint32_t readNumber(const std::u16string& value, std::string_view key, unsi
         case NumberFault::kNone:
             return number.bits;
         case NumberFault::kSyntax:
-            throw LineFault{"bad number " + quoted(value) + " for key \"" + std::string(key) +
-                            "\""};
+            throw LineFault{"bad number " + quoted(value) + " for key " + quoted(key)};
         case NumberFault::kRange:
             break;
     }
-    throw LineFault{"number " + quoted(value) + " out of range for key \"" + std::string(key) +
-                    "\" (" + rangeOf(width) + ")"};
+    throw LineFault{"number " + quoted(value) + " out of range for key " + quoted(key) + " (" +
+                    rangeOf(width) + ")"};
 }
 
 }  // namespace
+
+std::string quoted(std::u16string_view text) {
+    return "\"" + utf16ToUtf8(text) + "\"";
+}
+
+std::string quoted(std::string_view text) {
+    return "\"" + std::string(text) + "\"";
+}
 
 bool sameText(std::u16string_view wide, std::string_view ascii) {
     return wide.size() == ascii.size() && std::equal(ascii.begin(), ascii.end(), wide.begin());
@@ -46,8 +49,7 @@ void checkKeys(const LexedLine& line, std::initializer_list<std::string_view> al
         const bool known = std::any_of(allowed.begin(), allowed.end(),
                                        [&](std::string_view k) { return sameText(key, k); });
         if (!known) {
-            throw LineFault{"unknown key " + quoted(key) + " for \"" + utf16ToUtf8(line.directive) +
-                            "\""};
+            throw LineFault{"unknown key " + quoted(key) + " for " + quoted(line.directive)};
         }
         for (std::size_t j = 0; j < i; ++j) {
             if (line.fields[j].key == key) {
@@ -69,7 +71,7 @@ const std::u16string* findValue(const LexedLine& line, std::string_view key) {
 const std::u16string& requireValue(const LexedLine& line, std::string_view key) {
     const std::u16string* value = findValue(line, key);
     if (value == nullptr) {
-        throw LineFault{"missing key \"" + std::string(key) + "\""};
+        throw LineFault{"missing key " + quoted(key)};
     }
     return *value;
 }

@@ -35,6 +35,12 @@ std::uint32_t numberOr(const LexedLine& line, std::string_view key, unsigned wid
 /// The number of a required key for a field of `width` bits.
 std::uint32_t requireNumber(const LexedLine& line, std::string_view key, unsigned width);
 
+/// Text in double quotes, as fault messages show a value, key or word.
+std::string quoted(std::u16string_view text);
+
+/// ASCII text in double quotes.
+std::string quoted(std::string_view text);
+
 /// Whether wide text holds exactly the ASCII text `ascii`.
 bool sameText(std::u16string_view wide, std::string_view ascii);
 

@@ -5,6 +5,8 @@
 
 #include "inventory_fields.h"
 #include "line_lexer.h"
+#include "numbers.h"
+#include "process_hooks.h"
 #include "utf.h"
 
 namespace hvnsim {
@@ -23,31 +25,17 @@ struct ParserState {
     std::size_t fileSpace = SIZE_MAX;
 };
 
-std::string quoted(std::u16string_view text) {
-    return "\"" + utf16ToUtf8(text) + "\"";
-}
-
 // Plain decimal digits only, as used inside version, des and length values.
-bool readDecimal(std::u16string_view text, std::uint64_t largest, std::uint32_t& out) {
-    if (text.empty() || text.size() > 10) {
-        return false;
+bool readDecimal(std::u16string_view text, std::uint32_t largest, std::uint32_t& out) {
+    const std::optional<std::uint32_t> value = parseDecimal(text, largest);
+    if (value) {
+        out = *value;
     }
-    std::uint64_t value = 0;
-    for (const char16_t c : text) {
-        if (c < u'0' || c > u'9') {
-            return false;
-        }
-        value = value * 10 + (c - u'0');
-    }
-    if (value > largest) {
-        return false;
-    }
-    out = static_cast<std::uint32_t>(value);
-    return true;
+    return value.has_value();
 }
 
 // Splits "A<sep>B" into two decimals.
-bool readPair(std::u16string_view text, char16_t separator, std::uint64_t largest,
+bool readPair(std::u16string_view text, char16_t separator, std::uint32_t largest,
               std::uint32_t& first, std::uint32_t& second) {
     const std::size_t at = text.find(separator);
     return at != std::u16string_view::npos && readDecimal(text.substr(0, at), largest, first) &&
@@ -59,22 +47,21 @@ std::int16_t endCode(const LexedLine& line, std::string_view key) {
     // The library answers the end code on every call after the last object;
     // 2200 there would keep a caller looping for ever.
     if (code == 2200) {
-        throw LineFault{"end code 2200 for key \"" + std::string(key) +
-                        "\" would never end the reply loop"};
+        throw LineFault{"end code 2200 for key " + quoted(key) + " would never end the reply loop"};
     }
     return code;
 }
 
 Node& currentNode(ParserState& st, std::string_view directive) {
     if (st.node == SIZE_MAX) {
-        throw LineFault{"\"" + std::string(directive) + "\" before any \"node\""};
+        throw LineFault{quoted(directive) + " before any \"node\""};
     }
     return st.inventory.nodes[st.node];
 }
 
 FileSpace& currentFileSpace(ParserState& st, std::string_view directive) {
     if (st.fileSpace == SIZE_MAX) {
-        throw LineFault{"\"" + std::string(directive) + "\" before any \"filespace\""};
+        throw LineFault{quoted(directive) + " before any \"filespace\""};
     }
     return st.inventory.nodes[st.node].fileSpaces[st.fileSpace];
 }
@@ -209,27 +196,57 @@ void parseBulk(ParserState& st, const LexedLine& line) {
     (backup ? fs.backups : fs.archives).push_back(std::move(run));
 }
 
-void parseFail(ParserState& st, const LexedLine& line) {
-    checkKeys(line, {"op", "call", "rc"});
+// The op and call keys that every rule about one call of an operation has.
+template <class Rule>
+Rule readCallRule(const LexedLine& line) {
     const std::u16string& name = requireValue(line, "op");
     const std::optional<Op> op = opFromName(name);
     if (!op) {
         throw LineFault{"unknown operation " + quoted(name)};
     }
-    FailRule rule;
+    Rule rule;
     rule.op = *op;
     rule.call = requireNumber(line, "call", 32);
     if (rule.call == 0) {
         throw LineFault{"call counts from 1"};
     }
-    rule.rc = static_cast<std::int16_t>(requireNumber(line, "rc", 16));
-    for (const FailRule& known : st.inventory.failRules) {
+    return rule;
+}
+
+template <class Rule>
+void addCallRule(std::vector<Rule>& rules, const Rule& rule, std::string_view directive) {
+    for (const Rule& known : rules) {
         if (known.op == rule.op && known.call == rule.call) {
-            throw LineFault{"second \"fail\" rule for call " + std::to_string(rule.call) + " of " +
-                            std::string(opName(rule.op))};
+            throw LineFault{"second " + quoted(directive) + " rule for call " +
+                            std::to_string(rule.call) + " of " + std::string(opName(rule.op))};
         }
     }
-    st.inventory.failRules.push_back(rule);
+    rules.push_back(rule);
+}
+
+void parseFail(ParserState& st, const LexedLine& line) {
+    checkKeys(line, {"op", "call", "rc"});
+    auto rule = readCallRule<FailRule>(line);
+    rule.rc = static_cast<std::int16_t>(requireNumber(line, "rc", 16));
+    addCallRule(st.inventory.failRules, rule, "fail");
+}
+
+void parseSignal(ParserState& st, const LexedLine& line) {
+    checkKeys(line, {"op", "call", "sig"});
+    auto rule = readCallRule<SignalRule>(line);
+    const std::u16string& name = requireValue(line, "sig");
+    const std::optional<int> signal = signalFromName(name);
+    if (!signal) {
+        throw LineFault{"unknown signal " + quoted(name) + " (expected one of " + signalNames() +
+                        ")"};
+    }
+    rule.signal = *signal;
+    addCallRule(st.inventory.signalRules, rule, "signal");
+}
+
+void parseCommandLine(ParserState& st, const LexedLine& line) {
+    checkKeys(line, {"op", "call"});
+    addCallRule(st.inventory.commandLineRules, readCallRule<CommandLineRule>(line), "cmdline");
 }
 
 void parseText(ParserState& st, const LexedLine& line) {
@@ -274,6 +291,10 @@ void parseLine(ParserState& st, std::string_view raw) {
         parseBulk(st, line);
     } else if (sameText(word, "fail")) {
         parseFail(st, line);
+    } else if (sameText(word, "signal")) {
+        parseSignal(st, line);
+    } else if (sameText(word, "cmdline")) {
+        parseCommandLine(st, line);
     } else if (sameText(word, "text")) {
         parseText(st, line);
     } else {

@@ -1,5 +1,6 @@
 #include "line_lexer.h"
 
+#include "numbers.h"
 #include "utf.h"
 
 namespace hvnsim {
@@ -23,21 +24,12 @@ bool readHex(std::u16string_view line, std::size_t pos, std::size_t digits, char
     if (line.size() - pos < digits) {
         return false;
     }
-    value = 0;
-    for (std::size_t k = 0; k < digits; ++k) {
-        const char16_t c = line[pos + k];
-        unsigned d = 0;
-        if (c >= u'0' && c <= u'9') {
-            d = c - u'0';
-        } else if (c >= u'a' && c <= u'f') {
-            d = c - u'a' + 10;
-        } else if (c >= u'A' && c <= u'F') {
-            d = c - u'A' + 10;
-        } else {
-            return false;
-        }
-        value = value * 16 + d;
+    // At most 8 digits: the value fits, and is checked against U+10FFFF after.
+    const std::optional<std::uint64_t> read = parseDigits(line.substr(pos, digits), 16);
+    if (!read) {
+        return false;
     }
+    value = static_cast<char32_t>(*read);
     return true;
 }
 

@@ -19,6 +19,35 @@ int digitValue(char16_t c, unsigned base) {
 
 }  // namespace
 
+std::optional<std::uint64_t> parseDigits(std::u16string_view text, unsigned base) {
+    if (text.empty()) {
+        return std::nullopt;
+    }
+    // Saturating just past 32 bits keeps a long run of digits from wrapping
+    // around into something that looks in range.
+    constexpr std::uint64_t kPastAnyField = std::uint64_t{1} << 33;
+    std::uint64_t magnitude = 0;
+    for (const char16_t c : text) {
+        const int digit = digitValue(c, base);
+        if (digit < 0) {
+            return std::nullopt;
+        }
+        magnitude = magnitude * base + static_cast<unsigned>(digit);
+        if (magnitude > kPastAnyField) {
+            magnitude = kPastAnyField;
+        }
+    }
+    return magnitude;
+}
+
+std::optional<std::uint32_t> parseDecimal(std::u16string_view text, std::uint32_t largest) {
+    const std::optional<std::uint64_t> value = parseDigits(text, 10);
+    if (!value || *value > largest) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint32_t>(*value);
+}
+
 FieldNumber parseFieldNumber(std::u16string_view text, unsigned width) {
     bool negative = false;
     if (!text.empty() && text[0] == u'-') {
@@ -30,23 +59,11 @@ FieldNumber parseFieldNumber(std::u16string_view text, unsigned width) {
         base = 16;
         text.remove_prefix(2);
     }
-    if (text.empty()) {
+    const std::optional<std::uint64_t> digits = parseDigits(text, base);
+    if (!digits) {
         return {0, NumberFault::kSyntax};
     }
-    // Saturating just past 32 bits keeps a long run of digits from wrapping
-    // around into something that looks in range.
-    constexpr std::uint64_t kPastAnyField = std::uint64_t{1} << 33;
-    std::uint64_t magnitude = 0;
-    for (const char16_t c : text) {
-        const int digit = digitValue(c, base);
-        if (digit < 0) {
-            return {0, NumberFault::kSyntax};
-        }
-        magnitude = magnitude * base + static_cast<unsigned>(digit);
-        if (magnitude > kPastAnyField) {
-            magnitude = kPastAnyField;
-        }
-    }
+    const std::uint64_t magnitude = *digits;
     const std::uint64_t fieldMask = (std::uint64_t{1} << width) - 1;
     const std::uint64_t largestNegative = std::uint64_t{1} << (width - 1);
     if (negative) {

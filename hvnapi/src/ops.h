@@ -25,6 +25,9 @@ std::int16_t getLibraryVersion(Server& server, hvnVersionRecord* version);
 /// Sets the library up once, refusing a bad inventory, trace file, flag or record.
 std::int16_t setUp(Server& server, std::int32_t mtFlag, const hvnSetUpRecord* record);
 
+/// Remembers the password of a sign-on record, if it has one, so that no trace line shows it.
+void noteSignOnPassword(Server& server, const hvnSignOnRecord* signOn);
+
 /// Signs on; `issued` gets the new handle, and `*handle` is left 0 on a refusal.
 std::int16_t initEx(Server& server, hvnHandle* handle, const hvnSignOnRecord* signOn,
                     const hvnSignOnResult* result, hvnHandle& issued);

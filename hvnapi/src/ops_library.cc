@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 
 #include "ops.h"
 #include "record_io.h"
@@ -10,6 +11,16 @@ namespace hvnsim {
 namespace {
 
 constexpr std::uint16_t kSetUpVersion = 4;
+constexpr std::uint16_t kVersionRecordVersion = 2;
+
+// The four texts of the set-up record: a caller that asks for nothing
+// beyond the defaults leaves them empty.
+constexpr std::array<std::size_t, 4> kSetUpTexts = {
+    offsetof(hvnSetUpRecord, text1),
+    offsetof(hvnSetUpRecord, text2),
+    offsetof(hvnSetUpRecord, text3),
+    offsetof(hvnSetUpRecord, text4),
+};
 
 // HVN_RC_TEXT_CHARS includes the NUL.
 constexpr std::size_t kLongestText = HVN_RC_TEXT_CHARS - 1;
@@ -27,39 +38,19 @@ std::u16string textFor(const Server& server, std::int16_t code) {
     if (code == rc::kTraceFile && !server.traceFault.empty()) {
         return server.traceFault;
     }
-    const char* builtin = builtinText(code);
-    const std::string ascii = builtin != nullptr ? builtin : unknownCodeText(code);
+    const std::string ascii = builtinText(code).value_or(unknownCodeText(code));
     return std::u16string(ascii.begin(), ascii.end());
 }
 
 }  // namespace
 
-std::int16_t phaseGate(const Server& server) {
-    switch (server.phase) {
-        case Phase::kFresh:
-            return rc::kNotSetUp;
-        case Phase::kTornDown:
-            return rc::kTornDown;
-        case Phase::kSetUp:
-            break;
-    }
-    return rc::kOk;
-}
-
-std::int16_t sessionWithOpenQuery(Server& server, hvnHandle handle, Session*& session) {
-    if (const std::int16_t refused = phaseGate(server)) {
-        return refused;
-    }
-    session = findSession(server, handle);
-    if (session == nullptr) {
-        return rc::kUnknownHandle;
-    }
-    return session->queryOpen ? rc::kOk : rc::kNoQuery;
-}
-
 std::int16_t getLibraryVersion(Server& server, hvnVersionRecord* version) {
     if (version == nullptr) {
         return rc::kNullPointer;
+    }
+    if (loadAt<std::uint16_t>(version, offsetof(hvnVersionRecord, stVersion)) !=
+        kVersionRecordVersion) {
+        return rc::kVersionRecord;
     }
     // A broken inventory still gets an answer: the caller asks for the
     // version before anything else and should see the default one.
@@ -96,6 +87,11 @@ std::int16_t setUp(Server& server, std::int32_t mtFlag, const hvnSetUpRecord* re
     }
     if (loadAt<std::uint16_t>(record, offsetof(hvnSetUpRecord, stVersion)) != kSetUpVersion) {
         return rc::kSetUpVersion;
+    }
+    for (const std::size_t text : kSetUpTexts) {
+        if (loadAt<char16_t>(record, text) != u'\0') {
+            return rc::kSetUpTexts;
+        }
     }
     server.phase = Phase::kSetUp;
     return rc::kOk;

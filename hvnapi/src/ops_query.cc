@@ -8,34 +8,14 @@ namespace hvnsim {
 
 namespace {
 
-constexpr std::uint16_t kFileSpaceQueryVersion = 1;
-constexpr std::uint16_t kBackupQueryVersion = 2;
-constexpr std::uint16_t kArchiveQueryVersion = 1;
 constexpr std::uint8_t kAnyState = 0xFF;
 constexpr std::uint8_t kObjectTypeFile = 1;
 
-// Both object query records start with the same three fields.
-static_assert(offsetof(hvnBackupQuery, objName) == offsetof(hvnArchiveQuery, objName));
-static_assert(offsetof(hvnBackupQuery, filter) == offsetof(hvnArchiveQuery, filter));
-
-constexpr std::size_t chars(std::size_t bytes) {
-    return bytes / sizeof(hvnChar);
-}
-
-bool allZero(const void* record, std::size_t offset, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) {
-        if (loadAt<std::uint8_t>(record, offset + i) != 0) {
-            return false;
-        }
-    }
-    return true;
+std::u16string nameField(const hvnObjectName* name, std::size_t offset, std::size_t bytes) {
+    return readWideField(name, offset, wideChars(bytes));
 }
 
 std::int16_t openFileSpaceQuery(Session& session, const void* query) {
-    if (loadAt<std::uint16_t>(query, offsetof(hvnFileSpaceQuery, stVersion)) !=
-        kFileSpaceQueryVersion) {
-        return rc::kQueryVersion;
-    }
     const auto* pattern = loadAt<const hvnChar*>(query, offsetof(hvnFileSpaceQuery, pattern));
     if (pattern == nullptr) {
         return rc::kNullPointer;
@@ -50,13 +30,13 @@ std::int16_t openFileSpaceQuery(Session& session, const void* query) {
 
 // The checks both object queries share: the name record and the filter.
 std::int16_t checkObjectName(const Session& session, const void* query, const FileSpace*& found) {
-    const auto* name = loadAt<const hvnObjectName*>(query, offsetof(hvnBackupQuery, objName));
-    const auto* filter = loadAt<const hvnChar*>(query, offsetof(hvnBackupQuery, filter));
+    const auto* name = loadAt<const hvnObjectName*>(query, kObjectNameAt);
+    const auto* filter = loadAt<const hvnChar*>(query, kObjectFilterAt);
     if (name == nullptr || filter == nullptr) {
         return rc::kNullPointer;
     }
     const std::u16string fsName =
-        readWideField(name, offsetof(hvnObjectName, fsName), chars(sizeof(hvnObjectName::fsName)));
+        nameField(name, offsetof(hvnObjectName, fsName), sizeof(hvnObjectName::fsName));
     const auto known = session.node->fileSpaceIndex.find(fsName);
     if (known == session.node->fileSpaceIndex.end()) {
         found = nullptr;
@@ -64,9 +44,9 @@ std::int16_t checkObjectName(const Session& session, const void* query, const Fi
     }
     found = &session.node->fileSpaces[known->second];
     const std::u16string hl =
-        readWideField(name, offsetof(hvnObjectName, hlName), chars(sizeof(hvnObjectName::hlName)));
+        nameField(name, offsetof(hvnObjectName, hlName), sizeof(hvnObjectName::hlName));
     const std::u16string ll =
-        readWideField(name, offsetof(hvnObjectName, llName), chars(sizeof(hvnObjectName::llName)));
+        nameField(name, offsetof(hvnObjectName, llName), sizeof(hvnObjectName::llName));
     if (hl != u"*" || ll != u"\\*" ||
         loadAt<std::uint8_t>(name, offsetof(hvnObjectName, objType)) != kObjectTypeFile) {
         return rc::kObjectName;
@@ -105,11 +85,8 @@ std::int16_t checkArchiveSelection(const void* query) {
     return rc::kOk;
 }
 
-std::int16_t openObjectQuery(Session& session, const void* query, bool backup) {
-    const std::uint16_t expected = backup ? kBackupQueryVersion : kArchiveQueryVersion;
-    if (loadAt<std::uint16_t>(query, 0) != expected) {
-        return rc::kQueryVersion;
-    }
+std::int16_t openObjectQuery(Session& session, const void* query, QueryKind kind) {
+    const bool backup = kind == QueryKind::kBackup;
     const FileSpace* fs = nullptr;
     if (const std::int16_t refused = checkObjectName(session, query, fs)) {
         return refused;
@@ -119,7 +96,7 @@ std::int16_t openObjectQuery(Session& session, const void* query, bool backup) {
         return refused;
     }
     session.query = OpenQuery{};
-    session.query.kind = backup ? QueryKind::kBackup : QueryKind::kArchive;
+    session.query.kind = kind;
     session.query.fileSpace = fs;
     session.query.endCode = backup ? fs->backupEnd : fs->archiveEnd;
     session.queryOpen = true;
@@ -139,15 +116,20 @@ std::int16_t beginQuery(Server& server, hvnHandle handle, std::int32_t type, con
     if (session->queryOpen) {
         return rc::kQueryOpen;
     }
-    if (type != HVN_QUERY_FILESPACE && type != HVN_QUERY_BACKUP && type != HVN_QUERY_ARCHIVE) {
+    const std::optional<QueryKind> kind = kindOfQueryType(type);
+    if (!kind) {
         return rc::kQueryType;
     }
     if (query == nullptr) {
         return rc::kNullPointer;
     }
-    const std::int16_t rc = type == HVN_QUERY_FILESPACE
+    // Every query record starts with its structure version.
+    if (loadAt<std::uint16_t>(query, 0) != factsOf(*kind).queryVersion) {
+        return rc::kQueryVersion;
+    }
+    const std::int16_t rc = *kind == QueryKind::kFileSpace
                                 ? openFileSpaceQuery(*session, query)
-                                : openObjectQuery(*session, query, type == HVN_QUERY_BACKUP);
+                                : openObjectQuery(*session, query, *kind);
     if (rc == rc::kOk) {
         session->query.record = query;
         session->query.recordVersion = loadAt<std::uint16_t>(query, 0);

@@ -11,23 +11,6 @@ namespace {
 
 constexpr std::uint16_t kReplyBlockVersion = 2;
 
-struct ReplyRecord {
-    std::uint16_t version;
-    std::uint32_t size;
-};
-
-ReplyRecord recordOf(QueryKind kind) {
-    switch (kind) {
-        case QueryKind::kFileSpace:
-            return {4, sizeof(hvnFileSpaceReply)};
-        case QueryKind::kBackup:
-            return {6, sizeof(hvnBackupReply)};
-        case QueryKind::kArchive:
-            break;
-    }
-    return {5, sizeof(hvnArchiveReply)};
-}
-
 std::int16_t nextFileSpace(const Session& session, OpenQuery& query, void* buffer) {
     const std::vector<FileSpace>& all = session.node->fileSpaces;
     while (query.position < all.size()) {
@@ -42,10 +25,9 @@ std::int16_t nextFileSpace(const Session& session, OpenQuery& query, void* buffe
 }
 
 std::int16_t nextObject(OpenQuery& query, void* buffer) {
-    const bool backup = query.kind == QueryKind::kBackup;
-    const ObjectKind kind = backup ? ObjectKind::kBackup : ObjectKind::kArchive;
+    const QueryKind kind = query.kind;
     const std::vector<ObjectRun>& runs =
-        backup ? query.fileSpace->backups : query.fileSpace->archives;
+        kind == QueryKind::kBackup ? query.fileSpace->backups : query.fileSpace->archives;
     while (query.position < runs.size()) {
         const ObjectRun& run = runs[query.position];
         if (!run.generated) {
@@ -82,11 +64,11 @@ std::int16_t getNextQObj(Server& server, hvnHandle handle, const hvnReplyBlock* 
         return rc::kNullPointer;
     }
     OpenQuery& query = session->query;
-    const ReplyRecord record = recordOf(query.kind);
-    if (loadAt<std::uint32_t>(reply, offsetof(hvnReplyBlock, bufferLen)) < record.size) {
+    const KindFacts& facts = factsOf(query.kind);
+    if (loadAt<std::uint32_t>(reply, offsetof(hvnReplyBlock, bufferLen)) < facts.replySize) {
         return rc::kBufferShort;
     }
-    if (loadAt<std::uint16_t>(buffer, 0) != record.version) {
+    if (loadAt<std::uint16_t>(buffer, 0) != facts.replyVersion) {
         return rc::kReplyVersion;
     }
     if (query.ended) {

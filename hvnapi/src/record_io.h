@@ -27,6 +27,9 @@ void storeAt(void* record, std::size_t offset, T value) {
     std::memcpy(static_cast<unsigned char*>(record) + offset, &value, sizeof value);
 }
 
+/// Whether `count` bytes of a record from `offset` on are all zero.
+bool allZero(const void* record, std::size_t offset, std::size_t count);
+
 /// Reads a caller's zero-terminated wide text (the pointer need not be aligned).
 std::u16string readWideText(const hvnChar* text);
 

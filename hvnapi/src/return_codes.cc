@@ -1,5 +1,7 @@
 #include "return_codes.h"
 
+#include "record_kinds.h"
+
 namespace hvnsim {
 
 namespace {
@@ -34,13 +36,7 @@ constexpr CodeText kTexts[] = {
     {rc::kQueryOpen, "HVNSIM: a query is already open on this session"},
     {rc::kNoQuery, "HVNSIM: no query is open on this session"},
     {rc::kQueryType, "HVNSIM: unknown query type"},
-    {rc::kQueryVersion,
-     "HVNSIM: unknown query record structure version (file space 1, backup 2, archive 1)"},
     {rc::kReplyBlockVersion, "HVNSIM: unknown reply block structure version (expected 2)"},
-    {rc::kReplyVersion,
-     "HVNSIM: unknown reply record structure version (file space 4, backup 6, archive 5)"},
-    {rc::kBufferShort,
-     "HVNSIM: reply buffer too short (file space 2666, backup 5442, archive 5647 bytes)"},
     {rc::kUnknownFileSpace, "HVNSIM: object query names no file space of the signed-on node"},
     {rc::kObjectName,
      "HVNSIM: object query name not supported (expected high-level \"*\", low-level \"\\*\", "
@@ -56,17 +52,66 @@ constexpr CodeText kTexts[] = {
     {rc::kTraceFile, "HVNSIM: the trace file could not be opened"},
     {rc::kQueryRecordGone,
      "HVNSIM: sign-off found the open query's record changed (released before sign-off?)"},
+    {rc::kVersionRecord, "HVNSIM: unknown version record structure version (expected 2)"},
+    {rc::kAppLevel, "HVNSIM: sign-on refused: the application version must be 5.3.0.0"},
+    {rc::kSignOnZero74,
+     "HVNSIM: sign-on refused: the 16-bit field at offset 74 of the sign-on record must be 0"},
+    {rc::kSignOnOne76,
+     "HVNSIM: sign-on refused: the 32-bit field at offset 76 of the sign-on record must be 1"},
+    {rc::kSignOnZeroTail,
+     "HVNSIM: sign-on refused: bytes 80 to 100 of the sign-on record must be 0"},
+    {rc::kSignOnTexts,
+     "HVNSIM: sign-on refused: the texts at offsets 18, 26, 58 and 66 of the sign-on record must "
+     "be empty"},
+    {rc::kAppName, "HVNSIM: sign-on refused: the application name must be \"API Test1\""},
+    {rc::kSignOnResult, "HVNSIM: sign-on refused: the result record must be all zero"},
+    {rc::kSetUpTexts, "HVNSIM: the texts of the set-up record must be empty"},
 };
+
+// Texts that name a fact of each kind of query, taken from the table that
+// the checks themselves use.
+struct PerKindText {
+    std::int16_t code;
+    const char* lead;
+    std::uint32_t (*fact)(const KindFacts&);
+    const char* unit;
+};
+
+constexpr PerKindText kPerKindTexts[] = {
+    {rc::kQueryVersion, "HVNSIM: unknown query record structure version",
+     [](const KindFacts& k) -> std::uint32_t { return k.queryVersion; }, ""},
+    {rc::kReplyVersion, "HVNSIM: unknown reply record structure version",
+     [](const KindFacts& k) -> std::uint32_t { return k.replyVersion; }, ""},
+    {rc::kBufferShort, "HVNSIM: reply buffer too short",
+     [](const KindFacts& k) -> std::uint32_t { return k.replySize; }, " bytes"},
+};
+
+// "LEAD (file space F, backup B, archive A UNIT)"
+std::string perKindText(const PerKindText& entry) {
+    std::string text = std::string(entry.lead) + " (";
+    for (const KindFacts& kind : allKinds()) {
+        if (kind.kind != allKinds().front().kind) {
+            text += ", ";
+        }
+        text += std::string(kind.name) + " " + std::to_string(entry.fact(kind));
+    }
+    return text + entry.unit + ")";
+}
 
 }  // namespace
 
-const char* builtinText(std::int16_t code) {
+std::optional<std::string> builtinText(std::int16_t code) {
     for (const CodeText& entry : kTexts) {
         if (entry.code == code) {
             return entry.text;
         }
     }
-    return nullptr;
+    for (const PerKindText& entry : kPerKindTexts) {
+        if (entry.code == code) {
+            return perKindText(entry);
+        }
+    }
+    return std::nullopt;
 }
 
 std::string unknownCodeText(std::int16_t code) {

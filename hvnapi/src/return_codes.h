@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace hvnsim::rc {
@@ -38,13 +39,22 @@ inline constexpr std::int16_t kArchiveSelection = 9025;   ///< archive ranges or
 inline constexpr std::int16_t kInternal = 9026;           ///< the simulator itself failed
 inline constexpr std::int16_t kTraceFile = 9027;          ///< the trace file could not be opened
 inline constexpr std::int16_t kQueryRecordGone = 9028;    ///< open query's record gone at sign-off
+inline constexpr std::int16_t kVersionRecord = 9029;      ///< version record version not 2
+inline constexpr std::int16_t kAppLevel = 9030;           ///< application version not 5.3.0.0
+inline constexpr std::int16_t kSignOnZero74 = 9031;       ///< sign-on 16-bit field at 74 not 0
+inline constexpr std::int16_t kSignOnOne76 = 9032;        ///< sign-on 32-bit field at 76 not 1
+inline constexpr std::int16_t kSignOnZeroTail = 9033;     ///< sign-on bytes 80..100 not all 0
+inline constexpr std::int16_t kSignOnTexts = 9034;        ///< sign-on unnamed texts not empty
+inline constexpr std::int16_t kAppName = 9035;            ///< application name not "API Test1"
+inline constexpr std::int16_t kSignOnResult = 9036;       ///< sign-on result record not all 0
+inline constexpr std::int16_t kSetUpTexts = 9037;         ///< set-up record texts not empty
 
 }  // namespace hvnsim::rc
 
 namespace hvnsim {
 
-/// The built-in text of a code, or null for a code the library has no text for.
-const char* builtinText(std::int16_t code);
+/// The built-in text of a code, or nullopt for a code the library has no text for.
+std::optional<std::string> builtinText(std::int16_t code);
 
 /// The text for a code without one of its own, e.g. "HVNSIM: return code 1234".
 std::string unknownCodeText(std::int16_t code);

@@ -1,7 +1,11 @@
 #include "server.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -16,34 +20,55 @@ namespace {
 
 constexpr std::string_view kDemoSource = "(built-in demo)";
 
-// File names are bytes; show them as UTF-8 when they are, byte for byte
-// otherwise, rather than refuse to name the file.
-std::u16string wideFromBytes(std::string_view bytes) {
-    if (std::optional<std::u16string> decoded = utf8ToUtf16(bytes)) {
-        return *decoded;
-    }
-    return std::u16string(bytes.begin(), bytes.end());
+std::string systemReason(const char* what, int error) {
+    return std::string(what) + ": " + std::strerror(error);
 }
 
+// Reads a regular file of at most kLargestInventory bytes. The file is opened
+// without waiting for a writer, so a FIFO is refused rather than waited on,
+// and a device that never ends (/dev/zero) is refused before a byte is read.
 bool readWholeFile(const char* path, std::string& text, std::string& reason) {
-    std::FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) {
-        reason = std::string("cannot open the file: ") + std::strerror(errno);
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        reason = systemReason("cannot open the file", errno);
         return false;
     }
-    char chunk[65536];
-    std::size_t n = 0;
-    while ((n = std::fread(std::data(chunk), 1, sizeof chunk, file)) > 0) {
-        text.append(std::data(chunk), n);
+    struct stat info {};
+    bool ok = ::fstat(fd, &info) == 0;
+    if (!ok) {
+        reason = systemReason("cannot read the file", errno);
+    } else if (!S_ISREG(info.st_mode)) {
+        ok = false;
+        reason = "cannot read the file: not a regular file";
     }
-    const bool failed = std::ferror(file) != 0;
-    const int error = errno;
-    (void)std::fclose(file);  // read-only: nothing is lost when the close fails
-    if (failed) {
-        reason = std::string("cannot read the file: ") + std::strerror(error);
-        return false;
+    // The size from fstat is only a hint (the file may grow while it is read,
+    // or, under /proc, say 0): the read itself stops one byte past the bound.
+    const std::string tooLarge =
+        "cannot read the file: larger than " + std::to_string(kLargestInventory) + " bytes";
+    if (ok && static_cast<std::uint64_t>(info.st_size) > kLargestInventory) {
+        ok = false;
+        reason = tooLarge;
     }
-    return true;
+    std::array<char, 65536> chunk{};
+    while (ok) {
+        const ssize_t n = ::read(fd, chunk.data(), chunk.size());
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            ok = false;
+            reason = systemReason("cannot read the file", errno);
+        } else if (n == 0) {
+            break;
+        } else if (text.size() + static_cast<std::size_t>(n) > kLargestInventory) {
+            ok = false;
+            reason = tooLarge;
+        } else {
+            text.append(chunk.data(), static_cast<std::size_t>(n));
+        }
+    }
+    ::close(fd);  // read-only: nothing is lost when the close fails
+    return ok;
 }
 
 std::string environmentValue(const char* name) {
@@ -73,7 +98,10 @@ void applyInventory(Server& server, std::string_view text, std::string_view sour
     }
     server.inventory = std::move(parsed.inventory);
     server.inventoryOk = true;
-    server.faults = makeFaultPlan(server.inventory.failRules);
+    server.faults = makeFaultPlan(server.inventory);
+    for (const Administrator& admin : server.inventory.admins) {
+        server.secrets.add(admin.password);
+    }
 }
 
 }  // namespace

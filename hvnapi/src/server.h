@@ -10,15 +10,14 @@
 #include "fault_plan.h"
 #include "hvnapi.h"
 #include "inventory.h"
+#include "record_kinds.h"
 #include "trace_file.h"
+#include "trace_lines.h"
 
 namespace hvnsim {
 
 /// Where the library stands between hvnSetUp and hvnTearDown.
 enum class Phase { kFresh, kSetUp, kTornDown };
-
-/// What an open query walks through.
-enum class QueryKind { kFileSpace, kBackup, kArchive };
 
 /// An open query and how far its replies have got.
 struct OpenQuery {
@@ -54,7 +53,13 @@ struct Server {
     std::unordered_map<hvnHandle, Session> sessions;
     hvnHandle nextHandle = 1;
     FaultPlan faults;
+    /// The inventory's passwords and every one a sign-on record has carried.
+    Secrets secrets;
 };
+
+/// The largest inventory file the library reads; a larger one, or one that is
+/// not a regular file, is refused as unreadable without being read.
+inline constexpr std::size_t kLargestInventory = std::size_t{64} << 20;
 
 /// The process's simulated server; hold serverMutex() while using it.
 Server& theServer();

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "record_io.h"
+#include "record_kinds.h"
 #include "utf.h"
 
 namespace hvnsim {
@@ -107,15 +108,29 @@ std::optional<std::u16string> textAt(const hvnChar* text) {
     return readWideText(text);
 }
 
-void appendField(std::string& out, std::string_view key,
-                 const std::optional<std::u16string>& text) {
+void appendField(std::string& out, std::string_view key, const std::optional<std::u16string>& text,
+                 const Secrets& secrets) {
     out.push_back(' ');
     out += key;
     out.push_back('=');
-    appendTraceValue(out, text ? &*text : nullptr);
+    if (text && secrets.hides(*text)) {
+        out += kHiddenPassword;
+    } else {
+        appendTraceValue(out, text ? &*text : nullptr);
+    }
 }
 
 }  // namespace
+
+void Secrets::add(std::u16string_view password) {
+    if (!hides(password)) {
+        passwords_.emplace_back(password);
+    }
+}
+
+bool Secrets::hides(std::u16string_view text) const {
+    return std::find(passwords_.begin(), passwords_.end(), text) != passwords_.end();
+}
 
 void appendTraceValue(std::string& out, const std::u16string* text) {
     if (text == nullptr) {
@@ -135,7 +150,8 @@ std::string traceSetUp(std::int32_t mtFlag, std::int16_t rc) {
     return withRc("hvnSetUp mtFlag=" + std::to_string(mtFlag), rc);
 }
 
-std::string traceInitEx(const hvnSignOnRecord* signOn, hvnHandle issued, std::int16_t rc) {
+std::string traceInitEx(const hvnSignOnRecord* signOn, hvnHandle issued, std::int16_t rc,
+                        const Secrets& secrets) {
     std::string line = "hvnInitEx";
     std::optional<std::u16string> node;
     std::optional<std::u16string> admin;
@@ -143,29 +159,28 @@ std::string traceInitEx(const hvnSignOnRecord* signOn, hvnHandle issued, std::in
         node = textAt(loadAt<hvnChar*>(signOn, offsetof(hvnSignOnRecord, nodeName)));
         admin = textAt(loadAt<hvnChar*>(signOn, offsetof(hvnSignOnRecord, adminId)));
     }
-    appendField(line, "node", node);
-    appendField(line, "admin", admin);
+    appendField(line, "node", node, secrets);
+    appendField(line, "admin", admin, secrets);
     line += " handle=" + std::to_string(issued);
     return withRc(std::move(line), rc);
 }
 
-std::string traceBeginQuery(hvnHandle handle, std::int32_t type, const void* query,
-                            std::int16_t rc) {
+std::string traceBeginQuery(hvnHandle handle, std::int32_t type, const void* query, std::int16_t rc,
+                            const Secrets& secrets) {
     std::string line =
         "hvnBeginQuery handle=" + std::to_string(handle) + " type=" + std::to_string(type);
-    if (query != nullptr && type == HVN_QUERY_FILESPACE) {
+    const std::optional<QueryKind> kind = kindOfQueryType(type);
+    if (query != nullptr && kind == QueryKind::kFileSpace) {
         appendField(line, "pattern",
-                    textAt(loadAt<hvnChar*>(query, offsetof(hvnFileSpaceQuery, pattern))));
-    } else if (query != nullptr && (type == HVN_QUERY_BACKUP || type == HVN_QUERY_ARCHIVE)) {
-        // Both object queries keep the name record pointer at the same offset.
-        static_assert(offsetof(hvnBackupQuery, objName) == offsetof(hvnArchiveQuery, objName));
-        const auto* name = loadAt<hvnObjectName*>(query, offsetof(hvnBackupQuery, objName));
+                    textAt(loadAt<hvnChar*>(query, offsetof(hvnFileSpaceQuery, pattern))), secrets);
+    } else if (query != nullptr && kind) {
+        const auto* name = loadAt<hvnObjectName*>(query, kObjectNameAt);
         std::optional<std::u16string> fs;
         if (name != nullptr) {
             fs = readWideField(name, offsetof(hvnObjectName, fsName),
-                               sizeof(hvnObjectName::fsName) / sizeof(hvnChar));
+                               wideChars(sizeof(hvnObjectName::fsName)));
         }
-        appendField(line, "fs", fs);
+        appendField(line, "fs", fs, secrets);
     }
     return withRc(std::move(line), rc);
 }
@@ -181,6 +196,31 @@ std::string traceReturnCodeText(hvnHandle handle, std::int16_t code, std::int16_
 
 std::string traceTearDown(std::int32_t mtFlag, std::int16_t rc) {
     return withRc("hvnTearDown mtFlag=" + std::to_string(mtFlag), rc);
+}
+
+std::string traceSignal(std::string_view op, std::uint64_t call, std::string_view signal) {
+    return "signal op=" + std::string(op) + " call=" + std::to_string(call) +
+           " sig=" + std::string(signal);
+}
+
+std::string traceCommandLine(const std::vector<std::string>& arguments, const Secrets& secrets) {
+    std::string line = "cmdline";
+    for (const std::string& argument : arguments) {
+        line.push_back(' ');
+        // The caller may have decoded its arguments as UTF-8 or byte for
+        // byte; a password is hidden whichever way it was read.
+        const std::u16string asText = wideFromBytes(argument);
+        const std::u16string asBytes = latin1ToUtf16(argument);
+        if (secrets.hides(asText) || secrets.hides(asBytes)) {
+            line += kHiddenPassword;
+        } else if (!asText.empty() && asText[0] == u'<') {
+            // Quoted, so that no argument can pass for a hidden password.
+            appendQuoted(line, asText);
+        } else {
+            appendTraceValue(line, &asText);
+        }
+    }
+    return line;
 }
 
 }  // namespace hvnsim

@@ -5,10 +5,27 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "hvnapi.h"
 
 namespace hvnsim {
+
+/// The passwords the library knows, which no trace line may show.
+class Secrets {
+  public:
+    /// Adds a password to hide (once).
+    void add(std::u16string_view password);
+
+    /// Whether a text is one of the passwords.
+    [[nodiscard]] bool hides(std::u16string_view text) const;
+
+  private:
+    std::vector<std::u16string> passwords_;
+};
+
+/// What a trace line shows in place of a password.
+inline constexpr std::string_view kHiddenPassword = "<password>";
 
 /// Appends text as a trace value: bare when it is safe to, else quoted with the inventory's
 /// escapes; `(null)` when there is no text at all.
@@ -20,12 +37,20 @@ std::string traceGetLibraryVersion(std::int16_t rc);
 /// hvnSetUp mtFlag=N rc=N
 std::string traceSetUp(std::int32_t mtFlag, std::int16_t rc);
 
-/// hvnInitEx node=T admin=T handle=N rc=N (never the password)
-std::string traceInitEx(const hvnSignOnRecord* signOn, hvnHandle issued, std::int16_t rc);
+/// hvnInitEx node=T admin=T handle=N rc=N (never the password field; a text equal to a
+/// password is shown as <password>)
+std::string traceInitEx(const hvnSignOnRecord* signOn, hvnHandle issued, std::int16_t rc,
+                        const Secrets& secrets);
 
-/// hvnBeginQuery handle=N type=N [pattern=T | fs=T] rc=N
-std::string traceBeginQuery(hvnHandle handle, std::int32_t type, const void* query,
-                            std::int16_t rc);
+/// hvnBeginQuery handle=N type=N [pattern=T | fs=T] rc=N (a password shown as <password>)
+std::string traceBeginQuery(hvnHandle handle, std::int32_t type, const void* query, std::int16_t rc,
+                            const Secrets& secrets);
+
+/// signal op=OP call=N sig=NAME, written before the call's own line when the signal is raised
+std::string traceSignal(std::string_view op, std::uint64_t call, std::string_view signal);
+
+/// cmdline ARG ARG ..., each argument a trace value, a password as <password>
+std::string traceCommandLine(const std::vector<std::string>& arguments, const Secrets& secrets);
 
 /// NAME handle=N rc=N, for hvnGetNextQObj, hvnEndQuery and hvnTerminate
 std::string traceHandleCall(std::string_view name, hvnHandle handle, std::int16_t rc);

@@ -57,6 +57,22 @@ std::optional<std::u16string> utf8ToUtf16(std::string_view in) {
     return out;
 }
 
+std::u16string latin1ToUtf16(std::string_view in) {
+    std::u16string out;
+    out.reserve(in.size());
+    for (const char c : in) {
+        out.push_back(static_cast<char16_t>(static_cast<unsigned char>(c)));
+    }
+    return out;
+}
+
+std::u16string wideFromBytes(std::string_view bytes) {
+    if (std::optional<std::u16string> decoded = utf8ToUtf16(bytes)) {
+        return *decoded;
+    }
+    return latin1ToUtf16(bytes);
+}
+
 void appendUtf8(std::string& out, std::u16string_view in) {
     for (std::size_t i = 0; i < in.size(); ++i) {
         char32_t cp = in[i];

@@ -14,6 +14,14 @@ void appendCodePoint(std::u16string& out, char32_t codePoint);
 /// Decodes UTF-8; nullopt for malformed, overlong, surrogate or out-of-range sequences.
 std::optional<std::u16string> utf8ToUtf16(std::string_view in);
 
+/// Decodes bytes as ISO 8859-1: each byte one character.
+std::u16string latin1ToUtf16(std::string_view in);
+
+/// Decodes bytes as UTF-8 when they are, byte for byte (ISO 8859-1) otherwise, for names
+/// the system hands over as bytes (file names, arguments) that must be shown rather than
+/// refused.
+std::u16string wideFromBytes(std::string_view bytes);
+
 /// Appends wide text as UTF-8; an unpaired surrogate becomes U+FFFD.
 void appendUtf8(std::string& out, std::u16string_view in);
 

@@ -72,6 +72,7 @@ TEST(FaultInjection, ReturnCodeTextWritesNothing) {
 TEST(FaultInjection, LibraryVersionLeavesTheRecordAlone) {
     start("fail op=hvnGetLibraryVersion call=1 rc=12\n");
     hvnVersionRecord version{};
+    version.stVersion = 2;
     EXPECT_EQ(hvnGetLibraryVersion(&version), 12);
     EXPECT_EQ(+version.version, 0);
     EXPECT_EQ(hvnGetLibraryVersion(&version), 0);

@@ -2,6 +2,7 @@
 // directive, values that fill their fields, and the demo server.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fstream>
 #include <sstream>
 
@@ -95,6 +96,27 @@ const FaultCase kFaults[] = {
     {"fail_missing_rc", "fail op=hvnSetUp call=1\n", 1, "missing key \"rc\""},
     {"fail_same_call_twice", "fail op=hvnSetUp call=2 rc=1\nfail op=hvnSetUp call=2 rc=5\n", 2,
      "second \"fail\" rule for call 2 of hvnSetUp"},
+    {"signal_unknown_name", "signal op=hvnInitEx call=1 sig=SIGKILL\n", 1,
+     "unknown signal \"SIGKILL\" (expected one of SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGALRM, "
+     "SIGTERM, SIGUSR1, SIGUSR2, SIGXFSZ)"},
+    {"signal_number_not_name", "signal op=hvnInitEx call=1 sig=2\n", 1,
+     "unknown signal \"2\" (expected one of SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGALRM, "
+     "SIGTERM, SIGUSR1, SIGUSR2, SIGXFSZ)"},
+    {"signal_name_case", "signal op=hvnInitEx call=1 sig=sigint\n", 1,
+     "unknown signal \"sigint\" (expected one of SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGALRM, "
+     "SIGTERM, SIGUSR1, SIGUSR2, SIGXFSZ)"},
+    {"signal_missing_sig", "signal op=hvnInitEx call=1\n", 1, "missing key \"sig\""},
+    {"signal_unknown_op", "signal op=hvnInit call=1 sig=SIGINT\n", 1,
+     "unknown operation \"hvnInit\""},
+    {"signal_call_zero", "signal op=hvnInitEx call=0 sig=SIGINT\n", 1, "call counts from 1"},
+    {"signal_same_call_twice",
+     "signal op=hvnInitEx call=1 sig=SIGINT\nsignal op=hvnInitEx call=1 sig=SIGTERM\n", 2,
+     "second \"signal\" rule for call 1 of hvnInitEx"},
+    {"cmdline_unknown_key", "cmdline op=hvnInitEx call=1 rc=0\n", 1,
+     "unknown key \"rc\" for \"cmdline\""},
+    {"cmdline_missing_call", "cmdline op=hvnInitEx\n", 1, "missing key \"call\""},
+    {"cmdline_same_call_twice", "cmdline op=hvnSetUp call=3\ncmdline op=hvnSetUp call=3\n", 2,
+     "second \"cmdline\" rule for call 3 of hvnSetUp"},
     {"text_twice", "text rc=7 text=a\ntext rc=0x7 text=b\n", 2, "second \"text\" for code 7"},
     {"text_code_range", "text rc=-32769 text=a\n", 1,
      "number \"-32769\" out of range for key \"rc\" (-32768..65535)"},
@@ -201,6 +223,25 @@ TEST(Parser, ValuesFillTheirFields) {
     EXPECT_EQ(inv.failRules[0].call, 0xFFFFFFFFu);
     EXPECT_EQ(inv.failRules[0].rc, -1);
     EXPECT_EQ(inv.texts.at(-1), u"");
+}
+
+TEST(Parser, RulesOfDifferentKindsMayNameTheSameCall) {
+    const Inventory inv = parsed(
+        "fail op=hvnInitEx call=2 rc=7\n"
+        "signal op=hvnInitEx call=2 sig=SIGXFSZ\n"
+        "signal op=hvnTearDown call=0x1 sig=SIGHUP\n"
+        "cmdline op=hvnInitEx call=2\n");
+    ASSERT_EQ(inv.signalRules.size(), 2u);
+    EXPECT_EQ(inv.signalRules[0].op, hvnsim::Op::kInitEx);
+    EXPECT_EQ(inv.signalRules[0].call, 2u);
+    EXPECT_EQ(inv.signalRules[0].signal, SIGXFSZ);
+    EXPECT_EQ(inv.signalRules[1].op, hvnsim::Op::kTearDown);
+    EXPECT_EQ(inv.signalRules[1].call, 1u);
+    EXPECT_EQ(inv.signalRules[1].signal, SIGHUP);
+    ASSERT_EQ(inv.commandLineRules.size(), 1u);
+    EXPECT_EQ(inv.commandLineRules[0].op, hvnsim::Op::kInitEx);
+    EXPECT_EQ(inv.commandLineRules[0].call, 2u);
+    EXPECT_EQ(inv.failRules.size(), 1u);
 }
 
 TEST(Parser, VersionNoneReportsNothing) {

@@ -28,6 +28,23 @@ std::int16_t setUpWith(std::int32_t flag, std::uint16_t version) {
     return hvnSetUp(flag, &record);
 }
 
+std::int16_t setUpChanged(const std::function<void(hvnSetUpRecord&)>& change) {
+    hvnSetUpRecord record{};
+    record.stVersion = 4;
+    change(record);
+    return hvnSetUp(1, &record);
+}
+
+std::int16_t versionWith(std::uint16_t structureVersion) {
+    hvnVersionRecord version{};
+    version.stVersion = structureVersion;
+    const std::int16_t rc = hvnGetLibraryVersion(&version);
+    // A refused record is left as the caller set it.
+    EXPECT_EQ(+version.version, 0);
+    EXPECT_EQ(+version.unicode, 0u);
+    return rc;
+}
+
 std::int16_t signOnWith(const std::function<void(simtest::SignOn&)>& change) {
     simtest::SignOn call(u"quillmere", u"admin", u"xxxxxx");
     change(call);
@@ -82,6 +99,16 @@ const RefusalCase kCases[] = {
     {"teardown_before_setup", Stage::kFresh, [](hvnHandle) { return hvnTearDown(1); }, 9002},
     {"teardown_flag_zero", Stage::kSetUp, [](hvnHandle) { return hvnTearDown(0); }, 9005},
     {"teardown_twice", Stage::kTornDown, [](hvnHandle) { return hvnTearDown(1); }, 9004},
+    {"setup_text1_not_empty", Stage::kFresh,
+     [](hvnHandle) { return setUpChanged([](hvnSetUpRecord& r) { r.text1[0] = u'x'; }); }, 9037},
+    {"setup_text2_not_empty", Stage::kFresh,
+     [](hvnHandle) { return setUpChanged([](hvnSetUpRecord& r) { r.text2[0] = u'x'; }); }, 9037},
+    {"setup_text3_not_empty", Stage::kFresh,
+     [](hvnHandle) { return setUpChanged([](hvnSetUpRecord& r) { r.text3[0] = u'x'; }); }, 9037},
+    {"setup_text4_not_empty", Stage::kFresh,
+     [](hvnHandle) { return setUpChanged([](hvnSetUpRecord& r) { r.text4[0] = u'x'; }); }, 9037},
+    {"version_record_version_0", Stage::kFresh, [](hvnHandle) { return versionWith(0); }, 9029},
+    {"version_record_version_3", Stage::kFresh, [](hvnHandle) { return versionWith(3); }, 9029},
     {"version_null_record", Stage::kFresh, [](hvnHandle) { return hvnGetLibraryVersion(nullptr); },
      9006},
     {"text_null_buffer", Stage::kFresh, [](hvnHandle) { return hvnReturnCodeText(0, 0, nullptr); },
@@ -136,6 +163,99 @@ const RefusalCase kCases[] = {
      [](hvnHandle) { return signOnWith([](simtest::SignOn& s) { s.app.stVersion = 3; }); }, 9011},
     {"initex_app_not_unicode", Stage::kSetUp,
      [](hvnHandle) { return signOnWith([](simtest::SignOn& s) { s.app.unicode = 0; }); }, 9012},
+    {"initex_app_version_6", Stage::kSetUp,
+     [](hvnHandle) { return signOnWith([](simtest::SignOn& s) { s.app.version = 6; }); }, 9030},
+    {"initex_app_release_2", Stage::kSetUp,
+     [](hvnHandle) { return signOnWith([](simtest::SignOn& s) { s.app.release = 2; }); }, 9030},
+    {"initex_app_level_1", Stage::kSetUp,
+     [](hvnHandle) { return signOnWith([](simtest::SignOn& s) { s.app.level = 1; }); }, 9030},
+    {"initex_app_sublevel_1", Stage::kSetUp,
+     [](hvnHandle) { return signOnWith([](simtest::SignOn& s) { s.app.subLevel = 1; }); }, 9030},
+    {"initex_zero74_set", Stage::kSetUp,
+     [](hvnHandle) {
+         return signOnWith(
+             [](simtest::SignOn& s) { putValue<std::uint16_t>(&s.record, 74, 0x100); });
+     },
+     9031},
+    {"initex_one76_zero", Stage::kSetUp,
+     [](hvnHandle) { return signOnWith([](simtest::SignOn& s) { s.record.one76 = 0; }); }, 9032},
+    {"initex_one76_high_bytes", Stage::kSetUp,
+     [](hvnHandle) { return signOnWith([](simtest::SignOn& s) { s.record.one76 = 0x01000001; }); },
+     9032},
+    {"initex_byte_80_set", Stage::kSetUp,
+     [](hvnHandle) {
+         return signOnWith([](simtest::SignOn& s) { putValue<std::uint8_t>(&s.record, 80, 1); });
+     },
+     9033},
+    {"initex_byte_100_set", Stage::kSetUp,
+     [](hvnHandle) {
+         return signOnWith([](simtest::SignOn& s) { putValue<std::uint8_t>(&s.record, 100, 1); });
+     },
+     9033},
+    {"initex_result_version_set", Stage::kSetUp,
+     [](hvnHandle) { return signOnWith([](simtest::SignOn& s) { s.result.stVersion = 1; }); },
+     9036},
+    {"initex_result_last_byte_set", Stage::kSetUp,
+     [](hvnHandle) {
+         return signOnWith([](simtest::SignOn& s) { putValue<std::uint8_t>(&s.result, 143, 1); });
+     },
+     9036},
+    {"initex_null_text18", Stage::kSetUp,
+     [](hvnHandle) { return signOnWith([](simtest::SignOn& s) { s.record.text18 = nullptr; }); },
+     9006},
+    {"initex_null_text26", Stage::kSetUp,
+     [](hvnHandle) { return signOnWith([](simtest::SignOn& s) { s.record.text26 = nullptr; }); },
+     9006},
+    {"initex_null_text58", Stage::kSetUp,
+     [](hvnHandle) { return signOnWith([](simtest::SignOn& s) { s.record.text58 = nullptr; }); },
+     9006},
+    {"initex_null_text66", Stage::kSetUp,
+     [](hvnHandle) { return signOnWith([](simtest::SignOn& s) { s.record.text66 = nullptr; }); },
+     9006},
+    {"initex_null_app_name", Stage::kSetUp,
+     [](hvnHandle) { return signOnWith([](simtest::SignOn& s) { s.record.appName = nullptr; }); },
+     9006},
+    {"initex_text18_not_empty", Stage::kSetUp,
+     [](hvnHandle) {
+         return signOnWith([](simtest::SignOn& s) { s.record.text18 = s.node.data(); });
+     },
+     9034},
+    {"initex_text26_not_empty", Stage::kSetUp,
+     [](hvnHandle) {
+         return signOnWith([](simtest::SignOn& s) { s.record.text26 = s.node.data(); });
+     },
+     9034},
+    {"initex_text58_not_empty", Stage::kSetUp,
+     [](hvnHandle) {
+         return signOnWith([](simtest::SignOn& s) { s.record.text58 = s.node.data(); });
+     },
+     9034},
+    {"initex_text66_not_empty", Stage::kSetUp,
+     [](hvnHandle) {
+         return signOnWith([](simtest::SignOn& s) { s.record.text66 = s.node.data(); });
+     },
+     9034},
+    {"initex_app_name_other", Stage::kSetUp,
+     [](hvnHandle) {
+         return signOnWith([](simtest::SignOn& s) {
+             s.appName = u"API Test2";
+             s.record.appName = s.appName.data();
+         });
+     },
+     9035},
+    {"initex_app_name_prefix", Stage::kSetUp,
+     [](hvnHandle) {
+         return signOnWith([](simtest::SignOn& s) {
+             s.appName = u"API Test";
+             s.record.appName = s.appName.data();
+         });
+     },
+     9035},
+    {"initex_app_name_empty", Stage::kSetUp,
+     [](hvnHandle) {
+         return signOnWith([](simtest::SignOn& s) { s.record.appName = s.empty.data(); });
+     },
+     9035},
     {"initex_null_node", Stage::kSetUp,
      [](hvnHandle) { return signOnWith([](simtest::SignOn& s) { s.record.nodeName = nullptr; }); },
      9006},
@@ -426,6 +546,7 @@ TEST(RefusalEffects, CallsOfLibraryVersionAndTextWorkInEveryPhase) {
     hvnsim::resetSimulator(hvnsim::demoInventoryText());
     for (int phase = 0; phase < 3; ++phase) {
         hvnVersionRecord version{};
+        version.stVersion = 2;
         EXPECT_EQ(hvnGetLibraryVersion(&version), 0);
         EXPECT_EQ(+version.version, 8);
         EXPECT_EQ(simtest::codeText(9009),

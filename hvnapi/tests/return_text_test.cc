@@ -61,7 +61,20 @@ const TextCase kBuiltin[] = {
     {-1, "HVNSIM: return code -1"},
     {9000, "HVNSIM: return code 9000"},
     {9028, "HVNSIM: sign-off found the open query's record changed (released before sign-off?)"},
-    {9029, "HVNSIM: return code 9029"},
+    {9029, "HVNSIM: unknown version record structure version (expected 2)"},
+    {9030, "HVNSIM: sign-on refused: the application version must be 5.3.0.0"},
+    {9031,
+     "HVNSIM: sign-on refused: the 16-bit field at offset 74 of the sign-on record must be 0"},
+    {9032,
+     "HVNSIM: sign-on refused: the 32-bit field at offset 76 of the sign-on record must be 1"},
+    {9033, "HVNSIM: sign-on refused: bytes 80 to 100 of the sign-on record must be 0"},
+    {9034,
+     "HVNSIM: sign-on refused: the texts at offsets 18, 26, 58 and 66 of the sign-on record must "
+     "be empty"},
+    {9035, "HVNSIM: sign-on refused: the application name must be \"API Test1\""},
+    {9036, "HVNSIM: sign-on refused: the result record must be all zero"},
+    {9037, "HVNSIM: the texts of the set-up record must be empty"},
+    {9038, "HVNSIM: return code 9038"},
 };
 
 class BuiltinText : public ::testing::TestWithParam<TextCase> {};
@@ -179,6 +192,7 @@ TEST_F(Environment, MissingFileIsNamed) {
 TEST_F(Environment, InventoryIsReadOnceAtTheFirstCall) {
     useInventory("library version=3.4.5.6\n");
     hvnVersionRecord version{};
+    version.stVersion = 2;
     ASSERT_EQ(hvnGetLibraryVersion(&version), 0);
     std::ofstream(inventory, std::ios::binary) << "garbage\n";
     EXPECT_EQ(simtest::setUpLibrary(), 0);

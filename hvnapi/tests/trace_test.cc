@@ -94,6 +94,38 @@ TEST_F(Trace, RefusedAndInjectedCallsWithWhatCouldBeRead) {
               "hvnEndQuery handle=1 rc=-7\n");
 }
 
+TEST_F(Trace, TextsEqualToAPasswordAreHidden) {
+    // Texts a caller got wrong: a node, an ID, a pattern or a file space name
+    // that is a password, of the inventory or of an earlier sign-on.
+    hvnsim::resetSimulator(
+        "admin id=a password=n1\nadmin id=pw2 password=other-PW\nnode name=n1\n"
+        "filespace name=other-PW\n",
+        "(test)", path);
+    ASSERT_EQ(simtest::setUpLibrary(), 0);
+    EXPECT_EQ(simtest::signOn(u"n1", u"a", u"guess-PW"), 0u);
+    EXPECT_EQ(simtest::signOn(u"guess-PW", u"a", u"n1"), 0u);
+    const hvnHandle h = simtest::signOn(u"n1", u"a", u"n1");
+    ASSERT_EQ(h, 1u);
+    EXPECT_EQ(simtest::listFileSpaces(h, u"other-PW").rows.size(), 1u);
+    EXPECT_EQ(simtest::listBackups(h, u"other-PW").rows.size(), 0u);
+    EXPECT_EQ(simtest::signOn(u"n1", u"other-PW", u"x"), 0u);
+    EXPECT_EQ(simtest::fileContent(path),
+              "hvnGetLibraryVersion rc=0\n"
+              "hvnSetUp mtFlag=1 rc=0\n"
+              "hvnInitEx node=<password> admin=a handle=0 rc=9009\n"
+              "hvnInitEx node=<password> admin=a handle=0 rc=9010\n"
+              "hvnInitEx node=<password> admin=a handle=1 rc=0\n"
+              "hvnBeginQuery handle=1 type=3 pattern=<password> rc=0\n"
+              "hvnGetNextQObj handle=1 rc=2200\n"
+              "hvnGetNextQObj handle=1 rc=121\n"
+              "hvnEndQuery handle=1 rc=0\n"
+              "hvnBeginQuery handle=1 type=1 fs=<password> rc=0\n"
+              "hvnGetNextQObj handle=1 rc=121\n"
+              "hvnEndQuery handle=1 rc=0\n"
+              "hvnInitEx node=<password> admin=<password> handle=0 rc=9009\n");
+    EXPECT_EQ(simtest::fileContent(path).find("PW"), std::string::npos);
+}
+
 TEST_F(Trace, EnvironmentFileIsTruncatedAtTheFirstCall) {
     std::ofstream(path) << "left over from an earlier run\n";
     setenv("HVNSIM_TRACE", path.c_str(), 1);

@@ -1,0 +1,101 @@
+#include "process_hooks.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+
+#include "inventory_fields.h"
+
+namespace hvnsim {
+
+namespace {
+
+struct NamedSignal {
+    std::string_view name;
+    int number;
+};
+
+// The signals a calling program is expected to catch, or to die of, while
+// it is inside a library call.
+constexpr std::array<NamedSignal, 9> kSignals = {{
+    {"SIGHUP", SIGHUP},
+    {"SIGINT", SIGINT},
+    {"SIGQUIT", SIGQUIT},
+    {"SIGPIPE", SIGPIPE},
+    {"SIGALRM", SIGALRM},
+    {"SIGTERM", SIGTERM},
+    {"SIGUSR1", SIGUSR1},
+    {"SIGUSR2", SIGUSR2},
+    {"SIGXFSZ", SIGXFSZ},
+}};
+
+// A command line is at most a few pages; this bounds the read should the
+// process have been started with an enormous one.
+constexpr std::size_t kLongestCommandLine = std::size_t{1} << 20;
+
+}  // namespace
+
+std::optional<int> signalFromName(std::u16string_view name) {
+    for (const NamedSignal& known : kSignals) {
+        if (sameText(name, known.name)) {
+            return known.number;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string_view signalName(int signal) {
+    for (const NamedSignal& known : kSignals) {
+        if (known.number == signal) {
+            return known.name;
+        }
+    }
+    return "SIG?";
+}
+
+std::string signalNames() {
+    std::string names;
+    for (const NamedSignal& known : kSignals) {
+        names += names.empty() ? "" : ", ";
+        names += known.name;
+    }
+    return names;
+}
+
+std::vector<std::string> readCommandLine() {
+    std::vector<std::string> arguments;
+    const int fd = ::open("/proc/self/cmdline", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return arguments;
+    }
+    std::string raw;
+    std::array<char, 4096> chunk{};
+    while (raw.size() < kLongestCommandLine) {
+        const ssize_t n = ::read(fd, chunk.data(), chunk.size());
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;
+        }
+        raw.append(chunk.data(), static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    // Each argument ends with a NUL; a program that wrote over its own
+    // arguments may have left text after the last one, which counts too.
+    std::size_t start = 0;
+    while (start < raw.size()) {
+        std::size_t end = raw.find('\0', start);
+        if (end == std::string::npos) {
+            end = raw.size();
+        }
+        arguments.push_back(raw.substr(start, end - start));
+        start = end + 1;
+    }
+    return arguments;
+}
+
+}  // namespace hvnsim

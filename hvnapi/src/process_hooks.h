@@ -1,0 +1,27 @@
+// What the library may do to, or see of, the process that calls it: raise a
+// signal in it and read its command line, for tests of how the calling
+// program copes with a signal in the middle of a call and of what it leaves
+// in the process list.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace hvnsim {
+
+/// The number of a signal named as in the inventory (e.g. "SIGINT"), or nullopt.
+std::optional<int> signalFromName(std::u16string_view name);
+
+/// The inventory name of a signal number the inventory can name, e.g. "SIGINT".
+std::string_view signalName(int signal);
+
+/// Every signal name the inventory accepts, separated by ", ", for fault texts.
+std::string signalNames();
+
+/// The process's own arguments as the process list shows them now, read from
+/// /proc/self/cmdline; empty when it cannot be read.
+std::vector<std::string> readCommandLine();
+
+}  // namespace hvnsim
