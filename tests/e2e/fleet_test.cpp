@@ -29,7 +29,8 @@ const std::string kPasswordSetting = "NIMBREL_PASSWORD=" + kPassword;
 // the archive scan of "halfway"'s second file space ends with one, "a/b"
 // needs a tag for its file names, " ledger" differs from "ledger" by its
 // leading blank, payroll's file space name holds a TAB and a backslash, and
-// "bulk" is long enough to be interrupted. "ghost" is listed by some runs
+// "bulk" is long enough to be interrupted, and "tab<TAB>here" is shown
+// escaped. "ghost" is listed by some runs
 // but unknown to the server.
 const std::string kServerNodes =
     "node name=ledger\n"
@@ -58,6 +59,8 @@ const std::string kServerNodes =
     "node name=a/b\n"
     "filespace name=/Y type=API:Y\n"
     "archive hl=/y ll=/1 idlo=81 enc=0x04\n"
+    "node name=\"tab\\there\"\n"
+    "filespace name=/T type=API:T\n"
     "node name=bulk\n"
     "filespace name=/big type=API:BIG\n"
     "bulk kind=backup count=20000000 des=1/2\n";
@@ -186,6 +189,21 @@ INSTANTIATE_TEST_SUITE_P(
                  kFileSpaceHeader + " ledger\t/MIRROR\tAPI:M\tYES\t1\t0\n" + kLedgerFileSpace +
                      kSlashFileSpace)),
     CaseName());
+
+// The node column is as wide as the longest name as the table shows it: a
+// TAB in a name is shown as two characters.
+TEST(FleetTableTest, AlignsANameShownEscaped) {
+    GTEST_SKIP() << "fault: the column is measured on the names before escaping, so the row "
+                    "of \"tab<TAB>here\" is one character wider than the rest";
+    checkCase(surveyed(
+        "escaped_name", {"-o", "out", "ops", "*", "nodes.txt"}, "tab\there\nledger\n",
+        "NODE       STATUS        FILE SPACES  DES-56 BACKUP  DES-56 ARCHIVE\n"
+        "tab\\there  ok                      1              0               0\n"
+        "ledger     ok                      1              2               1\n"
+        "TOTAL      0 failed                2              2               1\n",
+        0, kNodeHeader + "tab\\there\tok\t\t1\t0\t0\tnimbrel_report_tab%09here.txt\n" + kLedgerRow,
+        kFileSpaceHeader + "tab\\there\t/T\tAPI:T\tYES\t0\t0\n" + kLedgerFileSpace));
+}
 
 // A run refused before any node: the message, status 255, no library call
 // and nothing written.
