@@ -580,9 +580,14 @@ TEST(FleetMemoryTest, AThousandNodesNeedNoMoreThanTen) {
     RecordProperty("peak_kib_ten", std::to_string(ten));
     RecordProperty("peak_kib_thousand", std::to_string(thousand));
     // What the fleet keeps per node (its name, its result, a row of each
-    // summary) is some hundred bytes; 8 MiB is far above that for a
-    // thousand nodes and far below a copy of anything per node's process.
+    // summary) is some hundred bytes: the plain build grows by about 1 MiB
+    // from ten nodes to a thousand. The sanitizer's allocator adds redzones
+    // and shadow to each small allocation, about 8 KiB per node.
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr long kSlackKiB = 16 * 1024;
+#else
     constexpr long kSlackKiB = 8 * 1024;
+#endif
     EXPECT_LE(thousand, ten + kSlackKiB)
         << "peak memory: " << ten << " KiB over ten nodes, " << thousand << " KiB over a thousand";
 }
