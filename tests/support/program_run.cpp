@@ -6,12 +6,15 @@
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 namespace nimbrel::testing {
 
@@ -76,7 +79,8 @@ struct RunFiles {
           err(dir / ".stderr"),
           trace(dir / ".trace"),
           server(dir / ".server.inv"),
-          peak(dir / ".peak") {}
+          peak(dir / ".peak"),
+          input(dir / ".stdin") {}
 
     fs::path dir;
     fs::path out;
@@ -84,6 +88,7 @@ struct RunFiles {
     fs::path trace;
     fs::path server;
     fs::path peak;
+    fs::path input;
 };
 
 // The child's environment: this process's, without the stand-in's settings,
@@ -144,9 +149,11 @@ std::vector<char*> pointersTo(std::vector<std::string>& entries) {
     return pointers;
 }
 
-// In the child: the working folder, the limits and descriptors 1 and 2 as
-// the options say. False when one of them could not be set up.
-bool setUpChild(const RunOptions& options, const RunFiles& files) {
+// In the child: the working folder, the limits and descriptors 0, 1 and 2
+// as the options say; `terminal` is the pseudo-terminal's end for standard
+// error, or -1. False when one of them could not be set up.
+bool setUpChild(const RunOptions& options, const RunFiles& files, int terminal) {
+    ::setsid();
     // A program that hangs is a failure too: it is stopped after a minute of CPU.
     rlimit cpu = {60, 60};
     ::setrlimit(RLIMIT_CPU, &cpu);
@@ -169,6 +176,18 @@ bool setUpChild(const RunOptions& options, const RunFiles& files) {
     ::dup2(err, STDERR_FILENO);
     ::close(out);
     ::close(err);
+    if (options.input) {
+        const int in = ::open(files.input.c_str(), O_RDONLY);
+        if (in < 0) {
+            return false;
+        }
+        ::dup2(in, STDIN_FILENO);
+        ::close(in);
+    }
+    if (terminal >= 0) {
+        ::dup2(terminal, STDERR_FILENO);
+        ::close(terminal);
+    }
     // The program meets SIGPIPE as a shell would start it, whatever the test process does.
     ::signal(SIGPIPE, SIG_DFL);
     if (options.stdoutState == StdoutState::ReaderGone) {
@@ -188,6 +207,47 @@ bool setUpChild(const RunOptions& options, const RunFiles& files) {
     return true;
 }
 
+// A pseudo-terminal in raw mode, so that its bytes come through as
+// written: the controlling end and the terminal's end, both -1 when it
+// could not be had.
+struct Terminal {
+    int master = -1;
+    int slave = -1;
+};
+
+Terminal openTerminal() {
+    Terminal terminal;
+    terminal.master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (terminal.master < 0 || ::grantpt(terminal.master) != 0 ||
+        ::unlockpt(terminal.master) != 0) {
+        throw std::runtime_error("no pseudo-terminal");
+    }
+    terminal.slave = ::open(::ptsname(terminal.master), O_RDWR | O_NOCTTY);
+    termios raw{};
+    if (terminal.slave < 0 || ::tcgetattr(terminal.slave, &raw) != 0) {
+        throw std::runtime_error("the pseudo-terminal cannot be opened");
+    }
+    ::cfmakeraw(&raw);
+    ::tcsetattr(terminal.slave, TCSANOW, &raw);
+    return terminal;
+}
+
+// Everything the controlling end gives until the last holder of the
+// terminal's end has closed it.
+void drainTerminal(int master, std::string& bytes) {
+    char chunk[4096];
+    for (;;) {
+        const ssize_t got = ::read(master, std::data(chunk), sizeof chunk);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            return;
+        }
+        bytes.append(std::data(chunk), static_cast<std::size_t>(got));
+    }
+}
+
 // Starts the child and waits for it to end; the hook of the options runs
 // in between. Fills in the status fields and the peak that waiting gave.
 void spawnAndWait(std::vector<std::string> argv, std::vector<std::string> env,
@@ -195,13 +255,20 @@ void spawnAndWait(std::vector<std::string> argv, std::vector<std::string> env,
     // Built before the fork: the child only execs.
     std::vector<char*> argp = pointersTo(argv);
     std::vector<char*> envp = pointersTo(env);
+    const Terminal terminal = options.stderrTerminal ? openTerminal() : Terminal{};
     const pid_t pid = ::fork();
     if (pid == 0) {
-        if (!setUpChild(options, files)) {
+        if (!setUpChild(options, files, terminal.slave)) {
             ::_exit(126);
         }
         ::execve(argp[0], argp.data(), envp.data());
         ::_exit(127);
+    }
+    // Read while the child runs: a full terminal would stop its writer.
+    std::thread reader;
+    if (terminal.master >= 0) {
+        ::close(terminal.slave);
+        reader = std::thread(drainTerminal, terminal.master, std::ref(result.err));
     }
     if (options.whileRunning) {
         options.whileRunning(pid);
@@ -213,6 +280,10 @@ void spawnAndWait(std::vector<std::string> argv, std::vector<std::string> env,
     result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
     result.signal = WIFSIGNALED(wstatus) ? WTERMSIG(wstatus) : 0;
     result.peakMemoryKiB = usage.ru_maxrss;
+    if (reader.joinable()) {
+        reader.join();
+        ::close(terminal.master);
+    }
 }
 
 // The lines of the stand-in's trace; none when the run kept no trace.
@@ -235,7 +306,9 @@ void collectOutputs(const RunOptions& options, const RunFiles& files, RunResult&
     if (options.stdoutPath.empty() && options.stdoutState == StdoutState::File) {
         result.out = readFile(files.out);
     }
-    result.err = readFile(files.err);
+    if (!options.stderrTerminal) {
+        result.err = readFile(files.err);
+    }
     result.trace = readTrace(files.trace);
 }
 
@@ -248,6 +321,9 @@ RunResult runProgram(const std::vector<std::string>& args, const RunOptions& opt
     fs::remove(files.peak);
     if (!options.inventory.empty()) {
         writeFile(files.server, options.inventory);
+    }
+    if (options.input) {
+        writeFile(files.input, *options.input);
     }
     RunResult result;
     spawnAndWait(childArguments(args, options, files), childEnvironment(options, files), options,

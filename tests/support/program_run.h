@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,11 @@ struct RunOptions {
     std::filesystem::path program = {};  ///< empty: the program of this build
     bool honourPermissions = false;      ///< permissions stop the child even as root
     bool traced = true;                  ///< false: the stand-in keeps no trace at all
+    /// Standard input's bytes; unset: the test process's own standard input.
+    std::optional<std::string> input = {};
+    /// Standard error is a pseudo-terminal in raw mode, whose bytes come back
+    /// in `err` as the program wrote them.
+    bool stderrTerminal = false;
     /// Called with the program's process ID while it runs, before it is
     /// waited for: for a look at the running child, its argument vector in
     /// /proc for one. Such a run goes without the peak launcher, so that the
@@ -64,7 +70,12 @@ struct RunResult {
     long peakMemoryKiB = 0;          ///< the program's own peak resident memory
 };
 
-/// Runs the program with `args` (after its own name).
+/// The fleet program of this build, for RunOptions::program.
+inline const std::filesystem::path kFleetProgram = NIMBREL_FLEET_PROGRAM;
+
+/// Runs the program with `args` (after its own name). The child starts a
+/// session of its own, so that it never reaches the terminal of whoever
+/// runs the tests: a program that asks for a password there would wait.
 RunResult runProgram(const std::vector<std::string>& args, const RunOptions& options);
 
 /// The operation names of a trace, in call order.

@@ -66,7 +66,10 @@ RunResult runCase(const RunCase& c, const fs::path& dir) {
                                .environment = c.environment,
                                .stdoutPath = c.stdoutPath,
                                .stdoutState = c.stdoutState,
-                               .honourPermissions = c.honourPermissions});
+                               .program = c.program,
+                               .honourPermissions = c.honourPermissions,
+                               .traced = c.traced,
+                               .input = c.input});
 }
 
 void expectCase(const RunCase& c, const RunResult& run, const fs::path& dir) {
@@ -86,6 +89,9 @@ void expectCase(const RunCase& c, const RunResult& run, const fs::path& dir) {
     }
     if (c.folder) {
         EXPECT_EQ(listFolder(dir), *c.folder);
+    }
+    for (const auto& [name, bytes] : c.files) {
+        EXPECT_EQ(readFile(dir / name), bytes) << name;
     }
 }
 

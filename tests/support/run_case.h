@@ -61,6 +61,11 @@ struct RunCase {
     bool honourPermissions = false;  ///< permission bits stop the program even as root
     std::string stdoutPath = {};     ///< standard output into this file; empty: captured
     StdoutState stdoutState = StdoutState::File;
+    std::filesystem::path program = {};     ///< empty: the program of this build
+    std::optional<std::string> input = {};  ///< standard input's bytes
+    /// False for runs of several processes, whose calls share one trace and
+    /// so cannot be held to the order rules of one run.
+    bool traced = true;
 
     // What the run must leave behind.
     std::optional<std::string> console = {};  ///< standard output's bytes; unset: not looked at
@@ -73,6 +78,8 @@ struct RunCase {
     std::optional<std::vector<std::string>> scans = {};
     /// What the working folder holds after the run (as listFolder gives it).
     std::optional<Listing> folder = {};
+    /// Some files of the working folder after the run, with their bytes.
+    std::map<std::string, std::string> files = {};
 };
 
 inline void PrintTo(const RunCase& c, std::ostream* os) {
