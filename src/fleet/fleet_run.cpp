@@ -340,7 +340,7 @@ bool writeSummaries(const FleetSettings& settings, const std::vector<std::string
     std::vector<std::string> shownNames(nodes.size());
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         appendTypedAsUtf8(shownNames[i], nodes[i]);
-        nodeWidth = std::max(nodeWidth, displayWidth(shownNames[i]));
+        nodeWidth = std::max(nodeWidth, tableNameWidth(shownNames[i]));
     }
     nodeWidth = std::min<std::size_t>(nodeWidth, 40);
     appendTableHead(table, nodeWidth);

@@ -157,6 +157,12 @@ void appendTableHead(std::string& out, std::size_t nodeWidth) {
     out += "  FILE SPACES  DES-56 BACKUP  DES-56 ARCHIVE\n";
 }
 
+std::size_t tableNameWidth(std::string_view node) {
+    std::string shown;
+    appendEscaped(shown, node);
+    return displayWidth(shown);
+}
+
 void appendTableRow(std::string& out, std::size_t nodeWidth, const NodeSummary& node) {
     std::string shown;
     appendEscaped(shown, node.node);

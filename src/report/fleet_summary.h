@@ -56,6 +56,10 @@ void appendFileSpaceRow(std::string& out, std::string_view node, std::string_vie
 /// `nodeWidth` characters wide.
 void appendTableHead(std::string& out, std::size_t nodeWidth);
 
+/// Characters that `node` takes in the table's node column, where it is
+/// shown escaped as in the summaries.
+std::size_t tableNameWidth(std::string_view node);
+
 /// A row of the table.
 void appendTableRow(std::string& out, std::size_t nodeWidth, const NodeSummary& node);
 

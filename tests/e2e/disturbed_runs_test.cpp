@@ -151,13 +151,14 @@ INSTANTIATE_TEST_SUITE_P(
                    kCleanSurvey + closingSummary("n"), "nimbrel: interrupted by SIGINT\n",
                    kCleanCalls, kBackupHeader + kBackupRow1 + kBackupRow2,
                    kArchiveHeader + kArchiveRow},
-        // Before set-up the default action stands: the process ends where it is.
+        // Before set-up the default action stands: the process ends where it
+        // is, inside the version query, whose line the trace never gets.
         SignalCase{"sigint_before_set_up",
                    "signal op=hvnGetLibraryVersion call=1 sig=SIGINT",
                    SIGINT,
                    "",
                    "",
-                   {"hvnGetLibraryVersion"},
+                   {},
                    "",
                    ""},
         // A second signal while the run stops ends it at once, in the sign-off.
@@ -177,11 +178,11 @@ TEST_P(SignalTest, StopsAsAFailureDoesAndEndsByTheSignal) {
     EXPECT_EQ(run.err, c.err);
     const bool atOnce = std::string(c.name) == "second_signal_ends_at_once";
     if (atOnce) {
-        // Killed in the sign-off: the trace stops there; nothing more is promised.
-        std::vector<std::string> calls = callsOf(run);
-        ASSERT_GE(calls.size(), c.calls.size());
-        EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + 10), c.calls);
-        EXPECT_EQ(calls.back(), "hvnTerminate");
+        // Killed inside the sign-off: the stand-in writes a call's line once
+        // the call is done, so the trace ends with the signal that ended it.
+        EXPECT_EQ(callsOf(run), c.calls);
+        ASSERT_FALSE(run.trace.empty());
+        EXPECT_EQ(run.trace.back(), "signal op=hvnTerminate call=1 sig=SIGTERM");
         return;
     }
     EXPECT_EQ(run.out, c.console);

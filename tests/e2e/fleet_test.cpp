@@ -193,8 +193,6 @@ INSTANTIATE_TEST_SUITE_P(
 // The node column is as wide as the longest name as the table shows it: a
 // TAB in a name is shown as two characters.
 TEST(FleetTableTest, AlignsANameShownEscaped) {
-    GTEST_SKIP() << "fault: the column is measured on the names before escaping, so the row "
-                    "of \"tab<TAB>here\" is one character wider than the rest";
     checkCase(surveyed(
         "escaped_name", {"-o", "out", "ops", "*", "nodes.txt"}, "tab\there\nledger\n",
         "NODE       STATUS        FILE SPACES  DES-56 BACKUP  DES-56 ARCHIVE\n"
@@ -410,10 +408,6 @@ TEST(FleetPasswordTest, AppearsOnNoCommandLineAndInNoFile) {
     }
     EXPECT_EQ(fleetCommandLine, expectedCommandLine);
 
-    if (readFile(dir.path() / kNodeSummaryFile).find("unknown directive \"cmdline\"") !=
-        std::string::npos) {
-        GTEST_SKIP() << "this build's stand-in has no cmdline directive yet";
-    }
     const std::string traced =
         "cmdline " + kFleetProgram.string() + " -v -j 2 -o out ops * nodes.txt";
     EXPECT_EQ(std::count(run.trace.begin(), run.trace.end(), traced), 1 + kMixedNodes.size());
