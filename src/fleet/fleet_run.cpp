@@ -23,6 +23,7 @@
 #include "report/fleet_texts.h"
 #include "survey/interruption.h"
 #include "text/utf8.h"
+#include "text/whole_io.h"
 
 namespace nimbrel {
 
@@ -282,16 +283,7 @@ class Fleet {
 bool replaceFile(const std::string& path, const std::string& bytes, std::string& complaint) {
     const std::string scratch = path + ".new";
     const int fd = ::open(scratch.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    bool ok = fd >= 0;
-    std::size_t sent = 0;
-    while (ok && sent < bytes.size()) {
-        const ssize_t written = ::write(fd, bytes.data() + sent, bytes.size() - sent);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        ok = written >= 0;
-        sent += ok ? static_cast<std::size_t>(written) : 0;
-    }
+    bool ok = fd >= 0 && writeWhole(fd, bytes);
     int error = ok ? 0 : errno;
     if (fd >= 0 && ::close(fd) != 0 && ok) {
         ok = false;
@@ -308,25 +300,22 @@ bool replaceFile(const std::string& path, const std::string& bytes, std::string&
     return ok;
 }
 
-std::string readPart(const std::string& path) {
-    std::string bytes;
+// Appends a node's rows of the file space summary to `rows`. A node that
+// never started, or whose process ended early, has none; false with
+// `complaint` when rows that are there cannot be read.
+bool appendPart(const std::string& path, std::string& rows, std::string& complaint) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return bytes;
+    if (fd < 0 && errno == ENOENT) {
+        return true;
     }
-    char chunk[65536];
-    ssize_t got = 0;
-    while ((got = ::read(fd, std::data(chunk), sizeof chunk)) != 0) {
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            break;
-        }
-        bytes.append(std::data(chunk), static_cast<std::size_t>(got));
+    const bool read = fd >= 0 && readWhole(fd, rows);
+    if (!read) {
+        complaint = "cannot read " + path + ": " + std::strerror(errno);
     }
-    ::close(fd);
-    return bytes;
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    return read;
 }
 
 // Writes the two summary files and the table; false when an output could
@@ -348,6 +337,7 @@ bool writeSummaries(const FleetSettings& settings, const std::vector<std::string
     std::int64_t backup = 0;
     std::int64_t archive = 0;
     std::size_t failed = 0;
+    bool partsLost = false;
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         const NodeResult& result = results[i];
         const std::string report = reportFileName(safeFileTag(nodes[i]));
@@ -355,7 +345,11 @@ bool writeSummaries(const FleetSettings& settings, const std::vector<std::string
                                   result.backup, result.archive, report};
         appendNodeRow(nodeRows, summary);
         appendTableRow(table, nodeWidth, summary);
-        fileSpaceRows += readPart(inFolder(settings, partPath(i)));
+        if (std::string complaint;
+            !appendPart(inFolder(settings, partPath(i)), fileSpaceRows, complaint)) {
+            reportFleetProblem(complaint);
+            partsLost = true;
+        }
         fileSpaces += std::max<std::int64_t>(result.fileSpaces, 0);
         backup += std::max<std::int64_t>(result.backup, 0);
         archive += std::max<std::int64_t>(result.archive, 0);
@@ -363,7 +357,7 @@ bool writeSummaries(const FleetSettings& settings, const std::vector<std::string
     }
     appendTableTotals(table, nodeWidth, failed, fileSpaces, backup, archive);
 
-    bool ok = true;
+    bool ok = !partsLost;
     std::string complaint;
     if (!replaceFile(inFolder(settings, kNodeSummaryName), nodeRows, complaint)) {
         reportFleetProblem(complaint);

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "survey/run_settings.h"
+#include "text/whole_io.h"
 
 namespace nimbrel {
 
@@ -16,30 +17,13 @@ bool isBlank(std::string_view line) {
     return line.find_first_not_of(" \t") == std::string_view::npos;
 }
 
-bool readAll(int fd, std::string& text, std::string& complaint, std::string_view source) {
-    char chunk[65536];
-    for (;;) {
-        const ssize_t got = ::read(fd, std::data(chunk), sizeof chunk);
-        if (got == 0) {
-            return true;
-        }
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            complaint = std::string(source) + ": " + std::strerror(errno);
-            return false;
-        }
-        text.append(std::data(chunk), static_cast<std::size_t>(got));
-    }
-}
-
 }  // namespace
 
 bool readNodeList(int fd, std::string_view source, std::vector<std::string>& names,
                   std::string& complaint) {
     std::string text;
-    if (!readAll(fd, text, complaint, source)) {
+    if (!readWhole(fd, text)) {
+        complaint = std::string(source) + ": " + std::strerror(errno);
         return false;
     }
     std::unordered_map<std::string_view, std::size_t> seen;

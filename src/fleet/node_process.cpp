@@ -16,6 +16,7 @@
 #include "survey/interruption.h"
 #include "survey/query_run.h"
 #include "text/utf8.h"
+#include "text/whole_io.h"
 #include "text/wide_text.h"
 
 namespace nimbrel {
@@ -50,19 +51,11 @@ bool writeFileSpaceRows(const NodeJob& job, const SurveyTally& tally) {
     if (fd < 0) {
         return false;
     }
-    std::size_t sent = 0;
-    while (sent < rows.size()) {
-        const ssize_t written = ::write(fd, rows.data() + sent, rows.size() - sent);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written < 0) {
-            const int error = errno;
-            ::close(fd);
-            errno = error;
-            return false;
-        }
-        sent += static_cast<std::size_t>(written);
+    if (!writeWhole(fd, rows)) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return false;
     }
     return ::close(fd) == 0;
 }

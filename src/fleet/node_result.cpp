@@ -1,9 +1,8 @@
 #include "fleet/node_result.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
+
+#include "text/whole_io.h"
 
 namespace nimbrel {
 
@@ -32,18 +31,7 @@ bool sendNodeResult(int fd, const NodeResult& result) {
     std::string record(sizeof header, '\0');
     std::memcpy(record.data(), &header, sizeof header);
     record += result.message;
-    std::size_t sent = 0;
-    while (sent < record.size()) {
-        const ssize_t written = ::write(fd, record.data() + sent, record.size() - sent);
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        sent += static_cast<std::size_t>(written);
-    }
-    return true;
+    return writeWhole(fd, record);
 }
 
 bool decodeNodeResult(const std::string& bytes, NodeResult& result) {

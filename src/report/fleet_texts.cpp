@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include "text/whole_io.h"
+
 namespace nimbrel {
 
 namespace {
@@ -46,18 +48,9 @@ std::string_view fleetVersionText() {
 }
 
 bool writeStandardOutput(std::string_view text) {
-    std::size_t sent = 0;
-    while (sent < text.size()) {
-        const ssize_t written = ::write(STDOUT_FILENO, text.data() + sent, text.size() - sent);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written < 0) {
-            reportFleetProblem(std::string("cannot write to standard output: ") +
-                               std::strerror(errno));
-            return false;
-        }
-        sent += static_cast<std::size_t>(written);
+    if (!writeWhole(STDOUT_FILENO, text)) {
+        reportFleetProblem(std::string("cannot write to standard output: ") + std::strerror(errno));
+        return false;
     }
     return true;
 }
