@@ -30,9 +30,12 @@ constexpr long kObjectsPerKind = 500'000;
 constexpr long kObjectsPerKind = 5'000'000;
 #endif
 
-// The sanitizer's quarantine holds freed memory back and would count it.
+// The sanitizer's quarantine holds freed memory back and would count it;
+// its stack of returned frames is reused in turn, so that a long run touches
+// more of its pages than a short one. Neither is the program's memory.
 const std::vector<std::string> kQuietSettings = {
-    "ASAN_OPTIONS=quarantine_size_mb=0:thread_local_quarantine_size_kb=0"};
+    "ASAN_OPTIONS=quarantine_size_mb=0:thread_local_quarantine_size_kb=0:"
+    "detect_stack_use_after_return=0"};
 
 struct BriefRun {
     std::string console;

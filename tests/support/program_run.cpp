@@ -117,9 +117,11 @@ std::vector<std::string> childEnvironment(const RunOptions& options, const RunFi
     });
     const std::string asanOptions = asan == env.end() ? "" : asan->substr(13) + ":";
     // Frames are kept poisoned after they return, so that a library call
-    // that reads a record the program had already let go of is reported.
-    setSetting(env, "ASAN_OPTIONS=" + asanOptions +
-                        "detect_leaks=1:leak_check_at_exit=1:detect_stack_use_after_return=1");
+    // that reads a record the program had already let go of is reported; a
+    // test that measures memory may turn that off (its frames take pages of
+    // their own). The leak check comes last, so that no setting turns it off.
+    setSetting(env, "ASAN_OPTIONS=detect_stack_use_after_return=1:" + asanOptions +
+                        "detect_leaks=1:leak_check_at_exit=1");
 #endif
     return env;
 }
