@@ -11,7 +11,7 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS := fuzz_arguments fuzz_file_space_reply fuzz_backup_reply fuzz_archive_reply
 
-.PHONY: all prereqs configure build build-program build-sanitized demo test test-plain test-sanitized fuzz lint clean
+.PHONY: all prereqs configure build build-program build-sanitized demo test test-plain test-sanitized package fuzz lint clean
 
 all: build
 
@@ -39,7 +39,10 @@ demo: build-program
 	mkdir -p $(BUILD)/demo
 	cd $(BUILD)/demo && env -u HVNSIM_SERVER -u HVNSIM_TRACE ../bin/nimbrel quillmere admin xxxxxx y '*'
 
+# The package test is skipped without the Debian tools; as root they are
+# installed, and elsewhere their absence does not stop the other tests.
 test-plain: build
+	-@sh scripts/prereqs.sh package
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 test-sanitized: build-sanitized
@@ -47,9 +50,19 @@ test-sanitized: build-sanitized
 
 test: test-plain test-sanitized
 
+# The Debian packages "nimbrel" (the programs, their manual pages and
+# documents) and "nimbrel-standin" (the stand-in library in a folder of its
+# own), put in $(BUILD)/packages/; packaging/CMakeLists.txt says what goes in.
+package: build
+	@sh scripts/prereqs.sh package
+	cpack --config $(BUILD)/CPackConfig.cmake -B $(BUILD)/packages
+	@ls -l $(BUILD)/packages/*.deb
+
 # The benchmark (bench/): nimbrel against the floor, the least that any
 # program doing its job could spend on this machine. BENCH_MAX_N=100000 makes
 # a quick run; BENCH_RUNS, BENCH_CALLGRIND_N and BENCH_DIR are the others.
+# Then the fleet: nimbrel-fleet at 1 to 8 jobs against a loop of nimbrel over
+# BENCH_FLEET_NODES small nodes (default 200; 0 leaves it out).
 # Without valgrind the instruction counts are left out.
 .PHONY: bench
 bench: build

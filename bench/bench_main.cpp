@@ -2,7 +2,7 @@
 // size N, an inventory of one "API:" file space with N backup and N archive
 // objects, half of them DES-56, runs in brief and in verbose mode, each run
 // alternating with the floor's; then instruction counts from callgrind for
-// one N; then the targets.
+// one N; then the targets; then the fleet figure (see fleet_bench.h).
 //
 // Settings, from the environment:
 //   BENCH_MAX_N        largest N (default 10000000); N runs over 10^4, 10^5, ... up to it
@@ -11,6 +11,8 @@
 //                      milliseconds and a moment of load elsewhere weighs on them most
 //   BENCH_CALLGRIND_N  N of the callgrind runs (default 100000, at most BENCH_MAX_N; 0: none)
 //   BENCH_DIR          where the scratch folder goes (default /dev/shm, a tmpfs)
+//   BENCH_FLEET_NODES  nodes of the fleet figure (default 200; 0: none), each run
+//                      BENCH_RUNS times
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,6 +27,8 @@
 
 #include "callgrind_count.h"
 #include "child_run.h"
+#include "fleet_bench.h"
+#include "measure.h"
 
 namespace bench {
 
@@ -48,33 +52,21 @@ struct Settings {
     int runs = 5;
     std::uint64_t callgrindN = 100'000;
     std::string dir = "/dev/shm";
+    std::uint64_t fleetNodes = 200;
 };
-
-std::uint64_t envNumber(const char* name, std::uint64_t fallback) {
-    const char* value = std::getenv(name);
-    return value != nullptr && *value != '\0' ? std::strtoull(value, nullptr, 10) : fallback;
-}
 
 Settings settingsFromEnvironment() {
     Settings s;
     s.maxN = std::max<std::uint64_t>(envNumber("BENCH_MAX_N", s.maxN), 1);
     s.runs = static_cast<int>(std::max<std::uint64_t>(envNumber("BENCH_RUNS", 5), 1));
     s.callgrindN = std::min(envNumber("BENCH_CALLGRIND_N", s.callgrindN), s.maxN);
+    s.fleetNodes = envNumber("BENCH_FLEET_NODES", s.fleetNodes);
     if (const char* dir = std::getenv("BENCH_DIR"); dir != nullptr && *dir != '\0') {
         s.dir = dir;
     } else if (!fs::is_directory(s.dir)) {
         s.dir = fs::temp_directory_path().string();
     }
     return s;
-}
-
-// 1234567 as "1,234,567".
-std::string grouped(std::uint64_t value) {
-    std::string digits = std::to_string(value);
-    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) {
-        digits.insert(static_cast<std::size_t>(at), ",");
-    }
-    return digits;
 }
 
 std::string firstLineWith(const char* path, const std::string& key) {
@@ -122,25 +114,6 @@ std::string writeInventory(const std::string& work, std::uint64_t n) {
         out << "bulk kind=" << kind << " count=" << n << " des=1/2 hl-len=20-60 ll-len=10-40\n";
     }
     return path;
-}
-
-// One measurement, over its runs.
-struct Samples {
-    std::vector<double> wall;
-    std::vector<double> cpu;
-    long peakKiB = 0;
-
-    void add(const ChildResult& r) {
-        wall.push_back(r.wallSeconds);
-        cpu.push_back(r.cpuSeconds);
-        peakKiB = std::max(peakKiB, r.peakKiB);
-    }
-};
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    std::size_t mid = values.size() / 2;
-    return values.size() % 2 == 1 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
 }
 
 struct Row {
@@ -451,6 +424,13 @@ int main() {
     }
 
     printTargets(rows, profiles);
+
+    if (settings.fleetNodes == 0) {
+        std::printf("\nfleet: skipped (BENCH_FLEET_NODES=0)\n");
+    } else if (!measureFleet({NIMBREL_PROGRAM, NIMBREL_FLEET_PROGRAM}, work, settings.fleetNodes,
+                             settings.runs)) {
+        failedRun = true;
+    }
     std::printf("\nload:     %s at the end\n", loadAverage().c_str());
     std::filesystem::remove_all(work);
     return failedRun ? 1 : 0;

@@ -15,15 +15,27 @@ namespace bench {
 
 namespace {
 
-// The caller's environment without the stand-in's settings, then the inventory.
-std::vector<std::string> childEnvironment(const std::string& inventory) {
+// Whether `entry` sets the variable that `setting` (NAME=VALUE) sets.
+bool setsSameName(const char* entry, const std::string& setting) {
+    const std::size_t nameEnd = setting.find('=') + 1;
+    return std::strncmp(entry, setting.c_str(), nameEnd) == 0;
+}
+
+// The caller's environment without the stand-in's settings and without what
+// the run sets itself, then the inventory and the run's own entries.
+std::vector<std::string> childEnvironment(const ChildRun& run) {
     std::vector<std::string> env;
     for (char** entry = environ; *entry != nullptr; ++entry) {
-        if (std::strncmp(*entry, "HVNSIM_", 7) != 0) {
+        bool replaced = std::strncmp(*entry, "HVNSIM_", 7) == 0;
+        for (const std::string& setting : run.environment) {
+            replaced = replaced || setsSameName(*entry, setting);
+        }
+        if (!replaced) {
             env.emplace_back(*entry);
         }
     }
-    env.push_back("HVNSIM_SERVER=" + inventory);
+    env.push_back("HVNSIM_SERVER=" + run.inventory);
+    env.insert(env.end(), run.environment.begin(), run.environment.end());
     return env;
 }
 
@@ -79,7 +91,7 @@ double seconds(const timeval& t) {
 
 ChildResult runChild(const ChildRun& run) {
     std::vector<std::string> argvStrings = run.argv;
-    std::vector<std::string> envStrings = childEnvironment(run.inventory);
+    std::vector<std::string> envStrings = childEnvironment(run);
     std::vector<char*> argv = pointers(argvStrings);
     std::vector<char*> envp = pointers(envStrings);
 

@@ -14,6 +14,7 @@ struct ChildRun {
     std::string workDir;       ///< the child's working directory
     bool countStdout = false;  ///< read standard output through a pipe instead of /dev/null
     std::string stderrPath;    ///< where standard error goes; empty: inherited
+    std::vector<std::string> environment;  ///< NAME=VALUE entries added to the child's environment
 };
 
 /// How the child ended and what it cost.

@@ -1,0 +1,158 @@
+#!/bin/sh
+# The Debian packages of `make package`, built from this build folder into a
+# scratch folder: their names and the files they hold, then both unpacked
+# side by side and the unpacked programs run against the unpacked stand-in.
+# Without LD_LIBRARY_PATH the programs must not find the stand-in: its
+# private folder shadows nothing.
+#
+# Usage: package_test.sh CPACK BUILD_DIR SOURCE_DIR VERSION
+# Exits with 77 (skipped) when the Debian tools it needs are missing.
+set -u
+cpack=$1
+build=$2
+source=$3
+version=$4
+
+for tool in dpkg-deb dpkg-shlibdeps file; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+        echo "skipped: $tool is not installed (sh scripts/prereqs.sh package installs it)"
+        exit 77
+    fi
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/nimbrel-package-XXXXXX") || exit 1
+trap 'rm -rf "$work"' EXIT
+unset HVNSIM_SERVER HVNSIM_TRACE
+
+failed=0
+fail() {
+    failed=1
+    echo "FAILED: $*"
+}
+
+if ! "$cpack" --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1; then
+    cat "$work/cpack.log"
+    echo "FAILED: cpack"
+    exit 1
+fi
+
+arch=$(dpkg --print-architecture)
+program_deb=$work/out/nimbrel_${version}_$arch.deb
+standin_deb=$work/out/nimbrel-standin_${version}_$arch.deb
+
+# The package files, and nothing else beside them.
+printf '%s\n' "nimbrel-standin_${version}_$arch.deb" "nimbrel_${version}_$arch.deb" >"$work/expected"
+(cd "$work/out" && ls -1 -- *.deb) | LC_ALL=C sort >"$work/actual"
+if ! diff -u "$work/expected" "$work/actual"; then
+    fail "the package files"
+    exit 1
+fi
+
+# Mode, owner and path of every member, in the order of the byte values.
+members() {
+    dpkg-deb -c "$1" | awk '{ print $1, $2, $6 }' | LC_ALL=C sort
+}
+
+cat >"$work/nimbrel.list" <<'EOF'
+-rw-r--r-- root/root ./usr/share/doc/nimbrel/ARCHITECTURE.md
+-rw-r--r-- root/root ./usr/share/doc/nimbrel/README.md
+-rw-r--r-- root/root ./usr/share/doc/nimbrel/examples/failing-scan.inv
+-rw-r--r-- root/root ./usr/share/doc/nimbrel/examples/fleet-nodes.txt
+-rw-r--r-- root/root ./usr/share/doc/nimbrel/examples/fleet.inv
+-rw-r--r-- root/root ./usr/share/doc/nimbrel/examples/two-filespaces.inv
+-rw-r--r-- root/root ./usr/share/man/man1/nimbrel-fleet.1.gz
+-rw-r--r-- root/root ./usr/share/man/man1/nimbrel.1.gz
+-rwxr-xr-x root/root ./usr/bin/nimbrel
+-rwxr-xr-x root/root ./usr/bin/nimbrel-fleet
+drwxr-xr-x root/root ./usr/
+drwxr-xr-x root/root ./usr/bin/
+drwxr-xr-x root/root ./usr/share/
+drwxr-xr-x root/root ./usr/share/doc/
+drwxr-xr-x root/root ./usr/share/doc/nimbrel/
+drwxr-xr-x root/root ./usr/share/doc/nimbrel/examples/
+drwxr-xr-x root/root ./usr/share/man/
+drwxr-xr-x root/root ./usr/share/man/man1/
+EOF
+
+cat >"$work/nimbrel-standin.list" <<'EOF'
+-rw-r--r-- root/root ./usr/lib/nimbrel-standin/libhvnapi.so.1
+-rw-r--r-- root/root ./usr/share/doc/nimbrel-standin/README
+-rw-r--r-- root/root ./usr/share/doc/nimbrel-standin/demo.inv
+-rw-r--r-- root/root ./usr/share/doc/nimbrel-standin/inventory.md
+drwxr-xr-x root/root ./usr/
+drwxr-xr-x root/root ./usr/lib/
+drwxr-xr-x root/root ./usr/lib/nimbrel-standin/
+drwxr-xr-x root/root ./usr/share/
+drwxr-xr-x root/root ./usr/share/doc/
+drwxr-xr-x root/root ./usr/share/doc/nimbrel-standin/
+EOF
+
+root=$work/root
+for package in nimbrel nimbrel-standin; do
+    deb=$work/out/${package}_${version}_$arch.deb
+    name=$(dpkg-deb -f "$deb" Package)
+    [ "$name" = "$package" ] || fail "$deb is the package '$name', not '$package'"
+    members "$deb" >"$work/$package.members"
+    LC_ALL=C sort "$work/$package.list" >"$work/$package.expected"
+    diff -u "$work/$package.expected" "$work/$package.members" || fail "the files of $package"
+    dpkg-deb -x "$deb" "$root" || fail "unpacking $package"
+done
+
+# What dpkg-shlibdeps found, without the library that no package provides.
+depends=$(dpkg-deb -f "$program_deb" Depends)
+case "$depends" in
+    *libc6*) ;;
+    *) fail "nimbrel depends on '$depends', without libc6" ;;
+esac
+case "$depends" in
+    *hvnapi*) fail "nimbrel depends on '$depends', a package for the library" ;;
+esac
+[ "$(dpkg-deb -f "$program_deb" Suggests)" = nimbrel-standin ] || fail "nimbrel suggests no stand-in"
+
+# The documents are the repository's own, the manual pages gzipped.
+doc=$root/usr/share/doc
+for pair in "README.md nimbrel/README.md" "ARCHITECTURE.md nimbrel/ARCHITECTURE.md" \
+    "examples/fleet.inv nimbrel/examples/fleet.inv" \
+    "hvnapi/docs/inventory.md nimbrel-standin/inventory.md" \
+    "hvnapi/examples/demo.inv nimbrel-standin/demo.inv" \
+    "packaging/README.standin nimbrel-standin/README"; do
+    set -- $pair
+    cmp "$source/$1" "$doc/$2" || fail "$doc/$2 is not $1"
+done
+for page in nimbrel.1 nimbrel-fleet.1; do
+    gzip -dc "$root/usr/share/man/man1/$page.gz" | cmp - "$source/docs/$page" ||
+        fail "the manual page $page.gz"
+done
+grep -qxF "    LD_LIBRARY_PATH=/usr/lib/nimbrel-standin nimbrel quillmere admin xxxxxx n '*'" \
+    "$doc/nimbrel-standin/README" || fail "the stand-in's README does not say how to run"
+
+# The unpacked programs against the unpacked stand-in.
+library_dir=$root/usr/lib/nimbrel-standin
+banner="  NIMBREL - HVN API utility for finding DES-56 encrypted files"
+mkdir "$work/run"
+cd "$work/run" || exit 1
+LD_LIBRARY_PATH=$library_dir "$root/usr/bin/nimbrel" quillmere admin xxxxxx n '*' \
+    >nimbrel.out 2>nimbrel.err
+status=$?
+[ "$status" -eq 0 ] || fail "nimbrel ended with $status: $(cat nimbrel.err)"
+tr -d '\r' <nimbrel.out | grep -qxF "$banner" || fail "nimbrel printed no banner"
+
+printf 'quillmere\n' >nodes.txt
+LD_LIBRARY_PATH=$library_dir NIMBREL_PASSWORD=xxxxxx "$root/usr/bin/nimbrel-fleet" \
+    -o fleet-out admin '*' nodes.txt >fleet.out 2>fleet.err
+status=$?
+[ "$status" -eq 0 ] || fail "nimbrel-fleet ended with $status: $(cat fleet.err)"
+tr -d '\r' <fleet-out/nimbrel_report_quillmere.txt | grep -qxF "$banner" ||
+    fail "nimbrel-fleet wrote no report for quillmere"
+
+# The run path, $ORIGIN/../lib, is the unpacked usr/lib: the stand-in's
+# folder below it is not searched. A machine with a libhvnapi.so.1 of its
+# own in the system's folders would be found here instead.
+env -u LD_LIBRARY_PATH "$root/usr/bin/nimbrel" quillmere admin xxxxxx n '*' \
+    >orphan.out 2>orphan.err
+status=$?
+[ "$status" -eq 127 ] || fail "nimbrel without LD_LIBRARY_PATH ended with $status, not 127"
+grep -qF libhvnapi.so.1 orphan.err || fail "nimbrel without LD_LIBRARY_PATH: $(cat orphan.err)"
+
+[ "$failed" -eq 0 ] && echo "both packages as expected"
+exit "$failed"
