@@ -149,7 +149,7 @@ class Fleet {
   private:
     void start(std::size_t index) {
         int ends[2];
-        if (::pipe2(ends, O_CLOEXEC) != 0) {
+        if (::pipe2(std::data(ends), O_CLOEXEC) != 0) {
             results_[index] = {NodeStatus::Failed, -1, -1, -1,
                                std::string("cannot start: ") + std::strerror(errno)};
             ++done_;

@@ -29,13 +29,14 @@ std::string grouped(std::uint64_t value) {
     return digits;
 }
 
+// Two digits at least, as a clock shows them.
+std::string twoDigits(std::uint64_t value) {
+    return (value < 10 ? "0" : "") + std::to_string(value);
+}
+
 std::string clock(std::uint64_t seconds) {
-    char text[32];
-    std::snprintf(std::data(text), sizeof text, "%02llu:%02llu:%02llu",
-                  static_cast<unsigned long long>(seconds / 3600),
-                  static_cast<unsigned long long>(seconds / 60 % 60),
-                  static_cast<unsigned long long>(seconds % 60));
-    return text;
+    return twoDigits(seconds / 3600) + ":" + twoDigits(seconds / 60 % 60) + ":" +
+           twoDigits(seconds % 60);
 }
 
 void padTo(std::string& out, std::string_view text, std::size_t width) {

@@ -65,8 +65,8 @@ void appendTableRow(std::string& out, std::size_t nodeWidth, const NodeSummary& 
 
 /// The last row of the table: how many nodes did not end cleanly, and the
 /// totals over all nodes.
-void appendTableTotals(std::string& out, std::size_t nodeWidth, std::size_t failed, std::int64_t fileSpaces, std::int64_t backup,
-                       std::int64_t archive);
+void appendTableTotals(std::string& out, std::size_t nodeWidth, std::size_t failed,
+                       std::int64_t fileSpaces, std::int64_t backup, std::int64_t archive);
 
 /// How far a run has come, for the progress line.
 struct Progress {

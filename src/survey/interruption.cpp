@@ -22,7 +22,7 @@ extern "C" void recordSignal(int signal) {
     if (gSignal != 0) {
         // The run is already stopping and someone insists: go now.
         restoreDefault(signal);
-        raise(signal);
+        (void)raise(signal);
         return;
     }
     gSignal = signal;

@@ -22,7 +22,7 @@ struct FileSpaceTally {
 /// What a run found, for a caller that surveys many nodes.
 struct SurveyTally {
     std::vector<FileSpaceTally> fileSpaces;  ///< the listed file spaces, in list order
-    bool listed = false;  ///< the enumeration ended well: `fileSpaces` is the whole list
+    bool listed = false;     ///< the enumeration ended well: `fileSpaces` is the whole list
     std::u16string problem;  ///< the first failure's message, without its line end; empty: none
     bool interrupted = false;
 };
