@@ -117,9 +117,10 @@ void startFileSpaceReport(ObjectReport& report, std::u16string_view fsName) {
     report.fsNameColumnBytes = {std::data(report.fsNameColumn), name.bytes.size() + 1};
 }
 
-void reportObject(ObjectReport& report, ObjectKind kind, const ObjectFields& object,
-                  Output& console, DetailFiles& files) {
-    const bool withState = kind == ObjectKind::Backup;
+void reportObject(ObjectReport& report, const ObjectQuery& query, Output& console,
+                  DetailFiles& files) {
+    const ObjectFields object = readObject(query);
+    const bool withState = query.kind == ObjectKind::Backup;
     DetailFile& file = withState ? files.backup : files.archive;
 
     // The line and the row (see prepareLabels) are assembled side by side,

@@ -52,9 +52,10 @@ struct ObjectReport {
 /// for all its objects.
 void startFileSpaceReport(ObjectReport& report, std::u16string_view fsName);
 
-/// Prints the object line of a counted object and writes its detail row to
-/// the backup or archive detail file, as `kind` says.
-void reportObject(ObjectReport& report, ObjectKind kind, const ObjectFields& object,
-                  Output& console, DetailFiles& files);
+/// Prints the object line of the counted object whose reply is in `query`
+/// and writes its detail row to the backup or archive detail file, as the
+/// query's kind says. The reply is read here, straight into the line.
+void reportObject(ObjectReport& report, const ObjectQuery& query, Output& console,
+                  DetailFiles& files);
 
 }  // namespace nimbrel
