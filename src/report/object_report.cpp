@@ -129,11 +129,9 @@ void reportObject(ObjectReport& report, const ObjectQuery& query, Output& consol
     OutputLine row = beginRow(file);
     addBytes(row, report.fsNameColumnBytes);
 
-    padField(line, addWideField(line, row, object.highLevel.at, object.highLevel.width), 15);
-    addBytes(line, " ");
+    padField(line, addWideField(line, row, object.highLevel.at, object.highLevel.width), 15, 1);
     addBytes(row, "\t");
-    padField(line, addWideField(line, row, object.lowLevel.at, object.lowLevel.width), 15);
-    addBytes(line, " ");
+    padField(line, addWideField(line, row, object.lowLevel.at, object.lowLevel.width), 15, 1);
     addBytes(row, "\t");
 
     addNumberColumn(line, row, object.objIdHi);
