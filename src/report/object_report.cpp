@@ -55,7 +55,7 @@ void prepareLabels(ObjectReport& report) {
         for (std::size_t c = 0; c < report.compressions.count; ++c) {
             const std::string_view encryption = report.encryptions.labels[e];
             const std::string_view compression = report.compressions.labels[c];
-            PreparedColumns& columns = report.labels[e][c];
+            PreparedColumns<32>& columns = report.labels[e][c];
             OutputLine line = beginPrepared(columns.line);
             addField(line, encryption, 10);
             addBytes(line, "   ");
@@ -73,7 +73,7 @@ void prepareLabels(ObjectReport& report) {
     for (std::size_t s = 0; s < report.states.count; ++s) {
         for (bool withState : {false, true}) {
             const std::string_view state = withState ? report.states.labels[s] : "";
-            PreparedColumns& columns = report.endings[withState ? 1 : 0][s];
+            PreparedColumns<16>& columns = report.endings[withState ? 1 : 0][s];
             OutputLine line = beginPrepared(columns.line);
             addBytes(line, " ");
             addBytes(line, state);
@@ -99,7 +99,9 @@ inline void addNumberColumn(OutputLine& line, OutputLine& row, std::int64_t valu
     addBytes(row, "\t");
 }
 
-inline void addPreparedColumns(OutputLine& line, OutputLine& row, const PreparedColumns& columns) {
+template <std::size_t Block>
+inline void addPreparedColumns(OutputLine& line, OutputLine& row,
+                               const PreparedColumns<Block>& columns) {
     addPrepared(line, columns.line);
     addPrepared(row, columns.row);
 }

@@ -25,10 +25,12 @@ struct LabelIndex {
     std::size_t count = 0;
 };
 
-/// What a part of an object takes on its line and in its row.
+/// What a part of an object takes on its line and in its row, each in a
+/// block of `Block` bytes.
+template <std::size_t Block>
 struct PreparedColumns {
-    PreparedBytes line;
-    PreparedBytes row;
+    PreparedBytes<Block> line;
+    PreparedBytes<Block> row;
 };
 
 /// The file space whose objects are being reported, converted once for all
@@ -41,11 +43,13 @@ struct ObjectReport {
     LabelIndex encryptions;
     LabelIndex compressions;
     LabelIndex states;
-    /// The encryption and compression labels, by their indexes.
-    PreparedColumns labels[kMaxLabels][kMaxLabels];
+    /// The encryption and compression labels, by their indexes: on the line
+    /// at most 25 bytes, in the row 19.
+    PreparedColumns<32> labels[kMaxLabels][kMaxLabels];
     /// What follows the size estimate, to the line end: by whether the
-    /// object has a state (backup objects) and by the state's index.
-    PreparedColumns endings[2][kMaxLabels];
+    /// object has a state (backup objects) and by the state's index; at
+    /// most 4 bytes.
+    PreparedColumns<16> endings[2][kMaxLabels];
 };
 
 /// Makes `fsName` the file space of the rows that follow; converted here, once

@@ -187,28 +187,38 @@ inline void addField(OutputLine& line, std::string_view text, std::size_t width)
     addField(line, OutputText{text, text.size()}, width);
 }
 
-/// Bytes made ready ahead in a block of fixed size, so that appending them
-/// is one move of the whole block whatever their length: the parts of a line
-/// that take one of a few forms, made once for all the lines.
+/// Bytes made ready ahead in a block of `Block` bytes, their count in its
+/// last byte, so that appending them is one move of the whole block whatever
+/// their length: the parts of a line that take one of a few forms, made once
+/// for all the lines. Blocks of a power of two bytes make a table of them
+/// indexed with shifts.
+template <std::size_t Block>
 struct PreparedBytes {
-    char bytes[2 * kLineMove] = {};
-    std::size_t size = 0;
+    static_assert(Block >= 2 && Block <= 256);
+    char bytes[Block - 1] = {};
+    std::uint8_t size = 0;
 };
 
 /// A line that makes `prepared`, from beginPrepared to endPrepared; as any
 /// line, it is kept within its room by its maker.
-inline OutputLine beginPrepared(PreparedBytes& prepared) {
+template <std::size_t Block>
+inline OutputLine beginPrepared(PreparedBytes<Block>& prepared) {
     return {std::data(prepared.bytes), std::data(prepared.bytes) + sizeof prepared.bytes};
 }
 
-inline void endPrepared(PreparedBytes& prepared, OutputLine line) {
-    prepared.size = static_cast<std::size_t>(line.at - std::data(prepared.bytes));
+template <std::size_t Block>
+inline void endPrepared(PreparedBytes<Block>& prepared, OutputLine line) {
+    prepared.size = static_cast<std::uint8_t>(line.at - std::data(prepared.bytes));
 }
 
-/// Appends prepared bytes; the line keeps as many of the block's as are theirs.
-inline void addPrepared(OutputLine& line, const PreparedBytes& prepared) {
-    assert(sizeof prepared.bytes <= static_cast<std::size_t>(line.end - line.at));
-    std::memcpy(line.at, std::data(prepared.bytes), sizeof prepared.bytes);
+/// Appends prepared bytes; the line keeps as many of the block's as are
+/// theirs. The rest of the block, its count too, is overwritten by the next
+/// part or lies past the end of the line.
+template <std::size_t Block>
+inline void addPrepared(OutputLine& line, const PreparedBytes<Block>& prepared) {
+    static_assert(sizeof prepared == Block);
+    assert(Block <= static_cast<std::size_t>(line.end - line.at));
+    std::memcpy(line.at, &prepared, Block);
     line.at += prepared.size;
 }
 
