@@ -35,11 +35,15 @@ struct ObjectQuery {
     alignas(8) unsigned char reply[kObjectReplySize];
 };
 
-/// One object as the library described it. The names are the reply's own
+/// The names of one object as the library described it: the reply's own
 /// fields, valid until the next fetch.
-struct ObjectFields {
+struct ObjectNames {
     WideField highLevel;
     WideField lowLevel;
+};
+
+/// The numbers and bytes of one object as the library described it.
+struct ObjectValues {
     std::int32_t objIdHi;
     std::int32_t objIdLo;
     std::int32_t sizeEstimateHi;
@@ -48,6 +52,9 @@ struct ObjectFields {
     std::uint8_t compression;
     std::uint8_t encryptionType;
 };
+
+/// One object as the library described it.
+struct ObjectFields : ObjectNames, ObjectValues {};
 
 /// Where a reply carries what the program reads, in bytes from its start.
 /// Published here so that reading a reply is a few loads in the caller's
@@ -93,21 +100,33 @@ inline std::int32_t replyInt32(const ObjectQuery& query, std::size_t at) {
     return value;
 }
 
+/// The names of the reply in the buffer: where they lie, nothing read yet.
+inline ObjectNames readObjectNames(const ObjectQuery& query) {
+    const unsigned char* reply = std::data(query.reply);
+    return {{reply + kReplyHighLevelAt, kHighLevelChars},
+            {reply + kReplyLowLevelAt, kLowLevelChars}};
+}
+
+/// Reads the numbers and bytes of the reply in the buffer. A caller that
+/// writes bytes before it uses them reads them after: bytes written through
+/// a char pointer might, for all the compiler knows, be the reply's, and
+/// values read before them would be held across them.
+inline ObjectValues readObjectValues(const ObjectQuery& query) {
+    const ObjectReplyOffsets& at = replyOffsets(query.kind);
+    ObjectValues values;
+    values.objIdHi = replyInt32(query, kReplyObjIdHiAt);
+    values.objIdLo = replyInt32(query, kReplyObjIdLoAt);
+    values.sizeEstimateHi = replyInt32(query, at.sizeEstimateHi);
+    values.sizeEstimateLo = replyInt32(query, at.sizeEstimateLo);
+    values.state = query.kind == ObjectKind::Backup ? query.reply[kReplyStateAt] : 0;
+    values.compression = query.reply[at.compression];
+    values.encryptionType = query.reply[at.encryptionType];
+    return values;
+}
+
 /// Reads the reply in the buffer.
 inline ObjectFields readObject(const ObjectQuery& query) {
-    const ObjectReplyOffsets& at = replyOffsets(query.kind);
-    const unsigned char* reply = std::data(query.reply);
-    ObjectFields fields;
-    fields.highLevel = {reply + kReplyHighLevelAt, kHighLevelChars};
-    fields.lowLevel = {reply + kReplyLowLevelAt, kLowLevelChars};
-    fields.objIdHi = replyInt32(query, kReplyObjIdHiAt);
-    fields.objIdLo = replyInt32(query, kReplyObjIdLoAt);
-    fields.sizeEstimateHi = replyInt32(query, at.sizeEstimateHi);
-    fields.sizeEstimateLo = replyInt32(query, at.sizeEstimateLo);
-    fields.state = query.kind == ObjectKind::Backup ? reply[kReplyStateAt] : 0;
-    fields.compression = reply[at.compression];
-    fields.encryptionType = reply[at.encryptionType];
-    return fields;
+    return {readObjectNames(query), readObjectValues(query)};
 }
 
 }  // namespace nimbrel

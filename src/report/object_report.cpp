@@ -92,8 +92,19 @@ void prepareLabels(ObjectReport& report) {
 }
 
 // A number in both outputs, formatted once: on the line followed by a blank,
-// in the row by a tab.
-inline void addNumberColumn(OutputLine& line, OutputLine& row, std::int64_t value) {
+// in the row by a tab. A single digit, as the high halves nearly always
+// are, takes its separator along in one store to each. Forced inline: the
+// lines would otherwise go through memory for each of the three.
+[[gnu::always_inline]] inline void addNumberColumn(OutputLine& line, OutputLine& row,
+                                                   std::int64_t value) {
+    if (value >= 0 && value < 10) {
+        const char digit = static_cast<char>('0' + value);
+        const char onLine[2] = {digit, ' '};
+        const char inRow[2] = {digit, '\t'};
+        addBytes(line, {std::data(onLine), sizeof onLine});
+        addBytes(row, {std::data(inRow), sizeof inRow});
+        return;
+    }
     addNumber(line, row, value);
     addBytes(line, " ");
     addBytes(row, "\t");
@@ -121,7 +132,7 @@ void startFileSpaceReport(ObjectReport& report, std::u16string_view fsName) {
 
 void reportObject(ObjectReport& report, const ObjectQuery& query, Output& console,
                   DetailFiles& files) {
-    const ObjectFields object = readObject(query);
+    const ObjectNames names = readObjectNames(query);
     const bool withState = query.kind == ObjectKind::Backup;
     DetailFile& file = withState ? files.backup : files.archive;
 
@@ -129,12 +140,15 @@ void reportObject(ObjectReport& report, const ObjectQuery& query, Output& consol
     // each part converted or formatted once for both.
     OutputLine line = beginLine(console);
     OutputLine row = beginRow(file);
-    addBytes(row, report.fsNameColumnBytes);
+    addLeadingBytes(row, report.fsNameColumnBytes);
 
-    padField(line, addWideField(line, row, object.highLevel.at, object.highLevel.width), 15, 1);
+    padField(line, addWideField(line, row, names.highLevel.at, names.highLevel.width), 15, 1);
     addBytes(row, "\t");
-    padField(line, addWideField(line, row, object.lowLevel.at, object.lowLevel.width), 15, 1);
+    padField(line, addWideField(line, row, names.lowLevel.at, names.lowLevel.width), 15, 1);
     addBytes(row, "\t");
+
+    // Read after the names are in place (see readObjectValues).
+    const ObjectValues object = readObjectValues(query);
 
     addNumberColumn(line, row, object.objIdHi);
     addNumberColumn(line, row, object.objIdLo);

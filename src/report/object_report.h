@@ -38,8 +38,9 @@ struct PreparedColumns {
 /// the run. One serves a whole run: nothing is allocated per object.
 struct ObjectReport {
     char fsNameColumn[outputBytesFor(kFileSpaceNameChars) + 1];
-    std::string_view fsNameColumnBytes;  ///< the rows' first column and its tab
-    bool prepared = false;               ///< whether the parts below are made
+    /// The rows' first column and its tab, at the start of fsNameColumn.
+    std::string_view fsNameColumnBytes;
+    bool prepared = false;  ///< whether the parts below are made
     LabelIndex encryptions;
     LabelIndex compressions;
     LabelIndex states;

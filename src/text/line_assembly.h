@@ -98,6 +98,19 @@ inline void addBytes(OutputLine& line, std::string_view bytes) {
     line.at += bytes.size();
 }
 
+/// Appends bytes that lie at the start of a buffer of at least twice
+/// kLineMove bytes: a text that short is one move of that many, whatever
+/// its length; the line keeps its own.
+inline void addLeadingBytes(OutputLine& line, std::string_view bytes) {
+    if (bytes.size() > 2 * kLineMove) {
+        addBytes(line, bytes);
+        return;
+    }
+    assert(2 * kLineMove <= static_cast<std::size_t>(line.end - line.at));
+    std::memcpy(line.at, bytes.data(), 2 * kLineMove);
+    line.at += bytes.size();
+}
+
 /// Appends a number in decimal.
 inline void addNumber(OutputLine& line, const NumberText& number) {
     const std::size_t size = kNumberChars - number.begin;

@@ -55,7 +55,9 @@ inline OutputText readFieldAsOutput(const unsigned char* field, std::size_t widt
     const __m128i minusEleven = _mm_set1_epi8(-11);
     const __m128i plainSpan = _mm_set1_epi8(static_cast<char>(0xFE - 11));
     const __m128i zero = _mm_setzero_si128();
-    while (chars + 16 <= width) {
+    // Counted by the start of the block against the start of the last one
+    // that fits, so that the loop keeps one count.
+    for (const std::size_t last = width - 16; width >= 16 && chars <= last; chars += 16) {
         const auto* from = reinterpret_cast<const __m128i*>(field + sizeof(char16_t) * chars);
         const __m128i bytes = _mm_packus_epi16(_mm_loadu_si128(from), _mm_loadu_si128(from + 1));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dest + chars), bytes);
@@ -73,7 +75,6 @@ inline OutputText readFieldAsOutput(const unsigned char* field, std::size_t widt
             }
             break;
         }
-        chars += 16;
     }
 #endif
     return readFieldRestAsOutput(field, width, dest, copy, chars);
