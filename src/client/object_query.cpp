@@ -21,46 +21,37 @@ static_assert(offsetof(hvnBackupReply, hlName) == offsetof(hvnArchiveReply, hlNa
 static_assert(offsetof(hvnBackupReply, llName) == offsetof(hvnArchiveReply, llName));
 static_assert(offsetof(hvnBackupReply, objIdHi) == offsetof(hvnArchiveReply, objIdHi));
 static_assert(offsetof(hvnBackupReply, objIdLo) == offsetof(hvnArchiveReply, objIdLo));
+// The offsets the header publishes are the library's.
+static_assert(kReplyHighLevelAt == offsetof(hvnBackupReply, hlName));
+static_assert(kReplyLowLevelAt == offsetof(hvnBackupReply, llName));
+static_assert(kReplyObjIdHiAt == offsetof(hvnBackupReply, objIdHi));
+static_assert(kReplyObjIdLoAt == offsetof(hvnBackupReply, objIdLo));
+static_assert(kReplyStateAt == offsetof(hvnBackupReply, state));
+static_assert(kBackupReplyOffsets.sizeEstimateHi == offsetof(hvnBackupReply, sizeEstimateHi));
+static_assert(kBackupReplyOffsets.sizeEstimateLo == offsetof(hvnBackupReply, sizeEstimateLo));
+static_assert(kBackupReplyOffsets.compression == offsetof(hvnBackupReply, compression));
+static_assert(kBackupReplyOffsets.encryptionType == offsetof(hvnBackupReply, encryptionType));
+static_assert(kArchiveReplyOffsets.sizeEstimateHi == offsetof(hvnArchiveReply, sizeEstimateHi));
+static_assert(kArchiveReplyOffsets.sizeEstimateLo == offsetof(hvnArchiveReply, sizeEstimateLo));
+static_assert(kArchiveReplyOffsets.compression == offsetof(hvnArchiveReply, compression));
+static_assert(kArchiveReplyOffsets.encryptionType == offsetof(hvnArchiveReply, encryptionType));
+// Every field read lies inside the reply of its kind.
+static_assert(kBackupReplyOffsets.encryptionType < sizeof(hvnBackupReply));
+static_assert(kArchiveReplyOffsets.encryptionType < sizeof(hvnArchiveReply));
 
 namespace {
 
-// Where each scan kind finds what it reads, and the structure version its
-// reply buffer carries.
+// The size of each kind's reply and the structure version its buffer carries.
 struct ReplyLayout {
     std::uint32_t size;
     std::uint16_t version;
-    std::size_t sizeEstimateHi;
-    std::size_t sizeEstimateLo;
-    std::size_t compression;
-    std::size_t encryptionType;
 };
 
-constexpr ReplyLayout kBackupLayout = {
-    sizeof(hvnBackupReply),
-    6,
-    offsetof(hvnBackupReply, sizeEstimateHi),
-    offsetof(hvnBackupReply, sizeEstimateLo),
-    offsetof(hvnBackupReply, compression),
-    offsetof(hvnBackupReply, encryptionType),
-};
-
-constexpr ReplyLayout kArchiveLayout = {
-    sizeof(hvnArchiveReply),
-    5,
-    offsetof(hvnArchiveReply, sizeEstimateHi),
-    offsetof(hvnArchiveReply, sizeEstimateLo),
-    offsetof(hvnArchiveReply, compression),
-    offsetof(hvnArchiveReply, encryptionType),
-};
+constexpr ReplyLayout kBackupLayout = {sizeof(hvnBackupReply), 6};
+constexpr ReplyLayout kArchiveLayout = {sizeof(hvnArchiveReply), 5};
 
 const ReplyLayout& layoutOf(ObjectKind kind) {
     return kind == ObjectKind::Backup ? kBackupLayout : kArchiveLayout;
-}
-
-std::int32_t readInt32(const unsigned char* at) {
-    std::int32_t value;
-    std::memcpy(&value, at, sizeof value);
-    return value;
 }
 
 // Puts wide text into a field of a record, with its NUL when there is room.
@@ -120,26 +111,6 @@ std::int16_t fetchObject(Handle handle, ObjectQuery& query) {
     std::memset(std::data(query.reply), 0, layout.size);
     std::memcpy(std::data(query.reply), &layout.version, sizeof layout.version);
     return hvnGetNextQObj(handle, std::launder(reinterpret_cast<hvnReplyBlock*>(query.replyBlock)));
-}
-
-std::uint8_t replyEncryptionType(const ObjectQuery& query) {
-    return query.reply[layoutOf(query.kind).encryptionType];
-}
-
-ObjectFields readObject(const ObjectQuery& query) {
-    const ReplyLayout& layout = layoutOf(query.kind);
-    const unsigned char* reply = std::data(query.reply);
-    ObjectFields fields;
-    fields.highLevel = {reply + offsetof(hvnBackupReply, hlName), kHighLevelChars};
-    fields.lowLevel = {reply + offsetof(hvnBackupReply, llName), kLowLevelChars};
-    fields.objIdHi = readInt32(reply + offsetof(hvnBackupReply, objIdHi));
-    fields.objIdLo = readInt32(reply + offsetof(hvnBackupReply, objIdLo));
-    fields.sizeEstimateHi = readInt32(reply + layout.sizeEstimateHi);
-    fields.sizeEstimateLo = readInt32(reply + layout.sizeEstimateLo);
-    fields.state = query.kind == ObjectKind::Backup ? reply[offsetof(hvnBackupReply, state)] : 0;
-    fields.compression = reply[layout.compression];
-    fields.encryptionType = reply[layout.encryptionType];
-    return fields;
 }
 
 }  // namespace nimbrel

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "client/library_types.h"
@@ -34,11 +35,15 @@ struct ObjectQuery {
     alignas(8) unsigned char reply[kObjectReplySize];
 };
 
-/// One object as the library described it. The names are the reply's own
+/// The names of one object as the library described it: the reply's own
 /// fields, valid until the next fetch.
-struct ObjectFields {
+struct ObjectNames {
     WideField highLevel;
     WideField lowLevel;
+};
+
+/// The numbers and bytes of one object as the library described it.
+struct ObjectValues {
     std::int32_t objIdHi;
     std::int32_t objIdLo;
     std::int32_t sizeEstimateHi;
@@ -48,6 +53,34 @@ struct ObjectFields {
     std::uint8_t encryptionType;
 };
 
+/// One object as the library described it.
+struct ObjectFields : ObjectNames, ObjectValues {};
+
+/// Where a reply carries what the program reads, in bytes from its start.
+/// Published here so that reading a reply is a few loads in the caller's
+/// loop; object_query.cpp holds each against the library's records.
+struct ObjectReplyOffsets {
+    std::size_t sizeEstimateHi;
+    std::size_t sizeEstimateLo;
+    std::size_t compression;
+    std::size_t encryptionType;
+};
+
+/// The same in both kinds of reply.
+inline constexpr std::size_t kReplyHighLevelAt = 2052;
+inline constexpr std::size_t kReplyLowLevelAt = 4102;
+inline constexpr std::size_t kReplyObjIdHiAt = 4815;
+inline constexpr std::size_t kReplyObjIdLoAt = 4819;
+/// Backup replies only: archive objects have no state.
+inline constexpr std::size_t kReplyStateAt = 4832;
+
+inline constexpr ObjectReplyOffsets kBackupReplyOffsets = {5124, 5128, 5421, 5441};
+inline constexpr ObjectReplyOffsets kArchiveReplyOffsets = {5635, 5639, 5643, 5646};
+
+inline const ObjectReplyOffsets& replyOffsets(ObjectKind kind) {
+    return kind == ObjectKind::Backup ? kBackupReplyOffsets : kArchiveReplyOffsets;
+}
+
 /// Begins the query for the objects of `kind` in the file space `fsName`.
 std::int16_t beginObjectQuery(Handle handle, ObjectKind kind, std::u16string_view fsName,
                               ObjectQuery& query);
@@ -56,9 +89,44 @@ std::int16_t beginObjectQuery(Handle handle, ObjectKind kind, std::u16string_vie
 std::int16_t fetchObject(Handle handle, ObjectQuery& query);
 
 /// The encryption-type byte of the reply in the buffer.
-std::uint8_t replyEncryptionType(const ObjectQuery& query);
+inline std::uint8_t replyEncryptionType(const ObjectQuery& query) {
+    return query.reply[replyOffsets(query.kind).encryptionType];
+}
+
+/// A number of the reply, from wherever the packed record puts it.
+inline std::int32_t replyInt32(const ObjectQuery& query, std::size_t at) {
+    std::int32_t value;
+    std::memcpy(&value, std::data(query.reply) + at, sizeof value);
+    return value;
+}
+
+/// The names of the reply in the buffer: where they lie, nothing read yet.
+inline ObjectNames readObjectNames(const ObjectQuery& query) {
+    const unsigned char* reply = std::data(query.reply);
+    return {{reply + kReplyHighLevelAt, kHighLevelChars},
+            {reply + kReplyLowLevelAt, kLowLevelChars}};
+}
+
+/// Reads the numbers and bytes of the reply in the buffer. A caller that
+/// writes bytes before it uses them reads them after: bytes written through
+/// a char pointer might, for all the compiler knows, be the reply's, and
+/// values read before them would be held across them.
+inline ObjectValues readObjectValues(const ObjectQuery& query) {
+    const ObjectReplyOffsets& at = replyOffsets(query.kind);
+    ObjectValues values;
+    values.objIdHi = replyInt32(query, kReplyObjIdHiAt);
+    values.objIdLo = replyInt32(query, kReplyObjIdLoAt);
+    values.sizeEstimateHi = replyInt32(query, at.sizeEstimateHi);
+    values.sizeEstimateLo = replyInt32(query, at.sizeEstimateLo);
+    values.state = query.kind == ObjectKind::Backup ? query.reply[kReplyStateAt] : 0;
+    values.compression = query.reply[at.compression];
+    values.encryptionType = query.reply[at.encryptionType];
+    return values;
+}
 
 /// Reads the reply in the buffer.
-ObjectFields readObject(const ObjectQuery& query);
+inline ObjectFields readObject(const ObjectQuery& query) {
+    return {readObjectNames(query), readObjectValues(query)};
+}
 
 }  // namespace nimbrel

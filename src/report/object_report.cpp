@@ -55,7 +55,7 @@ void prepareLabels(ObjectReport& report) {
         for (std::size_t c = 0; c < report.compressions.count; ++c) {
             const std::string_view encryption = report.encryptions.labels[e];
             const std::string_view compression = report.compressions.labels[c];
-            PreparedColumns& columns = report.labels[e][c];
+            PreparedColumns<32>& columns = report.labels[e][c];
             OutputLine line = beginPrepared(columns.line);
             addField(line, encryption, 10);
             addBytes(line, "   ");
@@ -73,7 +73,7 @@ void prepareLabels(ObjectReport& report) {
     for (std::size_t s = 0; s < report.states.count; ++s) {
         for (bool withState : {false, true}) {
             const std::string_view state = withState ? report.states.labels[s] : "";
-            PreparedColumns& columns = report.endings[withState ? 1 : 0][s];
+            PreparedColumns<16>& columns = report.endings[withState ? 1 : 0][s];
             OutputLine line = beginPrepared(columns.line);
             addBytes(line, " ");
             addBytes(line, state);
@@ -92,14 +92,27 @@ void prepareLabels(ObjectReport& report) {
 }
 
 // A number in both outputs, formatted once: on the line followed by a blank,
-// in the row by a tab.
-inline void addNumberColumn(OutputLine& line, OutputLine& row, std::int64_t value) {
+// in the row by a tab. A single digit, as the high halves nearly always
+// are, takes its separator along in one store to each. Forced inline: the
+// lines would otherwise go through memory for each of the three.
+[[gnu::always_inline]] inline void addNumberColumn(OutputLine& line, OutputLine& row,
+                                                   std::int64_t value) {
+    if (value >= 0 && value < 10) {
+        const char digit = static_cast<char>('0' + value);
+        const char onLine[2] = {digit, ' '};
+        const char inRow[2] = {digit, '\t'};
+        addBytes(line, {std::data(onLine), sizeof onLine});
+        addBytes(row, {std::data(inRow), sizeof inRow});
+        return;
+    }
     addNumber(line, row, value);
     addBytes(line, " ");
     addBytes(row, "\t");
 }
 
-inline void addPreparedColumns(OutputLine& line, OutputLine& row, const PreparedColumns& columns) {
+template <std::size_t Block>
+inline void addPreparedColumns(OutputLine& line, OutputLine& row,
+                               const PreparedColumns<Block>& columns) {
     addPrepared(line, columns.line);
     addPrepared(row, columns.row);
 }
@@ -117,23 +130,25 @@ void startFileSpaceReport(ObjectReport& report, std::u16string_view fsName) {
     report.fsNameColumnBytes = {std::data(report.fsNameColumn), name.bytes.size() + 1};
 }
 
-void reportObject(ObjectReport& report, ObjectKind kind, const ObjectFields& object,
-                  Output& console, DetailFiles& files) {
-    const bool withState = kind == ObjectKind::Backup;
+void reportObject(ObjectReport& report, const ObjectQuery& query, Output& console,
+                  DetailFiles& files) {
+    const ObjectNames names = readObjectNames(query);
+    const bool withState = query.kind == ObjectKind::Backup;
     DetailFile& file = withState ? files.backup : files.archive;
 
     // The line and the row (see prepareLabels) are assembled side by side,
     // each part converted or formatted once for both.
     OutputLine line = beginLine(console);
     OutputLine row = beginRow(file);
-    addBytes(row, report.fsNameColumnBytes);
+    addLeadingBytes(row, report.fsNameColumnBytes);
 
-    padField(line, addWideField(line, row, object.highLevel.at, object.highLevel.width), 15);
-    addBytes(line, " ");
+    padField(line, addWideField(line, row, names.highLevel.at, names.highLevel.width), 15, 1);
     addBytes(row, "\t");
-    padField(line, addWideField(line, row, object.lowLevel.at, object.lowLevel.width), 15);
-    addBytes(line, " ");
+    padField(line, addWideField(line, row, names.lowLevel.at, names.lowLevel.width), 15, 1);
     addBytes(row, "\t");
+
+    // Read after the names are in place (see readObjectValues).
+    const ObjectValues object = readObjectValues(query);
 
     addNumberColumn(line, row, object.objIdHi);
     addNumberColumn(line, row, object.objIdLo);

@@ -25,10 +25,12 @@ struct LabelIndex {
     std::size_t count = 0;
 };
 
-/// What a part of an object takes on its line and in its row.
+/// What a part of an object takes on its line and in its row, each in a
+/// block of `Block` bytes.
+template <std::size_t Block>
 struct PreparedColumns {
-    PreparedBytes line;
-    PreparedBytes row;
+    PreparedBytes<Block> line;
+    PreparedBytes<Block> row;
 };
 
 /// The file space whose objects are being reported, converted once for all
@@ -36,25 +38,29 @@ struct PreparedColumns {
 /// the run. One serves a whole run: nothing is allocated per object.
 struct ObjectReport {
     char fsNameColumn[outputBytesFor(kFileSpaceNameChars) + 1];
-    std::string_view fsNameColumnBytes;  ///< the rows' first column and its tab
-    bool prepared = false;               ///< whether the parts below are made
+    /// The rows' first column and its tab, at the start of fsNameColumn.
+    std::string_view fsNameColumnBytes;
+    bool prepared = false;  ///< whether the parts below are made
     LabelIndex encryptions;
     LabelIndex compressions;
     LabelIndex states;
-    /// The encryption and compression labels, by their indexes.
-    PreparedColumns labels[kMaxLabels][kMaxLabels];
+    /// The encryption and compression labels, by their indexes: on the line
+    /// at most 25 bytes, in the row 19.
+    PreparedColumns<32> labels[kMaxLabels][kMaxLabels];
     /// What follows the size estimate, to the line end: by whether the
-    /// object has a state (backup objects) and by the state's index.
-    PreparedColumns endings[2][kMaxLabels];
+    /// object has a state (backup objects) and by the state's index; at
+    /// most 4 bytes.
+    PreparedColumns<16> endings[2][kMaxLabels];
 };
 
 /// Makes `fsName` the file space of the rows that follow; converted here, once
 /// for all its objects.
 void startFileSpaceReport(ObjectReport& report, std::u16string_view fsName);
 
-/// Prints the object line of a counted object and writes its detail row to
-/// the backup or archive detail file, as `kind` says.
-void reportObject(ObjectReport& report, ObjectKind kind, const ObjectFields& object,
-                  Output& console, DetailFiles& files);
+/// Prints the object line of the counted object whose reply is in `query`
+/// and writes its detail row to the backup or archive detail file, as the
+/// query's kind says. The reply is read here, straight into the line.
+void reportObject(ObjectReport& report, const ObjectQuery& query, Output& console,
+                  DetailFiles& files);
 
 }  // namespace nimbrel

@@ -58,7 +58,7 @@ StepResult runScan(const ScanKind& scan, Handle handle, std::u16string_view fsNa
         }
         ++count;
         if (verbose) {
-            reportObject(storage.report, scan.kind, readObject(query), console, files);
+            reportObject(storage.report, query, console, files);
         }
     }
     publishScanned(storage, unpublished);

@@ -86,22 +86,25 @@ inline EightDigits eightDigits(std::uint32_t value) {
         const std::uint64_t digit = '0' + value;
         return {kLittle ? digit : digit << 56, 1};
     }
-    // All eight places, leading zeros and all, two digits at a time.
-    const std::uint32_t high = value / 10'000;
-    const std::uint32_t low = value - high * 10'000;
-    const auto pair = [](std::uint32_t twoDigits, int place) {
-        std::uint16_t bytes = 0;
-        std::memcpy(&bytes, kDigitPairs.data() + std::size_t{2} * twoDigits, sizeof bytes);
-        return std::uint64_t{bytes} << (kLittle ? 16 * place : 48 - 16 * place);
-    };
-    const std::uint64_t places =
-        pair(high / 100, 0) | pair(high % 100, 1) | pair(low / 100, 2) | pair(low % 100, 3);
-    // The leading '0' bytes become zero bytes, counted and shifted out. The
-    // value has two digits at least.
-    const std::uint64_t zeros = places ^ 0x3030303030303030;
-    const int leading = (kLittle ? std::countr_zero(zeros) : std::countl_zero(zeros)) / 8;
-    const int shift = 8 * leading;
-    return {kLittle ? places >> shift : places << shift, sizeof places - leading};
+    // All eight places, leading zeros and all, split in parallel: the four
+    // high and the four low digits in two 32-bit lanes, each into two pairs
+    // in 16-bit lanes, each pair into two digits in bytes. The first digit
+    // ends in the lowest byte. Each division is a multiplication by a
+    // rounded-up reciprocal and a shift, exact over the lane's values
+    // (below 10,000, 100 and 100), and no lane carries into the next.
+    const std::uint64_t high = value / 10'000;
+    const std::uint64_t quads = high | (std::uint64_t{value - high * 10'000} << 32);
+    const std::uint64_t hundreds = ((quads * 10'486) >> 20) & 0x0000'007F'0000'007F;
+    const std::uint64_t pairs = hundreds | ((quads - 100 * hundreds) << 16);
+    const std::uint64_t tens = ((pairs * 103) >> 10) & 0x000F'000F'000F'000F;
+    const std::uint64_t digits = tens | ((pairs - 10 * tens) << 8);
+    // The leading zeros, counted and shifted out; zeros come in after the
+    // digits. The value has two digits at least.
+    const int shift = std::countr_zero(digits) & ~7;
+    const std::uint64_t places = digits | 0x3030'3030'3030'3030;
+    const std::uint64_t text = places >> shift;
+    const std::size_t size = 8 - static_cast<std::size_t>(shift / 8);
+    return {kLittle ? text : __builtin_bswap64(text), size};
 }
 
 }  // namespace nimbrel

@@ -98,6 +98,19 @@ inline void addBytes(OutputLine& line, std::string_view bytes) {
     line.at += bytes.size();
 }
 
+/// Appends bytes that lie at the start of a buffer of at least twice
+/// kLineMove bytes: a text that short is one move of that many, whatever
+/// its length; the line keeps its own.
+inline void addLeadingBytes(OutputLine& line, std::string_view bytes) {
+    if (bytes.size() > 2 * kLineMove) {
+        addBytes(line, bytes);
+        return;
+    }
+    assert(2 * kLineMove <= static_cast<std::size_t>(line.end - line.at));
+    std::memcpy(line.at, bytes.data(), 2 * kLineMove);
+    line.at += bytes.size();
+}
+
 /// Appends a number in decimal.
 inline void addNumber(OutputLine& line, const NumberText& number) {
     const std::size_t size = kNumberChars - number.begin;
@@ -113,15 +126,17 @@ inline void addNumber(OutputLine& line, const NumberText& number) {
 }
 
 /// Appends blanks up to `width` characters after a text of `chars`
-/// characters, `width` at most kLineMove; none after a longer text.
-inline void padField(OutputLine& line, std::size_t chars, std::size_t width) {
+/// characters, none after a longer text, and then `gap` blanks more (the
+/// blank that separates a column from the next); `width` + `gap` at most
+/// kLineMove.
+inline void padField(OutputLine& line, std::size_t chars, std::size_t width, std::size_t gap = 0) {
     static constexpr char kBlanks[kLineMove + 1] = "                ";
-    assert(width <= kLineMove);
+    assert(width + gap <= kLineMove);
     assert(kLineMove <= static_cast<std::size_t>(line.end - line.at));
     // All the blanks any field can need, in one move; the line keeps as many
     // as this one needs.
     std::memcpy(line.at, std::data(kBlanks), kLineMove);
-    line.at += width > chars ? width - chars : 0;
+    line.at += (width > chars ? width - chars : 0) + gap;
 }
 
 /// Appends a field like "%-Ns", N at most kLineMove: the text, then blanks up
@@ -144,19 +159,23 @@ inline std::size_t addWideField(OutputLine& line, OutputLine& other, const unsig
     return text.chars;
 }
 
-/// Appends a number of any length in decimal to two lines, formatted once;
-/// returns how many characters it has. Out of the way of the short ones.
-[[gnu::cold, gnu::noinline]] inline std::size_t addLongNumber(OutputLine& line, OutputLine& other,
+/// Writes a number of any length in decimal at `at` and at `otherAt`,
+/// formatted once; returns how many characters it has. Out of the way of
+/// the short ones, and with the places to write by value, so that the lines
+/// of the caller stay in registers.
+[[gnu::cold, gnu::noinline]] inline std::size_t putLongNumber(char* at, char* otherAt,
                                                               std::int64_t value) {
     const NumberText number = numberText(value);
-    addNumber(line, number);
-    addNumber(other, number);
-    return number.bytes().size();
+    const std::string_view bytes = number.bytes();
+    std::memcpy(at, bytes.data(), bytes.size());
+    std::memcpy(otherAt, bytes.data(), bytes.size());
+    return bytes.size();
 }
 
 /// Appends a number in decimal to two lines, formatted once; returns how
 /// many characters it has.
 inline std::size_t addNumber(OutputLine& line, OutputLine& other, std::int64_t value) {
+    std::size_t size = 0;
     if (value >= 0 && value < kEightDigitLimit) [[likely]] {
         const EightDigits digits = eightDigits(static_cast<std::uint32_t>(value));
         assert(sizeof digits.bytes <= static_cast<std::size_t>(line.end - line.at));
@@ -165,11 +184,15 @@ inline std::size_t addNumber(OutputLine& line, OutputLine& other, std::int64_t v
         // overwritten by the next part, or lie past the end of the line.
         std::memcpy(line.at, &digits.bytes, sizeof digits.bytes);
         std::memcpy(other.at, &digits.bytes, sizeof digits.bytes);
-        line.at += digits.size;
-        other.at += digits.size;
-        return digits.size;
+        size = digits.size;
+    } else {
+        assert(kNumberChars <= static_cast<std::size_t>(line.end - line.at));
+        assert(kNumberChars <= static_cast<std::size_t>(other.end - other.at));
+        size = putLongNumber(line.at, other.at, value);
     }
-    return addLongNumber(line, other, value);
+    line.at += size;
+    other.at += size;
+    return size;
 }
 
 /// Appends a field like "%-Ns" of narrow text without line ends: labels and numbers.
@@ -177,28 +200,38 @@ inline void addField(OutputLine& line, std::string_view text, std::size_t width)
     addField(line, OutputText{text, text.size()}, width);
 }
 
-/// Bytes made ready ahead in a block of fixed size, so that appending them
-/// is one move of the whole block whatever their length: the parts of a line
-/// that take one of a few forms, made once for all the lines.
+/// Bytes made ready ahead in a block of `Block` bytes, their count in its
+/// last byte, so that appending them is one move of the whole block whatever
+/// their length: the parts of a line that take one of a few forms, made once
+/// for all the lines. Blocks of a power of two bytes make a table of them
+/// indexed with shifts.
+template <std::size_t Block>
 struct PreparedBytes {
-    char bytes[2 * kLineMove] = {};
-    std::size_t size = 0;
+    static_assert(Block >= 2 && Block <= 256);
+    char bytes[Block - 1] = {};
+    std::uint8_t size = 0;
 };
 
 /// A line that makes `prepared`, from beginPrepared to endPrepared; as any
 /// line, it is kept within its room by its maker.
-inline OutputLine beginPrepared(PreparedBytes& prepared) {
+template <std::size_t Block>
+inline OutputLine beginPrepared(PreparedBytes<Block>& prepared) {
     return {std::data(prepared.bytes), std::data(prepared.bytes) + sizeof prepared.bytes};
 }
 
-inline void endPrepared(PreparedBytes& prepared, OutputLine line) {
-    prepared.size = static_cast<std::size_t>(line.at - std::data(prepared.bytes));
+template <std::size_t Block>
+inline void endPrepared(PreparedBytes<Block>& prepared, OutputLine line) {
+    prepared.size = static_cast<std::uint8_t>(line.at - std::data(prepared.bytes));
 }
 
-/// Appends prepared bytes; the line keeps as many of the block's as are theirs.
-inline void addPrepared(OutputLine& line, const PreparedBytes& prepared) {
-    assert(sizeof prepared.bytes <= static_cast<std::size_t>(line.end - line.at));
-    std::memcpy(line.at, std::data(prepared.bytes), sizeof prepared.bytes);
+/// Appends prepared bytes; the line keeps as many of the block's as are
+/// theirs. The rest of the block, its count too, is overwritten by the next
+/// part or lies past the end of the line.
+template <std::size_t Block>
+inline void addPrepared(OutputLine& line, const PreparedBytes<Block>& prepared) {
+    static_assert(sizeof prepared == Block);
+    assert(Block <= static_cast<std::size_t>(line.end - line.at));
+    std::memcpy(line.at, &prepared, Block);
     line.at += prepared.size;
 }
 

@@ -103,6 +103,33 @@ TEST(OutputLineTest, NumbersToTwoLinesAtOnce) {
     }
 }
 
+// Bytes at the start of a larger buffer: a short text is moved with the
+// buffer's next bytes, which the following part overwrites.
+struct LeadingBytesCase {
+    std::size_t size;
+    const char* expected;
+};
+
+TEST(OutputLineTest, LeadingBytesOfABufferKeepTheirOwnLength) {
+    const char buffer[] = "abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    const LeadingBytesCase cases[] = {
+        {0, "|"},
+        {1, "a|"},
+        {5, "abcde|"},
+        {31, "abcdefghijklmnopqrstuvwxyz01234|"},
+        {32, "abcdefghijklmnopqrstuvwxyz012345|"},
+        {33, "abcdefghijklmnopqrstuvwxyz0123456|"},
+        {40, "abcdefghijklmnopqrstuvwxyz0123456789ABCD|"},
+    };
+    for (const LeadingBytesCase& c : cases) {
+        std::string bytes = lineBytes([&](OutputLine& line) {
+            addLeadingBytes(line, {std::data(buffer), c.size});
+            addBytes(line, "|");
+        });
+        EXPECT_EQ(bytes, c.expected) << c.size;
+    }
+}
+
 TEST(OutputLineTest, LinesFillTheStreamBufferAcrossFlushes) {
     // Enough lines that the buffer is written out several times: nothing is
     // lost or doubled where a line starts in a fresh buffer.

@@ -43,25 +43,27 @@ inline OutputText readFieldAsOutput(const unsigned char* field, std::size_t widt
 #if defined(__SSE2__)
     // Sixteen characters at a time up to the first block holding one that
     // is not plainly its own byte: the NUL, a line end, one above U+00FF, and
-    // the rare control characters below the line end, which are simply left
-    // to the path one by one. The loads stay inside the field; the stores
-    // inside `dest` and `copy`, whose room for two bytes per character covers
-    // the sixteen bytes of the last block.
-    const __m128i eleven = _mm_set1_epi16(11);
-    const __m128i plainSpan = _mm_set1_epi16(0xFF - 11);
+    // the rare control characters below the line end and U+00FF itself,
+    // which are simply left to the path one by one. The loads stay inside
+    // the field; the stores inside `dest` and `copy`, whose room for two
+    // bytes per character covers the sixteen bytes of the last block.
+    //
+    // The test is made on the packed bytes: packing saturates a character
+    // above U+00FF to 0xFF, or to 0x00 from U+8000 on, and both of those
+    // are taken as not plain. A plain byte less 11, wrapping, is at most
+    // 0xFE - 11: nothing is left when that much is taken off once more.
+    const __m128i minusEleven = _mm_set1_epi8(-11);
+    const __m128i plainSpan = _mm_set1_epi8(static_cast<char>(0xFE - 11));
     const __m128i zero = _mm_setzero_si128();
-    while (chars + 16 <= width) {
+    // Counted by the start of the block against the start of the last one
+    // that fits, so that the loop keeps one count.
+    for (const std::size_t last = width - 16; width >= 16 && chars <= last; chars += 16) {
         const auto* from = reinterpret_cast<const __m128i*>(field + sizeof(char16_t) * chars);
-        const __m128i first = _mm_loadu_si128(from);
-        const __m128i second = _mm_loadu_si128(from + 1);
-        const __m128i bytes = _mm_packus_epi16(first, second);
+        const __m128i bytes = _mm_packus_epi16(_mm_loadu_si128(from), _mm_loadu_si128(from + 1));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dest + chars), bytes);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(copy + chars), bytes);
-        // A plain character less 11 is at most 0xFF - 11, unsigned: nothing
-        // is left when that much is taken off once more.
-        const __m128i plain = _mm_packs_epi16(
-            _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(first, eleven), plainSpan), zero),
-            _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(second, eleven), plainSpan), zero));
+        const __m128i plain =
+            _mm_cmpeq_epi8(_mm_subs_epu8(_mm_add_epi8(bytes, minusEleven), plainSpan), zero);
         const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(plain));
         if (mask != 0xFFFF) {
             chars += static_cast<std::size_t>(__builtin_ctz(~mask));
@@ -73,7 +75,6 @@ inline OutputText readFieldAsOutput(const unsigned char* field, std::size_t widt
             }
             break;
         }
-        chars += 16;
     }
 #endif
     return readFieldRestAsOutput(field, width, dest, copy, chars);

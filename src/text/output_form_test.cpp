@@ -94,7 +94,13 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"U+000B and U+00FF in a block", u"/\u000babcdefghijklm\u00ffx", 40,
                   "/\x0b"
                   "abcdefghijklm\xffx",
-                  17}),
+                  17},
+        FieldCase{"U+00FF before sixteen more", u"/abc\u00ffdefghijklmnopqrstuvwxyz", 40,
+                  "/abc\xff"
+                  "defghijklmnopqrstuvwxyz",
+                  28},
+        FieldCase{"U+8000 and U+00FF after sixteen", u"/abcdefghijklmno\u00ff\u8000\u0101x", 40,
+                  "/abcdefghijklmno\xff??x", 20}),
     testing::CaseName());
 
 TEST(ToOutputTextTest, ConvertsEveryCharacter) {
