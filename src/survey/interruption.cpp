@@ -7,9 +7,9 @@
 
 namespace nimbrel {
 
-namespace {
+volatile std::sig_atomic_t gInterruptionSignal = 0;
 
-volatile std::sig_atomic_t gSignal = 0;
+namespace {
 
 void restoreDefault(int signal) {
     struct sigaction action {};
@@ -19,13 +19,13 @@ void restoreDefault(int signal) {
 }
 
 extern "C" void recordSignal(int signal) {
-    if (gSignal != 0) {
+    if (gInterruptionSignal != 0) {
         // The run is already stopping and someone insists: go now.
         restoreDefault(signal);
         (void)raise(signal);
         return;
     }
-    gSignal = signal;
+    gInterruptionSignal = signal;
 }
 
 }  // namespace
@@ -44,10 +44,6 @@ void watchForInterruption() {
         action.sa_flags = SA_RESTART;
         sigaction(signal, &action, nullptr);
     }
-}
-
-int interruptionSignal() {
-    return gSignal;
 }
 
 void endBySignal(int signal) {

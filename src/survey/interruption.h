@@ -3,7 +3,13 @@
 // tear the library down.
 #pragma once
 
+#include <csignal>
+
 namespace nimbrel {
+
+/// The signal that came, 0 while none has; written by the handler only.
+/// Read through interrupted(), which the scans ask after every reply.
+extern volatile std::sig_atomic_t gInterruptionSignal;
 
 /// From here on, SIGINT, SIGTERM and SIGHUP only record that they came
 /// (restarting an interrupted system call, so that a library call in
@@ -13,11 +19,13 @@ namespace nimbrel {
 void watchForInterruption();
 
 /// The first of those signals that came, or 0.
-int interruptionSignal();
+inline int interruptionSignal() {
+    return gInterruptionSignal;
+}
 
 /// Whether one of them came: the run stops at the next place it looks.
 inline bool interrupted() {
-    return interruptionSignal() != 0;
+    return gInterruptionSignal != 0;
 }
 
 /// Ends the process by `signal` with its default action, so that whoever

@@ -54,8 +54,10 @@ void appendUtf8(std::string& out, std::u16string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char16_t ch = text[i];
         if (isHighSurrogate(ch) && i + 1 < text.size() && isLowSurrogate(text[i + 1])) {
-            appendCodePoint(
-                out, 0x10000 + ((char32_t{ch} - 0xD800) << 10) + (char32_t{text[i + 1]} - 0xDC00));
+            // Both halves are known to lie in their ranges: no difference is negative.
+            const auto high = static_cast<char32_t>(ch - 0xD800u);
+            const auto low = static_cast<char32_t>(text[i + 1] - 0xDC00u);
+            appendCodePoint(out, 0x10000u + (high << 10) + low);
             ++i;
         } else if (isHighSurrogate(ch) || isLowSurrogate(ch)) {
             appendCodePoint(out, 0xFFFD);
