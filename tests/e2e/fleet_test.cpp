@@ -2,6 +2,7 @@
 // failing, surveyed in processes of their own. Each node's report must be the
 // one nimbrel prints for that node; the summaries, the table, the refusals,
 // the progress line and an interrupted run are written out here by hand.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -265,6 +266,37 @@ INSTANTIATE_TEST_SUITE_P(
                             {}),
             kMixedList)),
     CaseName());
+
+// An output folder that another run is using: refused before any node, and
+// nothing of the other run's files is touched.
+TEST(FleetFolderTest, AFolderAnotherRunHoldsIsRefused) {
+    ScratchDir dir;
+    const fs::path out = dir.path() / "out";
+    fs::create_directory(out);
+    writeFile(out / "nimbrel_fleet_nodes.tsv", "the other run's summary\n");
+    writeFile(dir.path() / "nodes.txt", "ledger\n");
+    // The other run: its lock on the folder's lock file.
+    const int held = ::open((out / ".nimbrel-fleet.lock").c_str(), O_RDWR | O_CREAT, 0644);
+    ASSERT_GE(held, 0);
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    ASSERT_EQ(::fcntl(held, F_OFD_SETLK, &whole), 0);
+
+    RunResult run =
+        runProgram({"-o", "out", "ops", "*", "nodes.txt"}, {.inventory = kServer,
+                                                            .workDir = dir.path(),
+                                                            .environment = {kPasswordSetting},
+                                                            .program = kFleetProgram});
+    ::close(held);
+
+    EXPECT_EQ(run.status, 255);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "nimbrel-fleet: out: in use by another run\n");
+    EXPECT_EQ(listFolder(out),
+              (Listing{{"nimbrel_fleet_nodes.tsv", file("the other run's summary\n")}}));
+    EXPECT_FALSE(fs::exists(out / ".nimbrel-fleet-parts"));
+}
 
 // ---------------------------------------------------------------------------
 // Each node's report and detail files are nimbrel's own for that node.
