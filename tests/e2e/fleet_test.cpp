@@ -267,6 +267,50 @@ INSTANTIATE_TEST_SUITE_P(
             kMixedList)),
     CaseName());
 
+// --help and --version: their text on standard output, status 0, nothing
+// asked of the library, nothing written.
+TEST(FleetHelpTest, HelpAndVersionGoToStandardOutput) {
+    const std::string help =
+        "Usage: nimbrel-fleet [OPTION]... ADMINID FSPATTERN [NODEFILE]\n"
+        "Survey many nodes of a Halvorn server for DES-56 encrypted objects, several\n"
+        "at a time, each as nimbrel surveys one node.\n"
+        "\n"
+        "Node names are read from NODEFILE, or from standard input when NODEFILE is\n"
+        "'-' or missing: one per line; blank lines and lines that start with '#' are\n"
+        "skipped. The password is taken from the environment variable\n"
+        "NIMBREL_PASSWORD or, when standard input is not the node list, asked for on\n"
+        "the terminal; never from the command line.\n"
+        "\n"
+        "  -j, --jobs=N          survey N nodes at a time (default 4)\n"
+        "  -o, --output-dir=DIR  write the reports and summaries into DIR (default: the\n"
+        "                          working folder); created if missing\n"
+        "  -v, --verbose         also write each node's two detail files\n"
+        "      --help            display this help and exit\n"
+        "      --version         output version information and exit\n"
+        "\n"
+        "Exit status: 0 if every node was surveyed cleanly, 1 if a node failed or an\n"
+        "output could not be written, 255 if the run was refused before any node ran.\n"
+        "See nimbrel-fleet(1) for the files it writes.\n";
+    const struct {
+        std::vector<std::string> args;
+        std::string out;
+    } cases[] = {
+        {{"--help"}, help},
+        {{"--version"}, "nimbrel-fleet 1.0.0\n"},
+        // Asked for among other options, it is still all that happens.
+        {{"-j", "2", "--help", "ops", "*"}, help},
+    };
+    for (const auto& c : cases) {
+        ScratchDir dir;
+        RunResult run = runProgram(c.args, {.workDir = dir.path(), .program = kFleetProgram});
+        EXPECT_EQ(run.status, 0) << c.args[0];
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.trace, std::vector<std::string>{});
+        EXPECT_EQ(listFolder(dir.path()), Listing{});
+    }
+}
+
 // An output folder that another run is using: refused before any node, and
 // nothing of the other run's files is touched.
 TEST(FleetFolderTest, AFolderAnotherRunHoldsIsRefused) {
