@@ -101,9 +101,7 @@ std::atomic<std::uint64_t>* sharedCounter() {
 std::string crashMessage(int waitStatus) {
     if (WIFSIGNALED(waitStatus)) {
         const int signal = WTERMSIG(waitStatus);
-        const char* name = sigabbrev_np(signal);
-        return "ended by signal " + std::to_string(signal) +
-               (name != nullptr ? " (SIG" + std::string(name) + ")" : "");
+        return "ended by signal " + std::to_string(signal) + " (" + signalName(signal) + ")";
     }
     return "ended with status " + std::to_string(WEXITSTATUS(waitStatus)) +
            " without telling how its survey went";

@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include <csignal>
+#include <cstring>
 
 #include <string>
 
@@ -64,23 +64,14 @@ bool finishConsole(Output& console) {
     return false;
 }
 
+std::string signalName(int signal) {
+    const char* abbreviation = sigabbrev_np(signal);
+    return abbreviation != nullptr ? "SIG" + std::string(abbreviation)
+                                   : "signal " + std::to_string(signal);
+}
+
 void reportInterruption(int signal, std::string_view program) {
-    std::string line = std::string(program) + ": interrupted by ";
-    switch (signal) {
-        case SIGINT:
-            line += "SIGINT";
-            break;
-        case SIGTERM:
-            line += "SIGTERM";
-            break;
-        case SIGHUP:
-            line += "SIGHUP";
-            break;
-        default:
-            line += "signal " + std::to_string(signal);
-            break;
-    }
-    line += '\n';
+    const std::string line = std::string(program) + ": interrupted by " + signalName(signal) + "\n";
     ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());
     (void)ignored;  // the status tells it all the same
 }

@@ -32,6 +32,10 @@ std::u16string libraryFailureText(LibraryFailure failure, std::u16string_view rc
 /// on standard error, the channel that is left, and returns false.
 bool finishConsole(Output& console);
 
+/// The name of a signal as the shell's kill -l spells it with its prefix
+/// ("SIGINT"), or "signal N" for a number without one.
+std::string signalName(int signal);
+
 /// Says on standard error, in one line that begins with `program`, which
 /// signal interrupted the run.
 void reportInterruption(int signal, std::string_view program = "nimbrel");

@@ -95,6 +95,7 @@ struct SignalCase {
     std::vector<std::string> calls;
     std::string backup;  // the detail files' bytes
     std::string archive;
+    bool endsAtOnce = false;  // killed inside the sign-off: only the trace up to it is promised
 };
 
 void PrintTo(const SignalCase& c, std::ostream* os) {
@@ -165,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
         SignalCase{"second_signal_ends_at_once",
                    "signal op=hvnGetNextQObj call=4 sig=SIGINT\n"
                    "signal op=hvnTerminate call=1 sig=SIGTERM",
-                   SIGTERM, "", "", cleanCallsUpTo(10), "", ""}),
+                   SIGTERM, "", "", cleanCallsUpTo(10), "", "", true}),
     CaseName());
 
 TEST_P(SignalTest, StopsAsAFailureDoesAndEndsByTheSignal) {
@@ -176,8 +177,7 @@ TEST_P(SignalTest, StopsAsAFailureDoesAndEndsByTheSignal) {
     EXPECT_EQ(run.signal, c.signal);
     EXPECT_EQ(run.status, -1);
     EXPECT_EQ(run.err, c.err);
-    const bool atOnce = std::string(c.name) == "second_signal_ends_at_once";
-    if (atOnce) {
+    if (c.endsAtOnce) {
         // Killed inside the sign-off: the stand-in writes a call's line once
         // the call is done, so the trace ends with the signal that ended it.
         EXPECT_EQ(callsOf(run), c.calls);
