@@ -11,12 +11,24 @@ namespace nimbrel {
 /// Read through interrupted(), which the scans ask after every reply.
 extern volatile std::sig_atomic_t gInterruptionSignal;
 
+/// How long after the first signal the same signal again is taken for a
+/// copy of it rather than for a second request. timeout(1) and a kill of a
+/// process group deliver one request twice, to the process and to its
+/// group, a few microseconds apart; a person who insists takes longer.
+inline constexpr long kRepeatWindowMilliseconds = 1000;
+
+/// What to do, from inside the handler, just before a second signal ends
+/// the process: only async-signal-safe calls (the fleet passes the signal
+/// on to its nodes with kill(2)).
+using SecondSignalAction = void (*)(int signal);
+
 /// From here on, SIGINT, SIGTERM and SIGHUP only record that they came
 /// (restarting an interrupted system call, so that a library call in
-/// progress is not cut short); a second one while the run is stopping ends
-/// the process at once. A signal that was ignored when the program started
-/// stays ignored.
-void watchForInterruption();
+/// progress is not cut short). The same signal again within
+/// kRepeatWindowMilliseconds is the same request; any other one while the
+/// run is stopping runs `onSecond` (when given) and ends the process at
+/// once. A signal that was ignored when the program started stays ignored.
+void watchForInterruption(SecondSignalAction onSecond = nullptr);
 
 /// The first of those signals that came, or 0.
 inline int interruptionSignal() {
