@@ -53,9 +53,6 @@ struct ObjectValues {
     std::uint8_t encryptionType;
 };
 
-/// One object as the library described it.
-struct ObjectFields : ObjectNames, ObjectValues {};
-
 /// Where a reply carries what the program reads, in bytes from its start.
 /// Published here so that reading a reply is a few loads in the caller's
 /// loop; object_query.cpp holds each against the library's records.
@@ -122,11 +119,6 @@ inline ObjectValues readObjectValues(const ObjectQuery& query) {
     values.compression = query.reply[at.compression];
     values.encryptionType = query.reply[at.encryptionType];
     return values;
-}
-
-/// Reads the reply in the buffer.
-inline ObjectFields readObject(const ObjectQuery& query) {
-    return {readObjectNames(query), readObjectValues(query)};
 }
 
 }  // namespace nimbrel

@@ -81,14 +81,15 @@ TEST(ObjectQueryTest, ReadsEveryFieldAtItsOffset) {
             reply[c.state] = 1;
         }
 
-        const ObjectFields object = readObject(*query);
+        const ObjectNames names = readObjectNames(*query);
+        const ObjectValues object = readObjectValues(*query);
 
-        EXPECT_EQ(object.highLevel.at, reply + kHighLevelAt);
-        EXPECT_EQ(object.highLevel.width, 1025u);
-        EXPECT_EQ(fieldText(object.highLevel), u"/high\u0100");
-        EXPECT_EQ(object.lowLevel.at, reply + kLowLevelAt);
-        EXPECT_EQ(object.lowLevel.width, 356u);
-        EXPECT_EQ(fieldText(object.lowLevel), u"/low");
+        EXPECT_EQ(names.highLevel.at, reply + kHighLevelAt);
+        EXPECT_EQ(names.highLevel.width, 1025u);
+        EXPECT_EQ(fieldText(names.highLevel), u"/high\u0100");
+        EXPECT_EQ(names.lowLevel.at, reply + kLowLevelAt);
+        EXPECT_EQ(names.lowLevel.width, 356u);
+        EXPECT_EQ(fieldText(names.lowLevel), u"/low");
         EXPECT_EQ(object.objIdHi, -2147483647);
         EXPECT_EQ(object.objIdLo, -1);
         EXPECT_EQ(object.sizeEstimateHi, 7);
@@ -111,10 +112,10 @@ TEST(ObjectQueryTest, NamesWithoutNulAreTheirWholeFields) {
     putText(reply, kLowLevelAt, std::u16string(356, u'l'));
     reply[kLowLevelAt + 712] = 'x';
 
-    const ObjectFields object = readObject(*query);
+    const ObjectNames names = readObjectNames(*query);
 
-    EXPECT_EQ(fieldText(object.highLevel), std::u16string(1025, u'h'));
-    EXPECT_EQ(fieldText(object.lowLevel), std::u16string(356, u'l'));
+    EXPECT_EQ(fieldText(names.highLevel), std::u16string(1025, u'h'));
+    EXPECT_EQ(fieldText(names.lowLevel), std::u16string(356, u'l'));
 }
 
 }  // namespace

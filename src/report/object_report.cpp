@@ -127,7 +127,7 @@ void startFileSpaceReport(ObjectReport& report, std::u16string_view fsName) {
     const OutputText name =
         toOutputText(fsName.substr(0, kFileSpaceNameChars), std::data(report.fsNameColumn));
     report.fsNameColumn[name.bytes.size()] = '\t';
-    report.fsNameColumnBytes = {std::data(report.fsNameColumn), name.bytes.size() + 1};
+    report.fsNameColumnSize = name.bytes.size() + 1;
 }
 
 void reportObject(ObjectReport& report, const ObjectQuery& query, Output& console,
@@ -140,7 +140,7 @@ void reportObject(ObjectReport& report, const ObjectQuery& query, Output& consol
     // each part converted or formatted once for both.
     OutputLine line = beginLine(console);
     OutputLine row = beginRow(file);
-    addLeadingBytes(row, report.fsNameColumnBytes);
+    addLeadingBytes(row, report.fsNameColumn, report.fsNameColumnSize);
 
     padField(line, addWideField(line, row, names.highLevel.at, names.highLevel.width), 15, 1);
     addBytes(row, "\t");

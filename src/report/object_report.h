@@ -38,8 +38,8 @@ struct PreparedColumns {
 /// the run. One serves a whole run: nothing is allocated per object.
 struct ObjectReport {
     char fsNameColumn[outputBytesFor(kFileSpaceNameChars) + 1];
-    /// The rows' first column and its tab, at the start of fsNameColumn.
-    std::string_view fsNameColumnBytes;
+    /// Bytes of the rows' first column and its tab, at the start of fsNameColumn.
+    std::size_t fsNameColumnSize = 0;
     bool prepared = false;  ///< whether the parts below are made
     LabelIndex encryptions;
     LabelIndex compressions;

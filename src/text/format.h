@@ -86,20 +86,23 @@ inline EightDigits eightDigits(std::uint32_t value) {
         const std::uint64_t digit = '0' + value;
         return {kLittle ? digit : digit << 56, 1};
     }
-    // All eight places, leading zeros and all, split in parallel: the four
-    // high and the four low digits in two 32-bit lanes, each into two pairs
-    // in 16-bit lanes, each pair into two digits in bytes. The first digit
-    // ends in the lowest byte. Each division is a multiplication by a
-    // rounded-up reciprocal and a shift, exact over the lane's values
-    // (below 10,000, 100 and 100), and no lane carries into the next.
+    // All eight places, leading zeros and all, split in parallel in one
+    // 64-bit word (SWAR: SIMD within a register): the four high and the four
+    // low digits in two 32-bit lanes, each into two pairs in 16-bit lanes,
+    // each pair into two digits in bytes. The first digit ends in the lowest
+    // byte. Each division is a multiplication by a rounded-up reciprocal and
+    // a shift (division by invariant multiplication), exact over the lane's
+    // values (below 10,000, 100 and 100), and no lane carries into the next;
+    // a test holds the result against std::to_chars for every value.
     const std::uint64_t high = value / 10'000;
     const std::uint64_t quads = high | (std::uint64_t{value - high * 10'000} << 32);
     const std::uint64_t hundreds = ((quads * 10'486) >> 20) & 0x0000'007F'0000'007F;
     const std::uint64_t pairs = hundreds | ((quads - 100 * hundreds) << 16);
     const std::uint64_t tens = ((pairs * 103) >> 10) & 0x000F'000F'000F'000F;
     const std::uint64_t digits = tens | ((pairs - 10 * tens) << 8);
-    // The leading zeros, counted and shifted out; zeros come in after the
-    // digits. The value has two digits at least.
+    // The leading zeros, counted (count trailing zeros: the first digit is
+    // in the lowest byte) and shifted out; zeros come in after the digits.
+    // The value has two digits at least.
     const int shift = std::countr_zero(digits) & ~7;
     const std::uint64_t places = digits | 0x3030'3030'3030'3030;
     const std::uint64_t text = places >> shift;

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <climits>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -89,6 +91,29 @@ TEST(FormatNumberTest, SixtyFourBitCountsPrintWhole) {
     char digits[21];
     EXPECT_EQ(std::string(digits, formatNumber(4294967296LL, digits)), "4294967296");
     EXPECT_EQ(std::string(digits, formatNumber(INT64_MIN, digits)), "-9223372036854775808");
+}
+
+// The parallel split claims to be exact for every value it takes: checked
+// against the standard library's conversion, value by value, the first
+// failure reported with its value.
+TEST(EightDigitsTest, AgreesWithToCharsForEveryValueBelowTheLimit) {
+    std::uint32_t failures = 0;
+    for (std::uint32_t value = 0; value < kEightDigitLimit; ++value) {
+        char expected[8] = {};
+        const auto result = std::to_chars(std::begin(expected), std::end(expected), value);
+        const auto size = static_cast<std::size_t>(result.ptr - std::begin(expected));
+        const EightDigits digits = eightDigits(value);
+        char got[8];
+        std::memcpy(std::data(got), &digits.bytes, sizeof got);
+        // The digits first, then zeros to the end of the word.
+        if (digits.size != size || std::memcmp(std::data(got), std::data(expected), 8) != 0) {
+            ADD_FAILURE() << value << ": got " << std::string(std::data(got), 8) << " of "
+                          << digits.size;
+            if (++failures == 5) {
+                return;
+            }
+        }
+    }
 }
 
 }  // namespace

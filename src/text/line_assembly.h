@@ -20,9 +20,8 @@ namespace nimbrel {
 inline constexpr std::size_t kLineMove = 16;
 
 /// The decimal digits of a signed number, ending at digits[kNumberChars].
-/// The bytes after them let a line take a short number in one move.
 struct NumberText {
-    char digits[kNumberChars + kLineMove] = {};
+    char digits[kNumberChars] = {};
     std::size_t begin = kNumberChars;
 
     std::string_view bytes() const { return {std::data(digits) + begin, kNumberChars - begin}; }
@@ -62,8 +61,9 @@ inline void endLine(Output& out, OutputLine line) {
     out.used = static_cast<std::size_t>(line.at - std::data(out.buffer));
 }
 
-/// Copies `size` bytes, from sizeof(Word) to twice as many, in two moves
-/// that overlap where the size falls short of two words.
+/// Copies `size` bytes, from sizeof(Word) to twice as many, in two
+/// overlapping moves (the head and the tail of the range, each one word,
+/// meeting or overlapping in the middle): no loop and no branch on the size.
 template <class Word>
 inline void copyTwoWords(char* to, const char* from, std::size_t size) {
     Word head;
@@ -98,30 +98,23 @@ inline void addBytes(OutputLine& line, std::string_view bytes) {
     line.at += bytes.size();
 }
 
-/// Appends bytes that lie at the start of a buffer of at least twice
-/// kLineMove bytes: a text that short is one move of that many, whatever
-/// its length; the line keeps its own.
-inline void addLeadingBytes(OutputLine& line, std::string_view bytes) {
-    if (bytes.size() > 2 * kLineMove) {
-        addBytes(line, bytes);
-        return;
-    }
-    assert(2 * kLineMove <= static_cast<std::size_t>(line.end - line.at));
-    std::memcpy(line.at, bytes.data(), 2 * kLineMove);
-    line.at += bytes.size();
-}
+/// Bytes a leading part is moved in, whatever its length.
+inline constexpr std::size_t kLeadingMove = 2 * kLineMove;
 
-/// Appends a number in decimal.
-inline void addNumber(OutputLine& line, const NumberText& number) {
-    const std::size_t size = kNumberChars - number.begin;
-    if (size > kLineMove) {
-        addBytes(line, number.bytes());
+/// Appends the first `size` bytes of `buffer`: a text that short is one move
+/// of kLeadingMove bytes, whatever its length, which the buffer's size
+/// guarantees at compile time; the line keeps its own. The bytes moved after
+/// the text are overwritten by the next part or lie past the end of the line.
+template <std::size_t N>
+inline void addLeadingBytes(OutputLine& line, const char (&buffer)[N], std::size_t size) {
+    static_assert(N >= kLeadingMove, "the buffer must hold a whole move");
+    assert(size <= N);
+    if (size > kLeadingMove) {
+        addBytes(line, {std::data(buffer), size});
         return;
     }
-    assert(kLineMove <= static_cast<std::size_t>(line.end - line.at));
-    // The move takes bytes after the digits along; the next part overwrites
-    // them, or they lie past the end of the line.
-    std::memcpy(line.at, std::data(number.digits) + number.begin, kLineMove);
+    assert(kLeadingMove <= static_cast<std::size_t>(line.end - line.at));
+    std::memcpy(line.at, std::data(buffer), kLeadingMove);
     line.at += size;
 }
 

@@ -47,18 +47,25 @@ TEST(OutputLineTest, FieldWidthCountsCharactersNotBytes) {
 }
 
 TEST(OutputLineTest, NumbersOfEveryLength) {
-    std::string bytes = lineBytes([](OutputLine& line) {
-        for (std::int64_t value :
-             {std::int64_t{0}, std::int64_t{7}, std::int64_t{-1}, std::int64_t{4096000},
-              std::int64_t{INT32_MIN}, std::int64_t{INT32_MAX}, std::int64_t{4294967296},
-              std::int64_t{INT64_MIN}, std::int64_t{INT64_MAX}}) {
-            addNumber(line, numberText(value));
-            addBytes(line, ",");
-        }
+    std::string second;
+    std::string bytes = lineBytes([&](OutputLine& line) {
+        second = lineBytes([&](OutputLine& other) {
+            for (std::int64_t value :
+                 {std::int64_t{0}, std::int64_t{7}, std::int64_t{-1}, std::int64_t{4096000},
+                  std::int64_t{INT32_MIN}, std::int64_t{INT32_MAX}, std::int64_t{4294967296},
+                  std::int64_t{INT64_MIN}, std::int64_t{INT64_MAX}}) {
+                addNumber(line, other, value);
+                addBytes(line, ",");
+                addBytes(other, ";");
+            }
+        });
     });
     EXPECT_EQ(bytes,
               "0,7,-1,4096000,-2147483648,2147483647,4294967296,-9223372036854775808,"
               "9223372036854775807,");
+    EXPECT_EQ(second,
+              "0;7;-1;4096000;-2147483648;2147483647;4294967296;-9223372036854775808;"
+              "9223372036854775807;");
 }
 
 // A number written to two lines at once, formatted once: each line gets its
@@ -112,6 +119,7 @@ struct LeadingBytesCase {
 
 TEST(OutputLineTest, LeadingBytesOfABufferKeepTheirOwnLength) {
     const char buffer[] = "abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    static_assert(sizeof buffer >= kLeadingMove);
     const LeadingBytesCase cases[] = {
         {0, "|"},
         {1, "a|"},
@@ -123,7 +131,7 @@ TEST(OutputLineTest, LeadingBytesOfABufferKeepTheirOwnLength) {
     };
     for (const LeadingBytesCase& c : cases) {
         std::string bytes = lineBytes([&](OutputLine& line) {
-            addLeadingBytes(line, {std::data(buffer), c.size});
+            addLeadingBytes(line, buffer, c.size);
             addBytes(line, "|");
         });
         EXPECT_EQ(bytes, c.expected) << c.size;

@@ -3,6 +3,7 @@
 // millions of objects: each name is converted once for both.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstring>
 #include <string_view>
@@ -48,10 +49,13 @@ inline OutputText readFieldAsOutput(const unsigned char* field, std::size_t widt
     // the field; the stores inside `dest` and `copy`, whose room for two
     // bytes per character covers the sixteen bytes of the last block.
     //
-    // The test is made on the packed bytes: packing saturates a character
-    // above U+00FF to 0xFF, or to 0x00 from U+8000 on, and both of those
-    // are taken as not plain. A plain byte less 11, wrapping, is at most
-    // 0xFE - 11: nothing is left when that much is taken off once more.
+    // The test is made on the packed bytes: packing with signed-to-unsigned
+    // saturation (packus) turns a character above U+00FF into 0xFF, or into
+    // 0x00 from U+8000 on, and both of those are taken as not plain. A
+    // range check in one compare: a plain byte less 11, wrapping, is at most
+    // 0xFE - 11, so a saturating subtraction (subs_epu8) of that much leaves
+    // zero for it and only for it. The first byte that is not plain is found
+    // by counting the trailing zeros of the inverted movemask.
     const __m128i minusEleven = _mm_set1_epi8(-11);
     const __m128i plainSpan = _mm_set1_epi8(static_cast<char>(0xFE - 11));
     const __m128i zero = _mm_setzero_si128();
@@ -66,7 +70,7 @@ inline OutputText readFieldAsOutput(const unsigned char* field, std::size_t widt
             _mm_cmpeq_epi8(_mm_subs_epu8(_mm_add_epi8(bytes, minusEleven), plainSpan), zero);
         const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(plain));
         if (mask != 0xFFFF) {
-            chars += static_cast<std::size_t>(__builtin_ctz(~mask));
+            chars += static_cast<std::size_t>(std::countr_zero(~mask));
             // Most names end here, at their NUL.
             char16_t ch;
             std::memcpy(&ch, field + sizeof ch * chars, sizeof ch);

@@ -103,6 +103,58 @@ INSTANTIATE_TEST_SUITE_P(
                   "/abcdefghijklmno\xff??x", 20}),
     testing::CaseName());
 
+// Sixteen characters at a time where it can (the block path), one at a
+// time after (the plain path): both must agree on every field. Each class
+// of character that the block test must tell apart is put at every lane
+// position of the first three blocks, in texts of every length up to the
+// field's width, and the block path's bytes and count compared with the
+// plain path's alone.
+TEST(ReadFieldBlockPathTest, AgreesWithThePlainPathEverywhere) {
+    const char16_t classes[] = {
+        u'a',    u'\0',   u'\n',   u'\r',   u'\t',     u'\x01',   u'\x0b',   u'\x1f',   u'\x20',
+        u'\x7f', u'\x80', u'\xfe', u'\xff', u'\u0100', u'\u01ff', u'\u7fff', u'\u8000', u'\uffff',
+    };
+    constexpr std::size_t kMaxWidth = 48;
+    std::size_t mismatches = 0;
+    for (std::size_t width = 1; width <= kMaxWidth; ++width) {
+        for (std::size_t length = 0; length <= width; ++length) {
+            for (std::size_t at = 0; at < std::max<std::size_t>(length, 1); ++at) {
+                for (char16_t special : classes) {
+                    std::u16string text(length, u'b');
+                    if (at < length) {
+                        text[at] = special;
+                    }
+                    // At an odd address, as a packed record may put it.
+                    std::vector<unsigned char> record(1 + 2 * width, 0);
+                    unsigned char* field = record.data() + 1;
+                    std::memcpy(field, text.data(), 2 * text.size());
+
+                    std::vector<char> dest(outputBytesFor(width), 'X');
+                    std::vector<char> copy(outputBytesFor(width), 'Y');
+                    const OutputText block =
+                        readFieldAsOutput(field, width, dest.data(), copy.data());
+                    std::vector<char> plainDest(outputBytesFor(width), 'X');
+                    std::vector<char> plainCopy(outputBytesFor(width), 'Y');
+                    const OutputText plain =
+                        readFieldRestAsOutput(field, width, plainDest.data(), plainCopy.data(), 0);
+                    const std::string blockBytes(block.bytes);
+                    const std::string plainBytes(plain.bytes);
+                    const std::string blockCopy(copy.data(), block.bytes.size());
+                    if (blockBytes != plainBytes || block.chars != plain.chars ||
+                        blockCopy != plainBytes) {
+                        ADD_FAILURE()
+                            << "width " << width << ", length " << length << ", U+" << std::hex
+                            << static_cast<unsigned>(special) << std::dec << " at " << at;
+                        if (++mismatches == 5) {
+                            return;
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(ToOutputTextTest, ConvertsEveryCharacter) {
     char dest[outputBytesFor(6)];
     OutputText text = toOutputText(u"/fs\u0394\n\u00e9", dest);
