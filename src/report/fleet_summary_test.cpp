@@ -99,5 +99,35 @@ TEST(FleetSummaryTest, ProgressLine) {
               "00:00:59 elapsed");
 }
 
+// On a narrow terminal the parts that say least go first, and the line
+// takes one column less than the terminal has, so that it never wraps.
+TEST(FleetSummaryTest, ProgressLineFitsTheTerminal) {
+    const Progress progress{4, 10, 4, 1, 1234567, 3725};
+    const struct {
+        std::size_t width;
+        std::string line;
+    } cases[] = {
+        {0,
+         "nimbrel-fleet: 4 of 10 nodes done, 4 running, 1 failed, 1,234,567 objects "
+         "scanned, 01:02:05 elapsed, about 01:33:07 left"},
+        {200,
+         "nimbrel-fleet: 4 of 10 nodes done, 4 running, 1 failed, 1,234,567 objects "
+         "scanned, 01:02:05 elapsed, about 01:33:07 left"},
+        {120,
+         "4 of 10 nodes done, 4 running, 1 failed, 1,234,567 objects scanned, 01:02:05 "
+         "elapsed, about 01:33:07 left"},
+        {80, "4 of 10 nodes done, 4 running, 1 failed, 01:02:05 elapsed, about 01:33:07 left"},
+        {78, "4 of 10 nodes done, 1 failed, 01:02:05 elapsed, about 01:33:07 left"},
+        {60, "4 of 10 nodes done, 1 failed, 01:02:05 elapsed"},
+        {40, "4 of 10 nodes done, 1 failed"},
+        {20, "4 of 10 nodes done"},
+        {12, "4 of 10 nod"},
+        {1, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(progressLine(progress, c.width), c.line) << c.width << " columns";
+    }
+}
+
 }  // namespace
 }  // namespace nimbrel
