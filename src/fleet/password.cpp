@@ -180,12 +180,10 @@ bool promptOnTerminal(int tty, const std::string& prompt, std::string& answer) {
     }
     ::tcsetattr(tty, TCSAFLUSH, &saved);
     const int ending = gEndingSignal;
-    if (ending != 0) {
+    if (!ended || ending != 0) {
         // The cursor leaves the prompt's line, as the echo of a line end
         // would have taken it.
         writeAll(tty, "\n");
-        answer.assign(answer.size(), '\0');
-        answer.clear();
     }
     signals.restore();
     if (ending != 0) {

@@ -484,6 +484,8 @@ TEST(FleetProgressTest, FollowsTheTerminalsWidth) {
              [&trace](pid_t fleet) {
                  EXPECT_TRUE(trace.waitForLines(100));
                  trace.shut();
+                 // A line or two at the first width.
+                 std::this_thread::sleep_for(milliseconds(500));
                  const int terminal =
                      ::open(("/proc/" + std::to_string(fleet) + "/fd/2").c_str(), O_RDWR);
                  setWidth(terminal, 30);
@@ -641,7 +643,7 @@ TEST(FleetRunTest, ANodeEndedBySignalIsCrashedAndStalePartsAreCleared) {
               .traced = false};
     c.console =
         "NODE    STATUS        FILE SPACES  DES-56 BACKUP  DES-56 ARCHIVE\n"
-        "ledger  crashed                                                  \n"
+        "ledger  crashed" + std::string(49, ' ') + "\n" +
         "TOTAL   1 failed                0              0               0\n";
     c.status = 1;
     c.files = {{"out/nimbrel_fleet_nodes.tsv",
