@@ -80,8 +80,7 @@ class PromptSignals {
 
     void take(int signal, std::size_t i) {
         signals_[i] = signal;
-        if (sigaction(signal, nullptr, &previous_[i]) != 0 ||
-            previous_[i].sa_handler == SIG_IGN) {
+        if (sigaction(signal, nullptr, &previous_[i]) != 0 || previous_[i].sa_handler == SIG_IGN) {
             return;  // ignored on purpose by whoever started the program
         }
         struct sigaction action {};

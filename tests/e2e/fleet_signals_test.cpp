@@ -64,8 +64,8 @@ std::size_t count(const std::vector<std::string>& operations, const std::string&
 
 // The child processes of `pid`, as /proc lists them.
 std::vector<pid_t> childrenOf(pid_t pid) {
-    std::istringstream list(readFile("/proc/" + std::to_string(pid) + "/task/" +
-                                     std::to_string(pid) + "/children"));
+    std::istringstream list(
+        readFile("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children"));
     std::vector<pid_t> children;
     for (pid_t child = 0; list >> child;) {
         children.push_back(child);
@@ -219,31 +219,32 @@ TEST(FleetEndTest, NodesSignOffAndEndWhenTheFleetIsKilled) {
     writeFile(dir.path() / "nodes.txt", listOf(names));
     const Subreaper subreaper;
     std::vector<int> ends;
-    const RunResult run = runProgram(
-        {"-v", "-j", "3", "-o", "out", "ops", "*", "nodes.txt"},
-        {.inventory = endlessNodes(names),
-         .workDir = dir.path(),
-         .environment = {kPasswordSetting},
-         .program = kFleetProgram,
-         .whileRunning = [&](pid_t fleet) {
-             const std::vector<pid_t> nodes = waitForChildren(fleet, names.size());
-             // Every node well into its scan.
-             const auto deadline = Clock::now() + std::chrono::seconds(20);
-             for (const std::string& name : names) {
-                 const fs::path rows = dir.path() / "out" / ("nimbrel_bkup_detail_" + name + ".txt");
-                 std::error_code error;
-                 while (fs::file_size(rows, error) < (64u << 10) || error) {
-                     if (Clock::now() >= deadline) {
-                         break;
-                     }
-                     std::this_thread::sleep_for(milliseconds(10));
-                 }
-             }
-             ::kill(fleet, SIGKILL);
-             for (pid_t node : nodes) {
-                 ends.push_back(waitForOrphan(node, milliseconds(10000)));
-             }
-         }});
+    const RunResult run =
+        runProgram({"-v", "-j", "3", "-o", "out", "ops", "*", "nodes.txt"},
+                   {.inventory = endlessNodes(names),
+                    .workDir = dir.path(),
+                    .environment = {kPasswordSetting},
+                    .program = kFleetProgram,
+                    .whileRunning = [&](pid_t fleet) {
+                        const std::vector<pid_t> nodes = waitForChildren(fleet, names.size());
+                        // Every node well into its scan.
+                        const auto deadline = Clock::now() + std::chrono::seconds(20);
+                        for (const std::string& name : names) {
+                            const fs::path rows =
+                                dir.path() / "out" / ("nimbrel_bkup_detail_" + name + ".txt");
+                            std::error_code error;
+                            while (fs::file_size(rows, error) < (64u << 10) || error) {
+                                if (Clock::now() >= deadline) {
+                                    break;
+                                }
+                                std::this_thread::sleep_for(milliseconds(10));
+                            }
+                        }
+                        ::kill(fleet, SIGKILL);
+                        for (pid_t node : nodes) {
+                            ends.push_back(waitForOrphan(node, milliseconds(5000)));
+                        }
+                    }});
     EXPECT_EQ(run.signal, SIGKILL);
     ASSERT_EQ(ends.size(), names.size());
     for (int end : ends) {
@@ -306,17 +307,17 @@ TEST(FleetSignalTest, PassesOnTheSignalThatCame) {
     const std::vector<std::string> names = {"n1", "n2"};
     ScratchDir dir;
     writeFile(dir.path() / "nodes.txt", listOf(names));
-    const RunResult run = runProgram(
-        {"-j", "2", "-o", "out", "ops", "*", "nodes.txt"},
-        {.inventory = endlessNodes(names, "signal op=hvnTerminate call=1 sig=SIGHUP\n"),
-         .workDir = dir.path(),
-         .environment = {kPasswordSetting},
-         .program = kFleetProgram,
-         .whileRunning = [&](pid_t fleet) {
-             waitForChildren(fleet, names.size());
-             std::this_thread::sleep_for(milliseconds(300));
-             ::kill(fleet, SIGHUP);
-         }});
+    const RunResult run =
+        runProgram({"-j", "2", "-o", "out", "ops", "*", "nodes.txt"},
+                   {.inventory = endlessNodes(names, "signal op=hvnTerminate call=1 sig=SIGHUP\n"),
+                    .workDir = dir.path(),
+                    .environment = {kPasswordSetting},
+                    .program = kFleetProgram,
+                    .whileRunning = [&](pid_t fleet) {
+                        waitForChildren(fleet, names.size());
+                        std::this_thread::sleep_for(milliseconds(300));
+                        ::kill(fleet, SIGHUP);
+                    }});
     EXPECT_EQ(run.signal, SIGHUP);
     EXPECT_EQ(run.err, "nimbrel-fleet: interrupted by SIGHUP\n");
     EXPECT_EQ(run.out, kTable2 +
@@ -336,22 +337,21 @@ TEST(FleetSignalTest, PassesItOnOnce) {
     ScratchDir dir;
     writeFile(dir.path() / "nodes.txt", listOf(names));
     ThrottledTrace trace(dir.path());
-    const RunResult run =
-        runProgram({"-j", "2", "-o", "out", "ops", "*", "nodes.txt"},
-                   {.inventory = endlessNodes(names),
-                    .workDir = dir.path(),
-                    .environment = {kPasswordSetting, trace.setting()},
-                    .program = kFleetProgram,
-                    .whileRunning = [&](pid_t fleet) {
-                        waitForChildren(fleet, names.size());
-                        EXPECT_TRUE(trace.waitForLines(2000));
-                        trace.shut();
-                        std::this_thread::sleep_for(milliseconds(300));
-                        ::kill(fleet, SIGHUP);
-                        // Several of the fleet's rounds, past the nodes' window.
-                        std::this_thread::sleep_for(milliseconds(1600));
-                        trace.open();
-                    }});
+    const RunResult run = runProgram({"-j", "2", "-o", "out", "ops", "*", "nodes.txt"},
+                                     {.inventory = endlessNodes(names),
+                                      .workDir = dir.path(),
+                                      .environment = {kPasswordSetting, trace.setting()},
+                                      .program = kFleetProgram,
+                                      .whileRunning = [&](pid_t fleet) {
+                                          waitForChildren(fleet, names.size());
+                                          EXPECT_TRUE(trace.waitForLines(2000));
+                                          trace.shut();
+                                          std::this_thread::sleep_for(milliseconds(300));
+                                          ::kill(fleet, SIGHUP);
+                                          // Several of the fleet's rounds, past the nodes' window.
+                                          std::this_thread::sleep_for(milliseconds(1600));
+                                          trace.open();
+                                      }});
     EXPECT_EQ(run.signal, SIGHUP);
     EXPECT_EQ(run.err, "nimbrel-fleet: interrupted by SIGHUP\n");
     EXPECT_EQ(run.out, kTable2 +
@@ -390,8 +390,8 @@ TEST(FleetStartTest, ANodeWaitsForDescriptorsInsteadOfFailing) {
                                       }});
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.status, 0);
-    EXPECT_TRUE(run.out.ends_with(
-        "\nTOTAL  0 failed              100            100               0\n"))
+    EXPECT_TRUE(
+        run.out.ends_with("\nTOTAL  0 failed              100            100               0\n"))
         << run.out.substr(0, 2000);
     EXPECT_EQ(readFile(dir.path() / "out" / "nimbrel_fleet_nodes.tsv").find("\tfailed\t"),
               std::string::npos);
@@ -412,8 +412,8 @@ std::vector<std::string> progressLines(const std::string& err) {
     std::vector<std::string> lines;
     for (std::size_t at = 0; at < err.size();) {
         std::size_t next = err.find('\r', at + 1);
-        std::string line = err.substr(at + 1, (next == std::string::npos ? err.size() : next) -
-                                                  at - 1);
+        std::string line =
+            err.substr(at + 1, (next == std::string::npos ? err.size() : next) - at - 1);
         if (line.ends_with("\x1b[K")) {
             line.resize(line.size() - 3);
         }
@@ -473,28 +473,28 @@ TEST(FleetProgressTest, FollowsTheTerminalsWidth) {
     const std::string server = kAdmin +
                                "node name=big\nfilespace name=/big type=API:BIG\n"
                                "bulk kind=backup count=20000 des=1/2\n";
-    const RunResult run = runProgram(
-        {"-o", "out", "ops", "*", "nodes.txt"},
-        {.inventory = server,
-         .workDir = dir.path(),
-         .environment = {kPasswordSetting, trace.setting()},
-         .program = kFleetProgram,
-         .stderrTerminal = true,
-         .whileRunning =
-             [&trace](pid_t fleet) {
-                 EXPECT_TRUE(trace.waitForLines(100));
-                 trace.shut();
-                 // A line or two at the first width.
-                 std::this_thread::sleep_for(milliseconds(500));
-                 const int terminal =
-                     ::open(("/proc/" + std::to_string(fleet) + "/fd/2").c_str(), O_RDWR);
-                 setWidth(terminal, 30);
-                 ::close(terminal);
-                 ::kill(fleet, SIGWINCH);
-                 std::this_thread::sleep_for(milliseconds(500));
-                 trace.open();
-             },
-         .beforeExec = [] { setWidth(STDERR_FILENO, 120); }});
+    const RunResult run =
+        runProgram({"-o", "out", "ops", "*", "nodes.txt"},
+                   {.inventory = server,
+                    .workDir = dir.path(),
+                    .environment = {kPasswordSetting, trace.setting()},
+                    .program = kFleetProgram,
+                    .stderrTerminal = true,
+                    .whileRunning =
+                        [&trace](pid_t fleet) {
+                            EXPECT_TRUE(trace.waitForLines(100));
+                            trace.shut();
+                            // A line or two at the first width.
+                            std::this_thread::sleep_for(milliseconds(500));
+                            const int terminal = ::open(
+                                ("/proc/" + std::to_string(fleet) + "/fd/2").c_str(), O_RDWR);
+                            setWidth(terminal, 30);
+                            ::close(terminal);
+                            ::kill(fleet, SIGWINCH);
+                            std::this_thread::sleep_for(milliseconds(500));
+                            trace.open();
+                        },
+                    .beforeExec = [] { setWidth(STDERR_FILENO, 120); }});
     EXPECT_EQ(run.status, 0);
     const std::vector<std::string> lines = progressLines(run.err);
     ASSERT_GE(lines.size(), 2u) << run.err;
@@ -600,19 +600,18 @@ TEST(FleetPromptTest, GivesTheTerminalBackWhateverEndsIt) {
         writeFile(dir.path() / "nodes.txt", "ledger\n");
         ControllingTerminal terminal;
         ASSERT_TRUE(terminal.echoes());
-        const RunResult run =
-            runProgram({"-o", "out", "ops", "*", "nodes.txt"},
-                       {.inventory = kSmallServer,
-                        .workDir = dir.path(),
-                        .program = kFleetProgram,
-                        .traced = false,
-                        .whileRunning =
-                            [&](pid_t fleet) {
-                                if (terminal.readUntil(prompt)) {
-                                    c.answer(terminal.master, fleet);
-                                }
-                            },
-                        .beforeExec = terminal.takeOver()});
+        const RunResult run = runProgram({"-o", "out", "ops", "*", "nodes.txt"},
+                                         {.inventory = kSmallServer,
+                                          .workDir = dir.path(),
+                                          .program = kFleetProgram,
+                                          .traced = false,
+                                          .whileRunning =
+                                              [&](pid_t fleet) {
+                                                  if (terminal.readUntil(prompt)) {
+                                                      c.answer(terminal.master, fleet);
+                                                  }
+                                              },
+                                          .beforeExec = terminal.takeOver()});
         terminal.readFor(milliseconds(100));
         EXPECT_EQ(run.status, c.status);
         EXPECT_EQ(run.signal, c.signal);
@@ -643,7 +642,8 @@ TEST(FleetRunTest, ANodeEndedBySignalIsCrashedAndStalePartsAreCleared) {
               .traced = false};
     c.console =
         "NODE    STATUS        FILE SPACES  DES-56 BACKUP  DES-56 ARCHIVE\n"
-        "ledger  crashed" + std::string(49, ' ') + "\n" +
+        "ledger  crashed" +
+        std::string(49, ' ') + "\n" +
         "TOTAL   1 failed                0              0               0\n";
     c.status = 1;
     c.files = {{"out/nimbrel_fleet_nodes.tsv",
@@ -665,12 +665,12 @@ TEST(FleetRunTest, RefusesAFolderAnotherRunHoldsEvenShared) {
     shared.l_type = F_RDLCK;
     shared.l_whence = SEEK_SET;
     ASSERT_EQ(::fcntl(held, F_OFD_SETLK, &shared), 0);
-    const RunResult run = runProgram({"-o", "out", "ops", "*", "nodes.txt"},
-                                     {.inventory = kSmallServer,
-                                      .workDir = dir.path(),
-                                      .environment = {kPasswordSetting},
-                                      .program = kFleetProgram,
-                                      .traced = false});
+    const RunResult run =
+        runProgram({"-o", "out", "ops", "*", "nodes.txt"}, {.inventory = kSmallServer,
+                                                            .workDir = dir.path(),
+                                                            .environment = {kPasswordSetting},
+                                                            .program = kFleetProgram,
+                                                            .traced = false});
     ::close(held);
     EXPECT_EQ(run.status, 255);
     EXPECT_EQ(run.out, "");
