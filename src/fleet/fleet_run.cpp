@@ -10,6 +10,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -58,7 +59,7 @@ struct NodeSlot {
 };
 static_assert(std::atomic<pid_t>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
 
-NodeSlot gNodeSlots[kMaxJobs];
+std::array<NodeSlot, kMaxJobs> gNodeSlots;
 std::atomic<pid_t> gFleetPid{0};
 static_assert(std::atomic<pid_t>::is_always_lock_free);
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace nimbrel {
 namespace {
@@ -103,10 +104,11 @@ TEST(FleetSummaryTest, ProgressLine) {
 // takes one column less than the terminal has, so that it never wraps.
 TEST(FleetSummaryTest, ProgressLineFitsTheTerminal) {
     const Progress progress{4, 10, 4, 1, 1234567, 3725};
-    const struct {
+    struct WidthCase {
         std::size_t width;
         std::string line;
-    } cases[] = {
+    };
+    const std::vector<WidthCase> cases = {
         {0,
          "nimbrel-fleet: 4 of 10 nodes done, 4 running, 1 failed, 1,234,567 objects "
          "scanned, 01:02:05 elapsed, about 01:33:07 left"},

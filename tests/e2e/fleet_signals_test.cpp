@@ -24,6 +24,7 @@
 #include <functional>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "support/run_case.h"
 
@@ -371,7 +372,7 @@ TEST(FleetStartTest, ANodeWaitsForDescriptorsInsteadOfFailing) {
     std::string list;
     for (int i = 0; i < 100; ++i) {
         char name[16];
-        std::snprintf(std::data(name), sizeof name, "n%03d", i);
+        (void)std::snprintf(std::data(name), sizeof name, "n%03d", i);
         server += std::string("node name=") + std::data(name) +
                   "\nfilespace name=/fs type=API:S\nbackup enc=4\n";
         list += std::string(std::data(name)) + "\n";
@@ -433,10 +434,11 @@ void setWidth(int fd, unsigned short columns) {
 }
 
 TEST(FleetProgressTest, FitsTheTerminalsWidth) {
-    const struct {
+    struct WidthCase {
         unsigned short columns;
         const char* last;  // the last line, up to its elapsed time
-    } cases[] = {
+    };
+    const std::vector<WidthCase> cases = {
         {40, "2 of 2 nodes done, 1 failed"},
         {80, "2 of 2 nodes done, 0 running, 1 failed, 3 objects scanned, 00:00:0"},
     };
@@ -585,7 +587,7 @@ void type(int master, const std::string& bytes) {
 
 TEST(FleetPromptTest, GivesTheTerminalBackWhateverEndsIt) {
     const std::string prompt = "Password for ops: ";
-    const PromptCase cases[] = {
+    const std::vector<PromptCase> cases = {
         {"answered", [](int master, pid_t) { type(master, kPassword + "\n"); }, 0, 0, ""},
         {"ctrl_c", [](int master, pid_t) { type(master, "\x03"); }, -1, SIGINT, ""},
         {"ctrl_backslash", [](int master, pid_t) { type(master, "\x1c"); }, -1, SIGQUIT, ""},
