@@ -2,11 +2,15 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -41,8 +45,62 @@ struct Running {
     std::size_t index;
     pid_t pid;
     int resultFd;
+    std::size_t slot;   // its place in gNodeSlots
     std::string bytes;  // what it has sent so far
 };
+
+// The running nodes as the handler of a second signal sees them: a fixed
+// store of lock-free atomics, which a handler may read. A slot is taken
+// once the node's process exists and given back before it is waited for,
+// so that a process ID in it never belongs to a stranger.
+struct NodeSlot {
+    std::atomic<pid_t> pid{0};
+    std::atomic<int> told{0};  // the first signal was passed on to it
+};
+static_assert(std::atomic<pid_t>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
+
+std::array<NodeSlot, kMaxJobs> gNodeSlots;
+std::atomic<pid_t> gFleetPid{0};
+static_assert(std::atomic<pid_t>::is_always_lock_free);
+
+// Run by the handler just before a second signal ends the fleet: each node
+// that took the first signal takes this one as its second and ends at once
+// too; a node not told yet gets SIGTERM, the signal the kernel sends it
+// anyway when the fleet is gone, so that it signs off. Only kill(2), which
+// is async-signal-safe.
+void endNodesToo(int signal) {
+    if (::getpid() != gFleetPid.load()) {
+        return;  // a node's copy of the fleet's handler: not its nodes
+    }
+    for (NodeSlot& slot : gNodeSlots) {
+        const pid_t pid = slot.pid.load();
+        if (pid > 0) {
+            ::kill(pid, slot.told.load() != 0 ? signal : SIGTERM);
+        }
+    }
+}
+
+// Set by SIGWINCH: the terminal's width is read again.
+volatile std::sig_atomic_t gResized = 0;
+
+extern "C" void noteResize(int /*signal*/) {
+    gResized = 1;
+}
+
+// The columns of the terminal on standard error, 0 when it does not say.
+std::size_t terminalWidth() {
+    winsize size{};
+    if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) != 0) {
+        return 0;
+    }
+    return size.ws_col;
+}
+
+// A node cannot start for want of descriptors or processes: it may once
+// another has ended and given its own back.
+bool wantOfResources(int error) {
+    return error == EMFILE || error == ENFILE || error == EAGAIN;
+}
 
 std::string partPath(std::size_t index) {
     return std::string(kPartsFolder) + "/" + std::to_string(index) + ".tsv";
@@ -119,15 +177,29 @@ class Fleet {
           results_(nodes.size()),
           scanned_(sharedCounter()),
           showProgress_(::isatty(STDERR_FILENO) == 1),
-          start_(std::chrono::steady_clock::now()) {}
+          start_(std::chrono::steady_clock::now()) {
+        if (showProgress_) {
+            width_ = terminalWidth();
+            struct sigaction action {};
+            action.sa_handler = noteResize;
+            sigemptyset(&action.sa_mask);
+            action.sa_flags = SA_RESTART;
+            ::sigaction(SIGWINCH, &action, nullptr);
+        }
+    }
 
     void run() {
         while (next_ < nodes_.size() || !running_.empty()) {
             if (interrupted()) {
                 passOnInterruption();
             }
-            while (!interrupted() && next_ < nodes_.size() && running_.size() < settings_.jobs) {
-                start(next_++);
+            while (!interrupted() && !starved_ && next_ < nodes_.size() &&
+                   running_.size() < settings_.jobs) {
+                if (start(next_)) {
+                    ++next_;
+                } else {
+                    starved_ = true;  // until a running node ends
+                }
             }
             if (running_.empty()) {
                 break;
@@ -145,35 +217,61 @@ class Fleet {
     const std::vector<NodeResult>& results() const { return results_; }
 
   private:
-    void start(std::size_t index) {
+    // Starts the node's process; false when it has to wait for a running
+    // node to end first. A node that cannot start with none running fails.
+    bool start(std::size_t index) {
         int ends[2];
         if (::pipe2(std::data(ends), O_CLOEXEC) != 0) {
-            results_[index] = {NodeStatus::Failed, -1, -1, -1,
-                               std::string("cannot start: ") + std::strerror(errno)};
-            ++done_;
-            ++failed_;
-            return;
+            return cannotStart(index, errno);
         }
+        const pid_t fleet = ::getpid();
         const pid_t pid = ::fork();
         if (pid == 0) {
+            // Whatever ends the fleet, SIGKILL included, the kernel tells
+            // the node with SIGTERM, so that it signs off and ends instead
+            // of surveying for nobody. A fleet gone before this took effect
+            // is seen as another parent.
+            if (::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || ::getppid() != fleet) {
+                ::_exit(1);
+            }
             ::close(ends[0]);
+            // The other nodes' descriptors are theirs: a node keeps its own
+            // few under a low limit on open files.
+            for (const Running& other : running_) {
+                ::close(other.resultFd);
+            }
             NodeJob job{&settings_, &password_, &nodes_[index],  version_,
                         argv_,      ends[1],    partPath(index), scanned_};
             runNodeProcess(job);
         }
+        const int forkError = errno;
         ::close(ends[1]);
         if (pid < 0) {
-            results_[index] = {NodeStatus::Failed, -1, -1, -1,
-                               std::string("cannot start: ") + std::strerror(errno)};
             ::close(ends[0]);
-            ++done_;
-            ++failed_;
-            return;
+            return cannotStart(index, forkError);
         }
         // Set here as well as in the process itself, so that a signal passed
         // on right away finds the group.
         ::setpgid(pid, pid);
-        running_.push_back({index, pid, ends[0], {}});
+        std::size_t slot = 0;
+        while (gNodeSlots[slot].pid.load() != 0) {
+            ++slot;  // fewer nodes run than there are slots
+        }
+        gNodeSlots[slot].told.store(0);
+        gNodeSlots[slot].pid.store(pid);
+        running_.push_back({index, pid, ends[0], slot, {}});
+        return true;
+    }
+
+    bool cannotStart(std::size_t index, int error) {
+        if (wantOfResources(error) && !running_.empty()) {
+            return false;
+        }
+        results_[index] = {NodeStatus::Failed, -1, -1, -1,
+                           std::string("cannot start: ") + std::strerror(error)};
+        ++done_;
+        ++failed_;
+        return true;
     }
 
     // Waits until a node's process has something to say or ends, or a
@@ -211,6 +309,8 @@ class Fleet {
         Running node = std::move(running_[position]);
         running_.erase(running_.begin() + static_cast<std::ptrdiff_t>(position));
         ::close(node.resultFd);
+        gNodeSlots[node.slot].pid.store(0);
+        starved_ = false;
         int status = 0;
         while (::waitpid(node.pid, &status, 0) < 0 && errno == EINTR) {
         }
@@ -233,6 +333,7 @@ class Fleet {
         passedOn_ = true;
         for (const Running& node : running_) {
             ::kill(node.pid, interruptionSignal());
+            gNodeSlots[node.slot].told.store(1);
         }
     }
 
@@ -249,7 +350,11 @@ class Fleet {
             scanned_->load(std::memory_order_relaxed),
             static_cast<std::uint64_t>(
                 std::chrono::duration_cast<std::chrono::seconds>(elapsed).count())};
-        writeProgressLine(progressLine(progress));
+        if (gResized != 0) {
+            gResized = 0;
+            width_ = terminalWidth();
+        }
+        writeProgressLine(progressLine(progress, width_));
         shown_ = true;
     }
 
@@ -273,7 +378,9 @@ class Fleet {
     std::size_t done_ = 0;
     std::size_t failed_ = 0;
     bool passedOn_ = false;
+    bool starved_ = false;  // a node waits for descriptors or processes
     bool shown_ = false;
+    std::size_t width_ = 0;  // the terminal's columns, 0: not known
 };
 
 // Writes `bytes` to a new file that takes the place of `path` once it is
@@ -383,7 +490,8 @@ int runFleet(const FleetSettings& settings, const std::vector<std::string>& node
         reportFleetProblem(complaint);
         return kExitRefused;
     }
-    watchForInterruption();
+    gFleetPid.store(::getpid());
+    watchForInterruption(endNodesToo);
     Fleet fleet(settings, nodes, password, version, argv);
     fleet.run();
     const bool clean = writeSummaries(settings, nodes, fleet.results());

@@ -1,5 +1,7 @@
 #include "report/fleet_summary.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 #include "text/format.h"
@@ -184,18 +186,41 @@ void appendTableTotals(std::string& out, std::size_t nodeWidth, std::size_t fail
     appendTableCounts(out, fileSpaces, backup, archive);
 }
 
-std::string progressLine(const Progress& progress) {
-    std::string line =
-        "nimbrel-fleet: " + std::to_string(progress.done) + " of " + std::to_string(progress.all) +
-        " nodes done, " + std::to_string(progress.running) + " running, " +
-        std::to_string(progress.failed) + " failed, " + grouped(progress.objectsScanned) +
-        " objects scanned, " + clock(progress.elapsedSeconds) + " elapsed";
+std::string progressLine(const Progress& progress, std::size_t width) {
+    // The parts in the order they are shown, each with its rank: the one of
+    // the highest rank is dropped first when the line does not fit.
+    struct Part {
+        std::string text;
+        int rank;
+    };
+    Part parts[] = {
+        {std::to_string(progress.done) + " of " + std::to_string(progress.all) + " nodes done", 0},
+        {std::to_string(progress.running) + " running", 4},
+        {std::to_string(progress.failed) + " failed", 1},
+        {grouped(progress.objectsScanned) + " objects scanned", 5},
+        {clock(progress.elapsedSeconds) + " elapsed", 2},
+        {"", 3},
+    };
     if (progress.done > 0 && progress.done < progress.all) {
         const std::uint64_t left =
             progress.elapsedSeconds * (progress.all - progress.done) / progress.done;
-        line += ", about " + clock(left) + " left";
+        parts[5].text = "about " + clock(left) + " left";
     }
-    return line;
+    constexpr std::string_view kName = "nimbrel-fleet: ";
+    constexpr int kNameRank = 6;
+    const std::size_t room = width > 0 ? width - 1 : SIZE_MAX;
+    for (int dropped = kNameRank + 1;; --dropped) {
+        std::string line(dropped > kNameRank ? kName : "");
+        for (const Part& part : parts) {
+            if (part.rank < dropped && !part.text.empty()) {
+                line += line.empty() || line == kName ? "" : ", ";
+                line += part.text;
+            }
+        }
+        if (line.size() <= room || dropped == 1) {
+            return line.substr(0, std::min(line.size(), room));
+        }
+    }
 }
 
 std::size_t displayWidth(std::string_view utf8) {

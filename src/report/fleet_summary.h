@@ -80,7 +80,12 @@ struct Progress {
 
 /// The progress line, without a line end: nodes done of all, running,
 /// failed, objects scanned, elapsed time and an estimate of what is left.
-std::string progressLine(const Progress& progress);
+/// On a terminal `width` columns wide (0: not known) it takes at most
+/// width - 1 of them, so that it never wraps: the parts that say least go
+/// first (the program's name, the objects, the running nodes, the
+/// estimate, the elapsed time, the failed nodes), and the nodes done are
+/// cut to fit as a last resort.
+std::string progressLine(const Progress& progress, std::size_t width = 0);
 
 /// Characters of UTF-8 text, as a terminal's columns count them roughly.
 std::size_t displayWidth(std::string_view utf8);
