@@ -202,14 +202,62 @@ INSTANTIATE_TEST_SUITE_P(
             "report_linked_to_dev_full", kBrief,
             [](const fs::path& out) { symlinkTo("/dev/full", out / "nimbrel_report_ledger.txt"); },
             "cannot write nimbrel_report_ledger.txt: No space left on device", 1),
-        // Nobody reads it: the node must not wait for a reader.
         ledgerFailed(
-            "report_a_fifo", kBrief,
-            [](const fs::path& out) {
-                ASSERT_EQ(::mkfifo((out / "nimbrel_report_ledger.txt").c_str(), 0600), 0);
-            },
-            "cannot write nimbrel_report_ledger.txt: No such device or address", -1, false)),
+            "report_a_folder", kBrief,
+            [](const fs::path& out) { fs::create_directory(out / "nimbrel_report_ledger.txt"); },
+            "cannot write nimbrel_report_ledger.txt: Is a directory", -1, false)),
     CaseName());
+
+// Whether the process `pid`, a child not yet waited for, has ended.
+bool ended(pid_t pid) {
+    const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t close = stat.rfind(')');
+    return close == std::string::npos || stat.compare(close, 3, ") Z") == 0;
+}
+
+// A report that is a FIFO nobody reads: the node must not wait for a
+// reader. Should it wait all the same, the test becomes the reader after
+// ten seconds, so that the run ends (and fails the test) instead of hanging.
+TEST(FleetOutputFolderTest, AReportFifoWithoutAReaderIsRefusedAtOnce) {
+    ScratchDir dir;
+    writeFile(dir.path() / "nodes.txt", "ledger\n");
+    const fs::path out = dir.path() / "out";
+    fs::create_directory(out);
+    const fs::path fifo = out / "nimbrel_report_ledger.txt";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    bool waited = false;
+    const RunResult run = runProgram(
+        kBrief, {.inventory = kServer,
+                 .workDir = dir.path(),
+                 .environment = {kPasswordSetting},
+                 .program = kFleetProgram,
+                 .traced = false,
+                 .whileRunning = [&](pid_t pid) {
+                     const auto deadline =
+                         std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                     while (!ended(pid) && std::chrono::steady_clock::now() < deadline) {
+                         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                     }
+                     if (!ended(pid)) {
+                         waited = true;
+                         const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+                         while (!ended(pid)) {
+                             char chunk[4096];
+                             if (::read(reader, std::data(chunk), sizeof chunk) <= 0) {
+                                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                             }
+                         }
+                         ::close(reader);
+                     }
+                 }});
+    EXPECT_FALSE(waited) << "the node waited for a reader of its report";
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(readFile(dir.path() / kNodeSummaryFile),
+              kNodeHeader +
+                  "ledger\tfailed\tcannot write nimbrel_report_ledger.txt: No such device or "
+                  "address\t\t\t\tnimbrel_report_ledger.txt\n");
+    EXPECT_EQ(readFile(dir.path() / kFileSpaceSummaryFile), kFileSpaceHeader);
+}
 
 // A FIFO with a reader is not a file either; the reader is kept open
 // for the whole run and gets nothing.
