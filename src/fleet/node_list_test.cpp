@@ -36,11 +36,12 @@ const std::string k64(64, 'n');
 const std::string kTooLong = "nodes.txt:2: the node name cannot exceed 64 characters";
 
 TEST(NodeListTest, TakesTheNamesAsTyped) {
-    const struct {
+    struct Case {
         const char* name;
         std::string list;
         std::vector<std::string> names;
-    } cases[] = {
+    };
+    const std::vector<Case> cases = {
         {"a line of a TAB alone is blank", "\t\nledger\n", {"ledger"}},
         {"a name of 64 bytes, CR LF", k64 + "\r\nledger", {k64, "ledger"}},
         {"a long comment", "#" + std::string(100000, 'c') + "\nledger\n", {"ledger"}},
@@ -55,10 +56,11 @@ TEST(NodeListTest, TakesTheNamesAsTyped) {
 }
 
 TEST(NodeListTest, RefusesALineLongerThanANameWithItsNumber) {
-    const struct {
+    struct Case {
         const char* name;
         std::string list;
-    } cases[] = {
+    };
+    const std::vector<Case> cases = {
         {"65 bytes", "ledger\n" + k64 + "n\n"},
         {"65 bytes at the end, no line end", "ledger\n" + k64 + "n"},
         {"65 bytes and a CR", "ledger\r\n" + k64 + "n\r\n"},

@@ -92,12 +92,14 @@ int openReportFile(const std::string& name, std::string& reason) {
     }
     struct stat info {};
     int flags = 0;
-    if (::fstat(fd, &info) != 0 || (flags = ::fcntl(fd, F_GETFL)) < 0) {
-        reason = std::strerror(errno);
-    } else if (!S_ISREG(info.st_mode) && !S_ISCHR(info.st_mode)) {
+    bool failed = ::fstat(fd, &info) != 0 || (flags = ::fcntl(fd, F_GETFL)) < 0;
+    if (!failed && !S_ISREG(info.st_mode) && !S_ISCHR(info.st_mode)) {
         reason = "not a regular file or a character device";
-    } else if (::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 ||
-               (S_ISREG(info.st_mode) && ::ftruncate(fd, 0) != 0)) {
+    } else if (!failed) {
+        failed = ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 ||
+                 (S_ISREG(info.st_mode) && ::ftruncate(fd, 0) != 0);
+    }
+    if (failed) {
         reason = std::strerror(errno);
     }
     if (!reason.empty()) {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "text/whole_io.h"
 
@@ -53,10 +54,11 @@ TEST(NodeResultTest, ARecordOfAnotherSizeThanItSaysIsRefused) {
     huge.replace(size, 4, 4, '\xff');
     std::string badStatus = whole;
     badStatus[0] = '\x09';
-    const struct {
+    struct Case {
         const char* name;
         std::string bytes;
-    } cases[] = {
+    };
+    const std::vector<Case> cases = {
         {"empty", ""},
         {"header cut short", header.substr(0, header.size() - 1)},
         {"message cut short by one byte", whole.substr(0, whole.size() - 1)},
