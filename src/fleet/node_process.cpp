@@ -113,11 +113,15 @@ NodeResult surveyNode(const NodeJob& job, SurveyTally& tally) {
     NodeResult result;
     const std::string tag = safeFileTag(*job.node);
     const std::string reportName = reportFileName(tag);
+    // In the message, which is UTF-8, the name in the form the summary
+    // gives it.
+    std::string shownName;
+    appendTypedAsUtf8(shownName, reportName);
     std::string reason;
     const int fd = openReportFile(reportName, reason);
     if (fd < 0) {
         result.status = NodeStatus::Failed;
-        result.message = "cannot write " + reportName + ": " + reason;
+        result.message = "cannot write " + shownName + ": " + reason;
         return result;
     }
     auto console = std::make_unique<Output>();
@@ -151,7 +155,7 @@ NodeResult surveyNode(const NodeJob& job, SurveyTally& tally) {
     if (!closeOutput(*console)) {
         ok = false;
         if (result.message.empty()) {
-            result.message = "cannot write " + reportName + ": " + std::strerror(console->error);
+            result.message = "cannot write " + shownName + ": " + std::strerror(console->error);
         }
     }
     if (!writeFileSpaceRows(job, tally)) {

@@ -428,9 +428,9 @@ INSTANTIATE_TEST_SUITE_P(
 // ---------------------------------------------------------------------------
 // The summaries and the table.
 
-class FleetNamesTest : public ::testing::TestWithParam<RunCase> {};
+class FleetNameFormsTest : public ::testing::TestWithParam<RunCase> {};
 
-TEST_P(FleetNamesTest, ShowsTheNameInEveryColumn) {
+TEST_P(FleetNameFormsTest, ShowsTheNameInEveryColumn) {
     checkCase(GetParam());
 }
 
@@ -444,7 +444,7 @@ RunCase named(std::string name, const std::string& list, std::string table, std:
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Runs, FleetNamesTest,
+    Runs, FleetNameFormsTest,
     ::testing::Values(
         // Every field UTF-8: the report file's name as the node's, though
         // the file on disk is named with the byte 0xE9.
@@ -475,7 +475,19 @@ INSTANTIATE_TEST_SUITE_P(
               kName50 + "\t/W\tAPI:W\tYES\t0\t0\n" + kLedgerFileSpace)),
     CaseName());
 
-TEST(FleetNamesTest, TheReportOfANameNotUtf8IsNamedWithItsBytes) {
+// The node's message names its report file in the same form.
+TEST(FleetNameFormsTest, AMessageNamesTheReportAsTheSummaryDoes) {
+    RunCase c = withArrangement(fleetCase("message", kBrief, "caf\xE9\n"), [](const fs::path& out) {
+        fs::create_directory(out / "nimbrel_report_caf\xE9.txt");
+    });
+    c.status = 1;
+    c.files = {{kNodeSummaryFile,
+                kNodeHeader + "caf\xC3\xA9\tfailed\tcannot write nimbrel_report_caf\xC3\xA9.txt: "
+                              "Is a directory\t\t\t\tnimbrel_report_caf\xC3\xA9.txt\n"}};
+    checkCase(c);
+}
+
+TEST(FleetNameFormsTest, TheReportOfANameNotUtf8IsNamedWithItsBytes) {
     ScratchDir dir;
     writeFile(dir.path() / "nodes.txt", "caf\xE9\n");
     const RunResult run = runProgram(kBrief, {.inventory = kServer,
