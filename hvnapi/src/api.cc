@@ -29,6 +29,13 @@ void writeLine(Server& server, std::string line) {
     }
 }
 
+// The environ hook's line, in a function of its own as the other hooks.
+void writeEnvironmentLine(Server& server, const std::string& name) {
+    writeLine(server,
+              hvnsim::traceEnvironment(name, hvnsim::environmentValue(name),
+                                       hvnsim::listedEnvironmentValue(name), server.secrets));
+}
+
 // The signal and command line of a planned call, kept out of serveNoting so
 // that the strings they build do not weigh on the frame of every call.
 void runHooks(Server& server, Op op, const hvnsim::CallPlan& plan) {
@@ -43,6 +50,9 @@ void runHooks(Server& server, Op op, const hvnsim::CallPlan& plan) {
     }
     if (plan.commandLine && server.trace.fd >= 0) {
         writeLine(server, hvnsim::traceCommandLine(hvnsim::readCommandLine(), server.secrets));
+    }
+    if (!plan.environmentName.empty() && server.trace.fd >= 0) {
+        writeEnvironmentLine(server, plan.environmentName);
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include "utf.h"
+
 namespace hvnsim {
 
 namespace {
@@ -27,6 +29,9 @@ FaultPlan makeFaultPlan(const Inventory& inventory) {
     }
     for (const CommandLineRule& rule : inventory.commandLineRules) {
         planOf(plans, rule.op, rule.call).commandLine = true;
+    }
+    for (const EnvironmentRule& rule : inventory.environmentRules) {
+        planOf(plans, rule.op, rule.call).environmentName = utf16ToUtf8(rule.name);
     }
     FaultPlan plan;
     for (std::size_t i = 0; i < kOpCount; ++i) {

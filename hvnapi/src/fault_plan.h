@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "inventory.h"
@@ -17,6 +18,7 @@ struct CallPlan {
     std::optional<std::int16_t> rc;  ///< the answer to give instead of doing the work
     int signal = 0;                  ///< a signal to raise during the call, 0 for none
     bool commandLine = false;        ///< write the process's command line into the trace
+    std::string environmentName;     ///< write this variable of the environment into the trace
 };
 
 /// Call counters and the planned calls of each operation, sorted by call.

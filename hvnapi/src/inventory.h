@@ -104,6 +104,14 @@ struct CommandLineRule {
     std::uint32_t call = 1;
 };
 
+/// One variable of the calling process's environment written into the trace
+/// at the `call`th call of `op`.
+struct EnvironmentRule {
+    Op op = Op::kSetUp;
+    std::uint32_t call = 1;
+    std::u16string name;
+};
+
 /// A whole simulated server.
 struct Inventory {
     LibraryVersion library;
@@ -112,6 +120,7 @@ struct Inventory {
     std::vector<FailRule> failRules;
     std::vector<SignalRule> signalRules;
     std::vector<CommandLineRule> commandLineRules;
+    std::vector<EnvironmentRule> environmentRules;
     std::map<std::int16_t, std::u16string> texts;
 };
 

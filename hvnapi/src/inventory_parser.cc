@@ -249,6 +249,16 @@ void parseCommandLine(ParserState& st, const LexedLine& line) {
     addCallRule(st.inventory.commandLineRules, readCallRule<CommandLineRule>(line), "cmdline");
 }
 
+void parseEnvironment(ParserState& st, const LexedLine& line) {
+    checkKeys(line, {"op", "call", "name"});
+    auto rule = readCallRule<EnvironmentRule>(line);
+    rule.name = requireValue(line, "name");
+    if (rule.name.empty() || rule.name.find(u'=') != std::u16string::npos) {
+        throw LineFault{"invalid variable name " + quoted(rule.name)};
+    }
+    addCallRule(st.inventory.environmentRules, rule, "environ");
+}
+
 void parseText(ParserState& st, const LexedLine& line) {
     checkKeys(line, {"rc", "text"});
     const auto code = static_cast<std::int16_t>(requireNumber(line, "rc", 16));
@@ -295,6 +305,8 @@ void parseLine(ParserState& st, std::string_view raw) {
         parseSignal(st, line);
     } else if (sameText(word, "cmdline")) {
         parseCommandLine(st, line);
+    } else if (sameText(word, "environ")) {
+        parseEnvironment(st, line);
     } else if (sameText(word, "text")) {
         parseText(st, line);
     } else {

@@ -6,6 +6,7 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 
 #include "inventory_fields.h"
 
@@ -63,6 +64,49 @@ std::string signalNames() {
         names += known.name;
     }
     return names;
+}
+
+std::optional<std::string> environmentValue(std::string_view name) {
+    const std::string wanted(name);
+    const char* value = std::getenv(wanted.c_str());
+    if (value == nullptr) {
+        return std::nullopt;
+    }
+    return std::string(value);
+}
+
+std::optional<std::string> listedEnvironmentValue(std::string_view name) {
+    const int fd = ::open("/proc/self/environ", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    std::string raw;
+    std::array<char, 4096> chunk{};
+    while (raw.size() < kLongestCommandLine) {
+        const ssize_t n = ::read(fd, chunk.data(), chunk.size());
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;
+        }
+        raw.append(chunk.data(), static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    const std::string prefix = std::string(name) + "=";
+    std::size_t start = 0;
+    while (start < raw.size()) {
+        std::size_t end = raw.find('\0', start);
+        if (end == std::string::npos) {
+            end = raw.size();
+        }
+        const std::string_view entry(raw.data() + start, end - start);
+        if (entry.starts_with(prefix)) {
+            return std::string(entry.substr(prefix.size()));
+        }
+        start = end + 1;
+    }
+    return std::nullopt;
 }
 
 std::vector<std::string> readCommandLine() {

@@ -24,4 +24,14 @@ std::string signalNames();
 /// /proc/self/cmdline; empty when it cannot be read.
 std::vector<std::string> readCommandLine();
 
+/// The value of the variable `name` in the environment as the process itself
+/// sees it now (what a program it starts would inherit); nullopt when unset.
+std::optional<std::string> environmentValue(std::string_view name);
+
+/// The value of the variable `name` as other processes read it now in
+/// /proc/self/environ (the block the process was started with, whatever
+/// it removed from its environment since); its first entry, nullopt when
+/// there is none or the file cannot be read.
+std::optional<std::string> listedEnvironmentValue(std::string_view name);
+
 }  // namespace hvnsim

@@ -203,6 +203,25 @@ std::string traceSignal(std::string_view op, std::uint64_t call, std::string_vie
            " sig=" + std::string(signal);
 }
 
+std::string traceEnvironment(std::string_view name, const std::optional<std::string>& env,
+                             const std::optional<std::string>& proc, const Secrets& secrets) {
+    std::string line = "environ";
+    const std::u16string wideName = wideFromBytes(name);
+    appendField(line, "name", wideName, secrets);
+    // Compared as the cmdline hook compares: as UTF-8 and byte for byte.
+    for (const auto& [key, value] : {std::pair{"env", &env}, std::pair{"proc", &proc}}) {
+        std::optional<std::u16string> text;
+        if (*value) {
+            text = wideFromBytes(**value);
+            if (!secrets.hides(*text) && secrets.hides(latin1ToUtf16(**value))) {
+                text = latin1ToUtf16(**value);
+            }
+        }
+        appendField(line, key, text, secrets);
+    }
+    return line;
+}
+
 std::string traceCommandLine(const std::vector<std::string>& arguments, const Secrets& secrets) {
     std::string line = "cmdline";
     for (const std::string& argument : arguments) {

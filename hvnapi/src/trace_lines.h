@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,6 +52,12 @@ std::string traceSignal(std::string_view op, std::uint64_t call, std::string_vie
 
 /// cmdline ARG ARG ..., each argument a trace value, a password as <password>
 std::string traceCommandLine(const std::vector<std::string>& arguments, const Secrets& secrets);
+
+/// environ name=NAME env=T proc=T: the variable's value in the process's
+/// environment and in /proc/self/environ, each a trace value, (null) when
+/// unset, <password> when it is a password
+std::string traceEnvironment(std::string_view name, const std::optional<std::string>& env,
+                             const std::optional<std::string>& proc, const Secrets& secrets);
 
 /// NAME handle=N rc=N, for hvnGetNextQObj, hvnEndQuery and hvnTerminate
 std::string traceHandleCall(std::string_view name, hvnHandle handle, std::int16_t rc);

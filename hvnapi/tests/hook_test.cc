@@ -145,8 +145,9 @@ TEST_F(Hook, SignalAndFailOnTheSameCall) {
 // Starts the probe with `arguments` (argv[0] included), the inventory and
 // the trace in its environment, and returns its exit status.
 int runProbe(const std::vector<std::string>& arguments, const std::string& inventory,
-             const std::string& trace) {
+             const std::string& trace, const std::vector<std::string>& more = {}) {
     std::vector<std::string> environment = {"HVNSIM_SERVER=" + inventory, "HVNSIM_TRACE=" + trace};
+    environment.insert(environment.end(), more.begin(), more.end());
     std::vector<char*> argv;
     for (const std::string& argument : arguments) {
         argv.push_back(const_cast<char*>(argument.c_str()));
@@ -198,6 +199,28 @@ TEST_F(CommandLine, PasswordHiddenUntilTheCallerOverwritesIt) {
               "cmdline probe ledger ops xxxxxxxx <password> y * \"a b\" \"<password>\" \"\"\n"
               "hvnTearDown mtFlag=1 rc=0\n");
     EXPECT_EQ(lines.find("Secret"), std::string::npos);
+}
+
+// The environ hook: a variable as the process holds it and as /proc shows
+// it, a password hidden, a missing one (null).
+TEST_F(CommandLine, EnvironmentVariablesAsTheProcessHoldsThem) {
+    write(
+        "admin id=ops password=Secret-1\nnode name=ledger\n"
+        "environ op=hvnGetLibraryVersion call=1 name=PROBE_SECRET\n"
+        "environ op=hvnSetUp call=1 name=PROBE_PLAIN\n"
+        "environ op=hvnInitEx call=1 name=PROBE_MISSING\n");
+    EXPECT_EQ(runProbe({"probe", "ledger", "ops", "Secret-1"}, inventory, trace,
+                       {"PROBE_SECRET=Secret-1", "PROBE_PLAIN=a b"}),
+              0);
+    EXPECT_EQ(simtest::fileContent(trace),
+              "environ name=PROBE_SECRET env=<password> proc=<password>\n"
+              "hvnGetLibraryVersion rc=0\n"
+              "environ name=PROBE_PLAIN env=\"a b\" proc=\"a b\"\n"
+              "hvnSetUp mtFlag=1 rc=0\n"
+              "environ name=PROBE_MISSING env=(null) proc=(null)\n"
+              "hvnInitEx node=ledger admin=ops handle=1 rc=0\n"
+              "hvnTerminate handle=1 rc=0\n"
+              "hvnTearDown mtFlag=1 rc=0\n");
 }
 
 TEST_F(CommandLine, PasswordOfARefusedSignOnIsHiddenToo) {

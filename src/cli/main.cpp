@@ -2,7 +2,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <exception>
+#include <new>
 
+#include "cli/exit_status.h"
 #include "cli/program.h"
 #include "cli/standard_streams.h"
 #include "report/failure_messages.h"
@@ -16,7 +20,16 @@ int main(int argc, char** argv) {
         // The run goes on for its detail files; the status says the report was lost.
         console.error = EBADF;
     }
-    int status = nimbrel::runProgram(argc, argv, console);
+    int status = nimbrel::kExitFailure;
+    // A process short of memory (allocation is what may throw) ends with a
+    // line that says so and status 1, not with an abort.
+    try {
+        status = nimbrel::runProgram(argc, argv, console);
+    } catch (const std::bad_alloc&) {
+        nimbrel::reportProgramFault("nimbrel", std::strerror(ENOMEM));
+    } catch (const std::exception& error) {
+        nimbrel::reportProgramFault("nimbrel", error.what());
+    }
     status = nimbrel::finishRun(console, status);
     if (int signal = nimbrel::interruptionSignal(); signal != 0) {
         // Everything is written out and the library torn down: now the

@@ -5,6 +5,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "fleet/fleet_run.h"
 #include "fleet/node_list.h"
 #include "fleet/password.h"
+#include "report/failure_messages.h"
 #include "report/fleet_texts.h"
 
 namespace {
@@ -79,9 +82,34 @@ int runFleetProgram(int argc, char** argv) {
     return runFleet(settings, nodes, password, version, argv);
 }
 
+// Standard output was closed: /dev/null holds its number so that no file
+// takes it, opened for reading only, so that the table (or the help) fails
+// as a write to the closed descriptor would (EBADF). The run still surveys
+// its nodes and writes its files, then says on standard error that the
+// table was lost and ends with status 1, as nimbrel does.
+void refuseWritesToStandardOutput() {
+    const int placeholder = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (placeholder >= 0 && placeholder != STDOUT_FILENO) {
+        ::dup2(placeholder, STDOUT_FILENO);
+        ::close(placeholder);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    nimbrel::prepareStandardStreams();
-    return runFleetProgram(argc, argv);
+    if (!nimbrel::prepareStandardStreams()) {
+        refuseWritesToStandardOutput();
+    }
+    // Allocation is the one thing that may throw (a node list or a server
+    // reply beyond the memory the process may have): it ends the run with a
+    // line that says so, not with an abort.
+    try {
+        return runFleetProgram(argc, argv);
+    } catch (const std::bad_alloc&) {
+        nimbrel::reportProgramFault("nimbrel-fleet", std::strerror(ENOMEM));
+    } catch (const std::exception& error) {
+        nimbrel::reportProgramFault("nimbrel-fleet", error.what());
+    }
+    return nimbrel::kExitFailure;
 }

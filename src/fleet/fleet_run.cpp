@@ -445,7 +445,10 @@ bool writeSummaries(const FleetSettings& settings, const std::vector<std::string
     bool partsLost = false;
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         const NodeResult& result = results[i];
-        const std::string report = reportFileName(safeFileTag(nodes[i]));
+        // In the same form as the node's name: the file's bytes as typed
+        // when they are UTF-8, ISO 8859-1 otherwise.
+        std::string report;
+        appendTypedAsUtf8(report, reportFileName(safeFileTag(nodes[i])));
         const NodeSummary summary{shownNames[i], result.status,  result.message, result.fileSpaces,
                                   result.backup, result.archive, report};
         appendNodeRow(nodeRows, summary);

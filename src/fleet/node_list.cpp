@@ -7,65 +7,154 @@
 #include <unordered_map>
 
 #include "survey/run_settings.h"
-#include "text/whole_io.h"
 
 namespace nimbrel {
 
 namespace {
 
-bool isBlank(std::string_view line) {
-    return line.find_first_not_of(" \t") == std::string_view::npos;
+bool isBlank(char ch) {
+    return ch == ' ' || ch == '\t';
 }
+
+// The line being read. Only as many bytes are kept as a name may have, with
+// the carriage return of a CR LF line end: a longer line is refused as soon
+// as it is known to be a name, however long it goes on (a list of
+// /dev/zero would otherwise fill the memory before its first line ends).
+struct Line {
+    static constexpr std::size_t kKept = kMaxNameBytes + 1;
+
+    char kept[kKept] = {};
+    std::size_t length = 0;
+    bool blanksBeforeLast = true;  ///< every byte but the last is a blank
+    char last = '\0';
+
+    void add(char ch) {
+        if (length > 0) {
+            blanksBeforeLast = blanksBeforeLast && isBlank(last);
+        }
+        if (length < kKept) {
+            kept[length] = ch;
+        }
+        ++length;
+        last = ch;
+    }
+
+    bool comment() const { return length > 0 && kept[0] == '#'; }
+
+    // Blanks only, a carriage return before the line end aside.
+    bool blank() const {
+        return length == 0 || (blanksBeforeLast && (isBlank(last) || last == '\r'));
+    }
+
+    // Too long to be a name, whatever its line end: some byte before the
+    // last is not a blank, and it holds more than a name and a CR.
+    bool tooLongForAName() const { return length > kKept && !blanksBeforeLast; }
+
+    // The name as typed, without the carriage return of a CR LF line end.
+    std::string_view name() const {
+        std::string_view text(std::data(kept), std::min(length, kKept));
+        if (length <= kKept && !text.empty() && text.back() == '\r') {
+            text.remove_suffix(1);
+        }
+        return text;
+    }
+};
+
+class ListReader {
+  public:
+    ListReader(std::string_view source, std::vector<std::string>& names, std::string& complaint)
+        : source_(source), names_(names), complaint_(complaint) {}
+
+    // Takes the next byte; false when the list is refused.
+    bool take(char ch) {
+        if (ch == '\n') {
+            const bool kept = endLine();
+            line_ = Line{};
+            return kept;
+        }
+        if (line_.length == 0) {
+            ++lineNumber_;
+        }
+        line_.add(ch);
+        if (!line_.comment() && line_.tooLongForAName()) {
+            return refuse("the node name cannot exceed 64 characters");
+        }
+        return true;
+    }
+
+    // The end of the list; false when it is refused.
+    bool finish() {
+        if (line_.length > 0 && !endLine()) {
+            return false;
+        }
+        if (names_.empty()) {
+            complaint_ = std::string(source_) + ": no node name in the list";
+            return false;
+        }
+        return true;
+    }
+
+  private:
+    bool endLine() {
+        if (line_.length == 0) {
+            ++lineNumber_;
+        }
+        if (line_.blank() || line_.comment()) {
+            return true;
+        }
+        const std::string_view name = line_.name();
+        if (name.size() > kMaxNameBytes) {
+            return refuse("the node name cannot exceed 64 characters");
+        }
+        if (name.find('\0') != std::string_view::npos) {
+            return refuse("the node name holds a NUL byte");
+        }
+        const auto [previous, added] = seen_.emplace(name, lineNumber_);
+        if (!added) {
+            return refuse("the node name was already given on line " +
+                          std::to_string(previous->second));
+        }
+        names_.emplace_back(name);
+        return true;
+    }
+
+    bool refuse(const std::string& why) {
+        complaint_ = std::string(source_) + ":" + std::to_string(lineNumber_) + ": " + why;
+        return false;
+    }
+
+    std::string_view source_;
+    std::vector<std::string>& names_;
+    std::string& complaint_;
+    std::unordered_map<std::string, std::size_t> seen_;
+    Line line_;
+    std::size_t lineNumber_ = 0;
+};
 
 }  // namespace
 
 bool readNodeList(int fd, std::string_view source, std::vector<std::string>& names,
                   std::string& complaint) {
-    std::string text;
-    if (!readWhole(fd, text)) {
-        complaint = std::string(source) + ": " + std::strerror(errno);
-        return false;
-    }
-    std::unordered_map<std::string_view, std::size_t> seen;
-    std::size_t lineNumber = 0;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        std::size_t end = text.find('\n', at);
-        if (end == std::string::npos) {
-            end = text.size();
+    ListReader reader(source, names, complaint);
+    char chunk[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, std::data(chunk), sizeof chunk);
+        if (got == 0) {
+            return reader.finish();
         }
-        std::string_view line(text.data() + at, end - at);
-        at = end + 1;
-        // A list saved with CR LF line ends reads as one saved with LF.
-        if (!line.empty() && line.back() == '\r') {
-            line.remove_suffix(1);
-        }
-        ++lineNumber;
-        if (isBlank(line) || line.front() == '#') {
-            continue;
-        }
-        const std::string where = std::string(source) + ":" + std::to_string(lineNumber) + ": ";
-        if (line.size() > kMaxNameBytes) {
-            complaint = where + "the node name cannot exceed 64 characters";
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            complaint = std::string(source) + ": " + std::strerror(errno);
             return false;
         }
-        if (line.find('\0') != std::string_view::npos) {
-            complaint = where + "the node name holds a NUL byte";
-            return false;
+        for (ssize_t i = 0; i < got; ++i) {
+            if (!reader.take(chunk[i])) {
+                return false;
+            }
         }
-        const auto [previous, added] = seen.emplace(line, lineNumber);
-        if (!added) {
-            complaint = where + "the node name was already given on line " +
-                        std::to_string(previous->second);
-            return false;
-        }
-        names.emplace_back(line);
     }
-    if (names.empty()) {
-        complaint = std::string(source) + ": no node name in the list";
-        return false;
-    }
-    return true;
 }
 
 }  // namespace nimbrel

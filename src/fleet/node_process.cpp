@@ -1,11 +1,13 @@
 #include "fleet/node_process.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include "cli/version_gate.h"
 #include "client/session.h"
@@ -76,15 +78,50 @@ std::int64_t total(const SurveyTally& tally, std::int64_t FileSpaceTally::*count
     return sum;
 }
 
+// Opens the node's report file for its console, as the detail files are
+// opened: without waiting, so that a FIFO nobody reads is refused ("No such
+// device or address") instead of holding the node, and its server session,
+// for ever; and only a regular file or a character device (/dev/null) is
+// taken, and emptied once it is known to be one. -1 with `reason` otherwise.
+int openReportFile(const std::string& name, std::string& reason) {
+    const int fd =
+        ::open(name.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        reason = std::strerror(errno);
+        return -1;
+    }
+    struct stat info {};
+    int flags = 0;
+    bool failed = ::fstat(fd, &info) != 0 || (flags = ::fcntl(fd, F_GETFL)) < 0;
+    if (!failed && !S_ISREG(info.st_mode) && !S_ISCHR(info.st_mode)) {
+        reason = "not a regular file or a character device";
+    } else if (!failed) {
+        failed = ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 ||
+                 (S_ISREG(info.st_mode) && ::ftruncate(fd, 0) != 0);
+    }
+    if (failed) {
+        reason = std::strerror(errno);
+    }
+    if (!reason.empty()) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 NodeResult surveyNode(const NodeJob& job, SurveyTally& tally) {
     NodeResult result;
     const std::string tag = safeFileTag(*job.node);
     const std::string reportName = reportFileName(tag);
-    const int fd =
-        ::open(reportName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666);
+    // In the message, which is UTF-8, the name in the form the summary
+    // gives it.
+    std::string shownName;
+    appendTypedAsUtf8(shownName, reportName);
+    std::string reason;
+    const int fd = openReportFile(reportName, reason);
     if (fd < 0) {
         result.status = NodeStatus::Failed;
-        result.message = "cannot write " + reportName + ": " + std::strerror(errno);
+        result.message = "cannot write " + shownName + ": " + reason;
         return result;
     }
     auto console = std::make_unique<Output>();
@@ -118,7 +155,7 @@ NodeResult surveyNode(const NodeJob& job, SurveyTally& tally) {
     if (!closeOutput(*console)) {
         ok = false;
         if (result.message.empty()) {
-            result.message = "cannot write " + reportName + ": " + std::strerror(console->error);
+            result.message = "cannot write " + shownName + ": " + std::strerror(console->error);
         }
     }
     if (!writeFileSpaceRows(job, tally)) {
@@ -134,6 +171,17 @@ NodeResult surveyNode(const NodeJob& job, SurveyTally& tally) {
     return result;
 }
 
+bool sendOutOfMemory(int resultFd) noexcept {
+    try {
+        NodeResult result;
+        result.status = NodeStatus::Failed;
+        result.message = std::strerror(ENOMEM);
+        return sendNodeResult(resultFd, result);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
 }  // namespace
 
 void runNodeProcess(const NodeJob& job) {
@@ -141,15 +189,24 @@ void runNodeProcess(const NodeJob& job) {
     // which passes it on once, so that each node stops as the program does
     // instead of taking a second signal for an order to end at once.
     ::setpgid(0, 0);
-    SurveyTally tally;
-    NodeResult result;
-    if (::chdir(job.settings->outputDir.c_str()) != 0) {
-        result.status = NodeStatus::Failed;
-        result.message = job.settings->outputDir + ": " + std::strerror(errno);
-    } else {
-        result = surveyNode(job, tally);
+    bool sent = false;
+    // This process is a copy of the fleet's: an exception must end it here,
+    // never unwind into the fleet's own code. Allocation is the one thing
+    // that may throw; the node then fails with that reason, or, should even
+    // that record not fit in memory, the fleet finds it crashed.
+    try {
+        SurveyTally tally;
+        NodeResult result;
+        if (::chdir(job.settings->outputDir.c_str()) != 0) {
+            result.status = NodeStatus::Failed;
+            result.message = job.settings->outputDir + ": " + std::strerror(errno);
+        } else {
+            result = surveyNode(job, tally);
+        }
+        sent = sendNodeResult(job.resultFd, result);
+    } catch (const std::bad_alloc&) {
+        sent = sendOutOfMemory(job.resultFd);
     }
-    const bool sent = sendNodeResult(job.resultFd, result);
     // No exit handlers or static destructors of the fleet's own: they
     // belong to the fleet's process, not to this copy of it.
     ::_exit(sent ? 0 : 1);

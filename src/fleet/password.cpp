@@ -191,13 +191,30 @@ bool promptOnTerminal(int tty, const std::string& prompt, std::string& answer) {
     return ended && ending == 0;
 }
 
+// Removing the variable takes it out of what a program started later
+// inherits, but its bytes stay where /proc/PID/environ shows them, in the
+// fleet and in every node process copied from it. So each value is
+// overwritten in place first (every entry: the variable may be set twice),
+// with as many 'x' as it had, as nimbrel overwrites its password argument.
+void hideFromEnvironment() {
+    const std::string prefix = std::string(kPasswordVariable) + "=";
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        if (std::string_view(*entry).starts_with(prefix)) {
+            for (char* at = *entry + prefix.size(); *at != '\0'; ++at) {
+                *at = 'x';
+            }
+        }
+    }
+    ::unsetenv(kPasswordVariable);
+}
+
 }  // namespace
 
 bool obtainPassword(const std::string& adminid, bool mayPrompt, std::string& password,
                     std::string& complaint) {
     if (const char* fromEnvironment = std::getenv(kPasswordVariable); fromEnvironment != nullptr) {
         password = fromEnvironment;
-        ::unsetenv(kPasswordVariable);
+        hideFromEnvironment();
     } else {
         const int tty = mayPrompt ? ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC) : -1;
         if (tty < 0) {

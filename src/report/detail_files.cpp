@@ -74,9 +74,12 @@ bool sameFile(const struct stat& info, int other) {
 
 // Why a file just opened must not be used, or empty when it may: two outputs
 // in one file would write over each other, and the run would end as if both
-// were complete.
-std::string_view sharedWith(const struct stat& info, const DetailFile* other) {
-    if (sameFile(info, STDOUT_FILENO)) {
+// were complete. The console is compared by its own descriptor: standard
+// output for the program, the node's report file in a fleet run, where
+// the report stands for standard output.
+std::string_view sharedWith(const struct stat& info, const Output& console,
+                            const DetailFile* other) {
+    if (sameFile(info, console.fd)) {
         return "Same file as standard output\n";
     }
     if (sameFile(info, STDERR_FILENO)) {
@@ -135,7 +138,7 @@ int openForRows(DetailFile& file, const char* path, const DetailFile* other, Out
     std::string_view refusal;
     bool failed = ::fstat(fd, &info) != 0;
     if (!failed) {
-        refusal = sharedWith(info, other);
+        refusal = sharedWith(info, console, other);
     }
     if (!failed && refusal.empty() && !lockForThisRun(fd, info)) {
         refusal = "In use by another run\n";

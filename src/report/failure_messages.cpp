@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <initializer_list>
 
 #include <string>
 
@@ -62,6 +64,22 @@ bool finishConsole(Output& console) {
     ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());
     (void)ignored;  // nowhere left to report a failure of this one
     return false;
+}
+
+void reportProgramFault(std::string_view program, std::string_view reason) {
+    // Assembled in place, without allocating: the fault may be that there is
+    // no memory left to allocate.
+    char line[512];
+    std::size_t used = 0;
+    for (std::string_view part : {program, std::string_view(": "), reason}) {
+        const std::size_t room = sizeof line - 1 - used;
+        const std::size_t taken = std::min(part.size(), room);
+        std::memcpy(std::data(line) + used, part.data(), taken);
+        used += taken;
+    }
+    line[used++] = '\n';
+    ssize_t ignored = ::write(STDERR_FILENO, std::data(line), used);
+    (void)ignored;  // nowhere left to report a failure of this one
 }
 
 std::string signalName(int signal) {

@@ -32,6 +32,10 @@ std::u16string libraryFailureText(LibraryFailure failure, std::u16string_view rc
 /// on standard error, the channel that is left, and returns false.
 bool finishConsole(Output& console);
 
+/// Says on standard error, in one line "PROGRAM: REASON", why the process
+/// cannot go on; allocates nothing, so that it serves when memory ran out.
+void reportProgramFault(std::string_view program, std::string_view reason);
+
 /// The name of a signal as the shell's kill -l spells it with its prefix
 /// ("SIGINT"), or "signal N" for a number without one.
 std::string signalName(int signal);

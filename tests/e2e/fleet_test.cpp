@@ -16,6 +16,7 @@
 
 #include "support/call_discipline.h"
 #include "support/expected.h"
+#include "support/fleet_expected.h"
 #include "support/run_case.h"
 
 namespace nimbrel::testing {
@@ -71,11 +72,6 @@ const std::string kServer = "admin id=ops password=" + kPassword + "\n" + kServe
 const std::vector<std::string> kMixedNodes = {"ledger", "payroll", "broken",
                                               "ghost",  "halfway", "a/b"};
 const std::string kMixedList = "ledger\npayroll\nbroken\nghost\nhalfway\na/b\n";
-
-const std::string kNodeHeader =
-    "node\tstatus\tmessage\tfile_spaces\tdes56_backup\tdes56_archive\treport\n";
-const std::string kFileSpaceHeader =
-    "node\tfile_space\ttype\tunicode\tdes56_backup\tdes56_archive\n";
 
 const std::string kLedgerRow = "ledger\tok\t\t1\t2\t1\tnimbrel_report_ledger.txt\n";
 const std::string kLedgerFileSpace = "ledger\t/SALES\tAPI:SALESDB\tYES\t2\t1\n";
@@ -222,7 +218,6 @@ RunCase withEnvironment(RunCase c, std::vector<std::string> environment) {
     return c;
 }
 
-const std::string kUsageHint = "Try 'nimbrel-fleet --help' for more information.\n";
 const std::string kLongName(65, 'n');
 
 class FleetRefusalTest : public ::testing::TestWithParam<RunCase> {};

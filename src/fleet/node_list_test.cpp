@@ -1,0 +1,97 @@
+#include "fleet/node_list.h"
+
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <future>
+#include <string>
+#include <vector>
+
+#include "text/whole_io.h"
+
+namespace nimbrel {
+namespace {
+
+struct Read {
+    bool ok = false;
+    std::vector<std::string> names;
+    std::string complaint;
+};
+
+// Reads `list` from a file that holds it.
+Read readList(const std::string& list) {
+    Read read;
+    const int fd = ::memfd_create("nodes.txt", MFD_CLOEXEC);
+    EXPECT_GE(fd, 0);
+    EXPECT_TRUE(writeWhole(fd, list));
+    EXPECT_EQ(::lseek(fd, 0, SEEK_SET), 0);
+    read.ok = readNodeList(fd, "nodes.txt", read.names, read.complaint);
+    ::close(fd);
+    return read;
+}
+
+const std::string k64(64, 'n');
+const std::string kTooLong = "nodes.txt:2: the node name cannot exceed 64 characters";
+
+TEST(NodeListTest, TakesTheNamesAsTyped) {
+    struct Case {
+        const char* name;
+        std::string list;
+        std::vector<std::string> names;
+    };
+    const std::vector<Case> cases = {
+        {"a line of a TAB alone is blank", "\t\nledger\n", {"ledger"}},
+        {"a name of 64 bytes, CR LF", k64 + "\r\nledger", {k64, "ledger"}},
+        {"a long comment", "#" + std::string(100000, 'c') + "\nledger\n", {"ledger"}},
+        {"a long line of blanks", std::string(100000, ' ') + "\r\nledger\n", {"ledger"}},
+        {"a CR inside a name", "led\rger\n", {"led\rger"}},
+    };
+    for (const auto& c : cases) {
+        const Read read = readList(c.list);
+        EXPECT_TRUE(read.ok) << c.name << ": " << read.complaint;
+        EXPECT_EQ(read.names, c.names) << c.name;
+    }
+}
+
+TEST(NodeListTest, RefusesALineLongerThanANameWithItsNumber) {
+    struct Case {
+        const char* name;
+        std::string list;
+    };
+    const std::vector<Case> cases = {
+        {"65 bytes", "ledger\n" + k64 + "n\n"},
+        {"65 bytes at the end, no line end", "ledger\n" + k64 + "n"},
+        {"65 bytes and a CR", "ledger\r\n" + k64 + "n\r\n"},
+        {"64 bytes, a CR and more", "ledger\n" + k64 + "\rn\n"},
+        {"a name after many blanks", "ledger\n" + std::string(1000, ' ') + "n\n"},
+        {"a megabyte", "ledger\n" + std::string(1 << 20, 'n') + "\n"},
+    };
+    for (const auto& c : cases) {
+        const Read read = readList(c.list);
+        EXPECT_FALSE(read.ok) << c.name;
+        EXPECT_EQ(read.complaint, kTooLong) << c.name;
+    }
+}
+
+// A line too long for a name is refused as it comes, without waiting for
+// the rest of the list: an endless one would never end.
+TEST(NodeListTest, RefusesATooLongLineBeforeTheListEnds) {
+    int ends[2];
+    ASSERT_EQ(::pipe(std::data(ends)), 0);
+    ASSERT_TRUE(writeWhole(ends[1], "ledger\n" + std::string(100, 'n')));
+    std::vector<std::string> names;
+    std::string complaint;
+    std::future<bool> read = std::async(
+        std::launch::async, [&] { return readNodeList(ends[0], "nodes.txt", names, complaint); });
+    const bool answered = read.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    ::close(ends[1]);  // lets a reader that waits for more see the end
+    EXPECT_TRUE(answered) << "still reading a list whose second line is too long";
+    EXPECT_FALSE(read.get());
+    EXPECT_EQ(complaint, kTooLong);
+    ::close(ends[0]);
+}
+
+}  // namespace
+}  // namespace nimbrel

@@ -1,0 +1,18 @@
+// Texts of nimbrel-fleet's own outputs that the end-to-end tests of the
+// fleet expect, written out by hand.
+#pragma once
+
+#include <string>
+
+namespace nimbrel::testing {
+
+/// The header rows of the two summaries.
+inline const std::string kNodeHeader =
+    "node\tstatus\tmessage\tfile_spaces\tdes56_backup\tdes56_archive\treport\n";
+inline const std::string kFileSpaceHeader =
+    "node\tfile_space\ttype\tunicode\tdes56_backup\tdes56_archive\n";
+
+/// The line that follows a refused command line.
+inline const std::string kUsageHint = "Try 'nimbrel-fleet --help' for more information.\n";
+
+}  // namespace nimbrel::testing
