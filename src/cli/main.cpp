@@ -16,6 +16,9 @@ int main(int argc, char** argv) {
         // The run goes on for its detail files; the status says the report was lost.
         console.error = EBADF;
     }
+    // A console that stopped reading must not keep an interrupted run from
+    // signing off and finishing its files: after a signal it is given up.
+    nimbrel::giveUpWaitingWhen(console, &nimbrel::gInterruptionSignal);
     int status = nimbrel::runProgram(argc, argv, console);
     status = nimbrel::finishRun(console, status);
     if (int signal = nimbrel::interruptionSignal(); signal != 0) {
