@@ -131,9 +131,17 @@ TEST(WholeIoTest, ReadGoesOnThroughInterruptions) {
     ASSERT_GE(pipe.ends[0], 0);
     Alarms alarms;
     std::thread writer([&] {
+        // A reader that gave up leaves this thread a broken pipe, not a signal.
+        sigset_t brokenPipe;
+        sigemptyset(&brokenPipe);
+        sigaddset(&brokenPipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &brokenPipe, nullptr);
         for (std::size_t at = 0; at < bytes.size();) {
             const ssize_t put = ::write(pipe.ends[1], bytes.data() + at,
                                         std::min<std::size_t>(4096, bytes.size() - at));
+            if (put < 0 && errno != EINTR) {
+                break;
+            }
             if (put > 0) {
                 at += static_cast<std::size_t>(put);
             }
@@ -145,6 +153,7 @@ TEST(WholeIoTest, ReadGoesOnThroughInterruptions) {
     std::string received;
     const bool read = readWhole(pipe.ends[0], received);
     const int error = errno;
+    pipe.closeEnd(0);  // a writer still writing stops
     writer.join();
 
     EXPECT_TRUE(read) << "errno " << error;
