@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
+#include <string>
 
 namespace nimbrel {
 
@@ -138,9 +138,8 @@ void giveUpWaitingWhen(Output& out, const volatile std::sig_atomic_t* flag) {
     // It fails when the pipe has no reader left (the plain descriptor then
     // fails the write as before) or /proc is not there; then each write of
     // at most PIPE_BUF bytes waits in ppoll first and never blocks.
-    char path[32];
-    std::snprintf(std::data(path), sizeof path, "/proc/self/fd/%d", out.fd);
-    out.nonBlockingFd = ::open(std::data(path), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    const std::string path = "/proc/self/fd/" + std::to_string(out.fd);
+    out.nonBlockingFd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     out.chunked = out.nonBlockingFd < 0 && errno != ENXIO;
 }
 

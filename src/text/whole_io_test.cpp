@@ -76,7 +76,7 @@ class Alarms {
 struct Pipe {
     int ends[2] = {-1, -1};
     Pipe() {
-        if (::pipe2(ends, O_CLOEXEC) == 0) {
+        if (::pipe2(std::data(ends), O_CLOEXEC) == 0) {
             ::fcntl(ends[1], F_SETPIPE_SZ, 4096);
         }
     }
@@ -107,9 +107,9 @@ TEST(WholeIoTest, WriteGoesOnThroughInterruptions) {
     std::thread reader([&] {
         char page[4096];
         ssize_t got = 0;
-        while ((got = ::read(pipe.ends[0], page, sizeof page)) != 0) {
+        while ((got = ::read(pipe.ends[0], std::data(page), sizeof page)) != 0) {
             if (got > 0) {
-                received.append(page, static_cast<std::size_t>(got));
+                received.append(std::data(page), static_cast<std::size_t>(got));
             }
             takeABreath();
         }
