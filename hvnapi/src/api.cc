@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 #pragma GCC visibility push(default)
@@ -36,17 +37,39 @@ void writeEnvironmentLine(Server& server, const std::string& name) {
                                        hvnsim::listedEnvironmentValue(name), server.secrets));
 }
 
-// The signal and command line of a planned call, kept out of serveNoting so
-// that the strings they build do not weigh on the frame of every call.
-void runHooks(Server& server, Op op, const hvnsim::CallPlan& plan) {
+// The wait, signals, mask and command line of a planned call, kept out of
+// serve so that the strings they build do not weigh on the frame of every
+// call. Returns the answer that replaces the call's work, if any.
+std::optional<std::int16_t> runHooks(Server& server, Op op, const hvnsim::CallPlan& plan) {
+    std::optional<std::int16_t> answer;
+    if (!plan.blockFifo.empty()) {
+        // The trace line first, so that whoever signals the waiting caller
+        // can tell that it waits.
+        writeLine(server, hvnsim::traceBlock(hvnsim::opName(op), plan.call, plan.blockFifo));
+        switch (hvnsim::waitOnFifo(plan.blockFifo)) {
+            case hvnsim::FifoWait::kDone:
+                break;
+            case hvnsim::FifoWait::kInterrupted:
+                answer = hvnsim::rc::kWaitInterrupted;
+                break;
+            case hvnsim::FifoWait::kUnusable:
+                answer = hvnsim::rc::kInternal;
+                break;
+        }
+    }
     if (plan.signal != 0) {
         writeLine(server, hvnsim::traceSignal(hvnsim::opName(op), plan.call,
-                                              hvnsim::signalName(plan.signal)));
+                                              hvnsim::signalName(plan.signal), plan.signalCount,
+                                              plan.signalAfterMs));
         // Raised inside the call, lock held, as a signal that arrives while a
         // real library waits on its server; a handler must not call the
-        // library. The numbers come from a fixed table of signals that
-        // exist, so raise cannot fail.
-        (void)std::raise(plan.signal);
+        // library.
+        hvnsim::raiseSignal(plan.signal, plan.signalCount, plan.signalAfterMs);
+    }
+    if (plan.maskSignal != 0) {
+        writeLine(server, hvnsim::traceMask(hvnsim::opName(op), plan.call,
+                                            hvnsim::signalName(plan.maskSignal)));
+        hvnsim::blockSignal(plan.maskSignal);
     }
     if (plan.commandLine && server.trace.fd >= 0) {
         writeLine(server, hvnsim::traceCommandLine(hvnsim::readCommandLine(), server.secrets));
@@ -54,6 +77,7 @@ void runHooks(Server& server, Op op, const hvnsim::CallPlan& plan) {
     if (!plan.environmentName.empty() && server.trace.fd >= 0) {
         writeEnvironmentLine(server, plan.environmentName);
     }
+    return answer;
 }
 
 // `work` runs unless this call is to be failed on purpose; `trace` only runs
@@ -69,10 +93,13 @@ std::int16_t serve(Op op, const hvnSignOnRecord* signOn, Work&& work, Trace&& tr
             hvnsim::noteSignOnPassword(server, signOn);
         }
         const hvnsim::CallPlan* plan = hvnsim::countCall(server.faults, op);
+        std::optional<std::int16_t> cutShort;
         if (plan != nullptr) {
-            runHooks(server, op, *plan);
+            cutShort = runHooks(server, op, *plan);
         }
-        const std::int16_t rc = plan != nullptr && plan->rc ? *plan->rc : work(server);
+        const std::int16_t rc = cutShort                      ? *cutShort
+                                : plan != nullptr && plan->rc ? *plan->rc
+                                                              : work(server);
         if (server.trace.fd >= 0) {
             hvnsim::writeTraceLine(server.trace, trace(server, rc));
         }

@@ -25,7 +25,16 @@ FaultPlan makeFaultPlan(const Inventory& inventory) {
         planOf(plans, rule.op, rule.call).rc = rule.rc;
     }
     for (const SignalRule& rule : inventory.signalRules) {
-        planOf(plans, rule.op, rule.call).signal = rule.signal;
+        CallPlan& plan = planOf(plans, rule.op, rule.call);
+        plan.signal = rule.signal;
+        plan.signalCount = rule.count;
+        plan.signalAfterMs = rule.afterMs;
+    }
+    for (const BlockRule& rule : inventory.blockRules) {
+        planOf(plans, rule.op, rule.call).blockFifo = rule.fifo;
+    }
+    for (const MaskRule& rule : inventory.maskRules) {
+        planOf(plans, rule.op, rule.call).maskSignal = rule.signal;
     }
     for (const CommandLineRule& rule : inventory.commandLineRules) {
         planOf(plans, rule.op, rule.call).commandLine = true;

@@ -14,11 +14,15 @@ namespace hvnsim {
 
 /// What one call is to do besides its work.
 struct CallPlan {
-    std::uint64_t call = 0;          ///< which call of its operation this is, from 1
-    std::optional<std::int16_t> rc;  ///< the answer to give instead of doing the work
-    int signal = 0;                  ///< a signal to raise during the call, 0 for none
-    bool commandLine = false;        ///< write the process's command line into the trace
-    std::string environmentName;     ///< write this variable of the environment into the trace
+    std::uint64_t call = 0;           ///< which call of its operation this is, from 1
+    std::optional<std::int16_t> rc;   ///< the answer to give instead of doing the work
+    int signal = 0;                   ///< a signal to raise during the call, 0 for none
+    std::uint32_t signalCount = 1;    ///< how many times to raise it
+    std::uint32_t signalAfterMs = 0;  ///< the pause between two raises, in milliseconds
+    std::string blockFifo;            ///< a FIFO to wait on in read(2) first, empty for none
+    int maskSignal = 0;               ///< a signal to block in the caller's thread, 0 for none
+    bool commandLine = false;         ///< write the process's command line into the trace
+    std::string environmentName;      ///< write this variable of the environment into the trace
 };
 
 /// Call counters and the planned calls of each operation, sorted by call.

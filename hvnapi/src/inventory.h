@@ -96,6 +96,23 @@ struct SignalRule {
     Op op = Op::kSetUp;
     std::uint32_t call = 1;
     int signal = 0;
+    std::uint32_t count = 1;    ///< how many times the signal is raised in the call
+    std::uint32_t afterMs = 0;  ///< the pause between two of them, in milliseconds
+};
+
+/// A wait in read(2) on the FIFO at `fifo` during the `call`th call of `op`.
+struct BlockRule {
+    Op op = Op::kSetUp;
+    std::uint32_t call = 1;
+    std::string fifo;  ///< the FIFO's path, UTF-8
+};
+
+/// `signal` added to the calling thread's signal mask, and left there, during the `call`th
+/// call of `op`.
+struct MaskRule {
+    Op op = Op::kSetUp;
+    std::uint32_t call = 1;
+    int signal = 0;
 };
 
 /// The calling process's command line written into the trace at the `call`th call of `op`.
@@ -119,6 +136,8 @@ struct Inventory {
     std::vector<Node> nodes;
     std::vector<FailRule> failRules;
     std::vector<SignalRule> signalRules;
+    std::vector<BlockRule> blockRules;
+    std::vector<MaskRule> maskRules;
     std::vector<CommandLineRule> commandLineRules;
     std::vector<EnvironmentRule> environmentRules;
     std::map<std::int16_t, std::u16string> texts;

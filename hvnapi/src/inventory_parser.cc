@@ -17,6 +17,12 @@ namespace {
 // bulk runs can exercise names that the library must cut.
 constexpr std::uint32_t kLongestGeneratedName = 2048;
 
+// Enough copies of one signal for any test of how a caller counts them;
+// a pause long enough to pass any window a caller may use to tell a copy
+// from a second signal, short enough for a test.
+constexpr std::uint32_t kMostSignalsInACall = 16;
+constexpr std::uint32_t kLongestSignalPause = 10000;
+
 struct ParserState {
     Inventory inventory;
     bool sawLibrary = false;
@@ -231,17 +237,56 @@ void parseFail(ParserState& st, const LexedLine& line) {
     addCallRule(st.inventory.failRules, rule, "fail");
 }
 
-void parseSignal(ParserState& st, const LexedLine& line) {
-    checkKeys(line, {"op", "call", "sig"});
-    auto rule = readCallRule<SignalRule>(line);
+int requireSignal(const LexedLine& line) {
     const std::u16string& name = requireValue(line, "sig");
     const std::optional<int> signal = signalFromName(name);
     if (!signal) {
         throw LineFault{"unknown signal " + quoted(name) + " (expected one of " + signalNames() +
                         ")"};
     }
-    rule.signal = *signal;
+    return *signal;
+}
+
+// A number of a key that only makes sense between `low` and `high`.
+std::uint32_t numberWithin(const LexedLine& line, std::string_view key, std::uint32_t fallback,
+                           std::uint32_t low, std::uint32_t high) {
+    const std::uint32_t number = numberOr(line, key, 32, fallback);
+    if (number < low || number > high) {
+        throw LineFault{"number " + quoted(*findValue(line, key)) + " out of range for key " +
+                        quoted(key) + " (" + std::to_string(low) + ".." + std::to_string(high) +
+                        ")"};
+    }
+    return number;
+}
+
+void parseSignal(ParserState& st, const LexedLine& line) {
+    checkKeys(line, {"op", "call", "sig", "count", "after"});
+    auto rule = readCallRule<SignalRule>(line);
+    rule.signal = requireSignal(line);
+    rule.count = numberWithin(line, "count", 1, 1, kMostSignalsInACall);
+    rule.afterMs = numberWithin(line, "after", 0, 0, kLongestSignalPause);
+    if (rule.count == 1 && findValue(line, "after") != nullptr) {
+        throw LineFault{"\"after\" without a second signal (count=2 or more)"};
+    }
     addCallRule(st.inventory.signalRules, rule, "signal");
+}
+
+void parseBlock(ParserState& st, const LexedLine& line) {
+    checkKeys(line, {"op", "call", "fifo"});
+    auto rule = readCallRule<BlockRule>(line);
+    const std::u16string& fifo = requireValue(line, "fifo");
+    if (fifo.empty()) {
+        throw LineFault{"empty path for key \"fifo\""};
+    }
+    rule.fifo = utf16ToUtf8(fifo);
+    addCallRule(st.inventory.blockRules, rule, "block");
+}
+
+void parseMask(ParserState& st, const LexedLine& line) {
+    checkKeys(line, {"op", "call", "sig"});
+    auto rule = readCallRule<MaskRule>(line);
+    rule.signal = requireSignal(line);
+    addCallRule(st.inventory.maskRules, rule, "mask");
 }
 
 void parseCommandLine(ParserState& st, const LexedLine& line) {
@@ -303,6 +348,10 @@ void parseLine(ParserState& st, std::string_view raw) {
         parseFail(st, line);
     } else if (sameText(word, "signal")) {
         parseSignal(st, line);
+    } else if (sameText(word, "block")) {
+        parseBlock(st, line);
+    } else if (sameText(word, "mask")) {
+        parseMask(st, line);
     } else if (sameText(word, "cmdline")) {
         parseCommandLine(st, line);
     } else if (sameText(word, "environ")) {

@@ -1,6 +1,9 @@
 #include "process_hooks.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <array>
@@ -107,6 +110,49 @@ std::optional<std::string> listedEnvironmentValue(std::string_view name) {
         start = end + 1;
     }
     return std::nullopt;
+}
+
+void raiseSignal(int signal, std::uint32_t count, std::uint32_t afterMs) {
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (i > 0 && afterMs > 0) {
+            timespec pause{static_cast<time_t>(afterMs / 1000),
+                           static_cast<long>(afterMs % 1000) * 1000000L};
+            // A signal from outside cuts the pause short; it is slept out.
+            while (::nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+            }
+        }
+        // The numbers come from a fixed table of signals that exist, so
+        // raise cannot fail.
+        (void)std::raise(signal);
+    }
+}
+
+FifoWait waitOnFifo(const std::string& path) {
+    // Opened without waiting for a writer; the read that follows waits.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return FifoWait::kUnusable;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        return FifoWait::kUnusable;
+    }
+    // Not retried on EINTR: a real library takes an interrupted wait for
+    // its server as a broken conversation. A handler installed with
+    // SA_RESTART makes the kernel restart the read instead.
+    char byte = 0;
+    const ssize_t got = ::read(fd, &byte, 1);
+    const bool interrupted = got < 0 && errno == EINTR;
+    ::close(fd);
+    return interrupted ? FifoWait::kInterrupted : FifoWait::kDone;
+}
+
+void blockSignal(int signal) {
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    (void)pthread_sigmask(SIG_BLOCK, &only, nullptr);
 }
 
 std::vector<std::string> readCommandLine() {

@@ -4,6 +4,7 @@
 // in the process list.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +20,23 @@ std::string_view signalName(int signal);
 
 /// Every signal name the inventory accepts, separated by ", ", for fault texts.
 std::string signalNames();
+
+/// Raises `signal` in the calling process `count` times, `afterMs` milliseconds apart.
+void raiseSignal(int signal, std::uint32_t count, std::uint32_t afterMs);
+
+/// How a wait on a FIFO ended.
+enum class FifoWait {
+    kDone,         ///< a byte came, or no writer is left
+    kInterrupted,  ///< read(2) failed with EINTR: a handler that does not restart calls
+    kUnusable,     ///< the FIFO could not be opened
+};
+
+/// Waits in read(2) on the FIFO at `path` for one byte, as a library waits
+/// on its server's socket.
+FifoWait waitOnFifo(const std::string& path);
+
+/// Adds `signal` to the calling thread's signal mask and leaves it there.
+void blockSignal(int signal);
 
 /// The process's own arguments as the process list shows them now, read from
 /// /proc/self/cmdline; empty when it cannot be read.

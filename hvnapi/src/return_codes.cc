@@ -66,6 +66,8 @@ constexpr CodeText kTexts[] = {
     {rc::kAppName, "HVNSIM: sign-on refused: the application name must be \"API Test1\""},
     {rc::kSignOnResult, "HVNSIM: sign-on refused: the result record must be all zero"},
     {rc::kSetUpTexts, "HVNSIM: the texts of the set-up record must be empty"},
+    {rc::kWaitInterrupted,
+     "HVNSIM: the call was cut short: a signal interrupted its wait for the server"},
 };
 
 // Texts that name a fact of each kind of query, taken from the table that

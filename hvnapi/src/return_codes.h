@@ -48,6 +48,8 @@ inline constexpr std::int16_t kSignOnTexts = 9034;        ///< sign-on unnamed t
 inline constexpr std::int16_t kAppName = 9035;            ///< application name not "API Test1"
 inline constexpr std::int16_t kSignOnResult = 9036;       ///< sign-on result record not all 0
 inline constexpr std::int16_t kSetUpTexts = 9037;         ///< set-up record texts not empty
+inline constexpr std::int16_t kWaitInterrupted =
+    9038;  ///< a wait of the call cut short by a signal
 
 }  // namespace hvnsim::rc
 

@@ -198,8 +198,28 @@ std::string traceTearDown(std::int32_t mtFlag, std::int16_t rc) {
     return withRc("hvnTearDown mtFlag=" + std::to_string(mtFlag), rc);
 }
 
-std::string traceSignal(std::string_view op, std::uint64_t call, std::string_view signal) {
-    return "signal op=" + std::string(op) + " call=" + std::to_string(call) +
+std::string traceSignal(std::string_view op, std::uint64_t call, std::string_view signal,
+                        std::uint32_t count, std::uint32_t afterMs) {
+    std::string line = "signal op=" + std::string(op) + " call=" + std::to_string(call) +
+                       " sig=" + std::string(signal);
+    if (count != 1) {
+        line += " count=" + std::to_string(count);
+    }
+    if (afterMs != 0) {
+        line += " after=" + std::to_string(afterMs);
+    }
+    return line;
+}
+
+std::string traceBlock(std::string_view op, std::uint64_t call, const std::string& fifo) {
+    std::string line = "block op=" + std::string(op) + " call=" + std::to_string(call) + " fifo=";
+    const std::u16string path = wideFromBytes(fifo);
+    appendTraceValue(line, &path);
+    return line;
+}
+
+std::string traceMask(std::string_view op, std::uint64_t call, std::string_view signal) {
+    return "mask op=" + std::string(op) + " call=" + std::to_string(call) +
            " sig=" + std::string(signal);
 }
 

@@ -47,8 +47,16 @@ std::string traceInitEx(const hvnSignOnRecord* signOn, hvnHandle issued, std::in
 std::string traceBeginQuery(hvnHandle handle, std::int32_t type, const void* query, std::int16_t rc,
                             const Secrets& secrets);
 
-/// signal op=OP call=N sig=NAME, written before the call's own line when the signal is raised
-std::string traceSignal(std::string_view op, std::uint64_t call, std::string_view signal);
+/// signal op=OP call=N sig=NAME [count=N] [after=MS], written before the call's own line when
+/// the signal is raised; count and after only when they are not 1 and 0
+std::string traceSignal(std::string_view op, std::uint64_t call, std::string_view signal,
+                        std::uint32_t count, std::uint32_t afterMs);
+
+/// block op=OP call=N fifo=T, written before the wait
+std::string traceBlock(std::string_view op, std::uint64_t call, const std::string& fifo);
+
+/// mask op=OP call=N sig=NAME, written when the signal is blocked
+std::string traceMask(std::string_view op, std::uint64_t call, std::string_view signal);
 
 /// cmdline ARG ARG ..., each argument a trace value, a password as <password>
 std::string traceCommandLine(const std::vector<std::string>& arguments, const Secrets& secrets);

@@ -112,6 +112,29 @@ const FaultCase kFaults[] = {
     {"signal_same_call_twice",
      "signal op=hvnInitEx call=1 sig=SIGINT\nsignal op=hvnInitEx call=1 sig=SIGTERM\n", 2,
      "second \"signal\" rule for call 1 of hvnInitEx"},
+    {"signal_count_zero", "signal op=hvnInitEx call=1 sig=SIGINT count=0\n", 1,
+     "number \"0\" out of range for key \"count\" (1..16)"},
+    {"signal_count_too_many", "signal op=hvnInitEx call=1 sig=SIGINT count=17\n", 1,
+     "number \"17\" out of range for key \"count\" (1..16)"},
+    {"signal_count_not_a_number", "signal op=hvnInitEx call=1 sig=SIGINT count=two\n", 1,
+     "bad number \"two\" for key \"count\""},
+    {"signal_after_too_long", "signal op=hvnInitEx call=1 sig=SIGINT count=2 after=10001\n", 1,
+     "number \"10001\" out of range for key \"after\" (0..10000)"},
+    {"signal_after_negative", "signal op=hvnInitEx call=1 sig=SIGINT count=2 after=-1\n", 1,
+     "number \"-1\" out of range for key \"after\" (0..10000)"},
+    {"signal_after_one_signal", "signal op=hvnInitEx call=1 sig=SIGINT after=5\n", 1,
+     "\"after\" without a second signal (count=2 or more)"},
+    {"block_missing_fifo", "block op=hvnInitEx call=1\n", 1, "missing key \"fifo\""},
+    {"block_empty_fifo", "\nblock op=hvnInitEx call=1 fifo=\"\"\n", 2,
+     "empty path for key \"fifo\""},
+    {"block_same_call_twice",
+     "block op=hvnInitEx call=1 fifo=/a\nblock op=hvnInitEx call=1 fifo=/b\n", 2,
+     "second \"block\" rule for call 1 of hvnInitEx"},
+    {"mask_unknown_signal", "mask op=hvnTerminate call=1 sig=SIGKILL\n", 1,
+     "unknown signal \"SIGKILL\" (expected one of SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGALRM, "
+     "SIGTERM, SIGUSR1, SIGUSR2, SIGXFSZ)"},
+    {"mask_unknown_key", "mask op=hvnTerminate call=1 sig=SIGINT count=2\n", 1,
+     "unknown key \"count\" for \"mask\""},
     {"cmdline_unknown_key", "cmdline op=hvnInitEx call=1 rc=0\n", 1,
      "unknown key \"rc\" for \"cmdline\""},
     {"cmdline_missing_call", "cmdline op=hvnInitEx\n", 1, "missing key \"call\""},
@@ -249,6 +272,25 @@ TEST(Parser, RulesOfDifferentKindsMayNameTheSameCall) {
     EXPECT_EQ(inv.commandLineRules[0].op, hvnsim::Op::kInitEx);
     EXPECT_EQ(inv.commandLineRules[0].call, 2u);
     EXPECT_EQ(inv.failRules.size(), 1u);
+}
+
+TEST(Parser, SignalCountPauseWaitAndMask) {
+    const Inventory inv = parsed(
+        "signal op=hvnGetNextQObj call=4 sig=SIGTERM count=2\n"
+        "signal op=hvnGetNextQObj call=5 sig=SIGINT count=16 after=10000\n"
+        "block op=hvnGetNextQObj call=4 fifo=\"/tmp/a fifo\"\n"
+        "mask op=hvnTerminate call=1 sig=SIGHUP\n");
+    ASSERT_EQ(inv.signalRules.size(), 2u);
+    EXPECT_EQ(inv.signalRules[0].count, 2u);
+    EXPECT_EQ(inv.signalRules[0].afterMs, 0u);
+    EXPECT_EQ(inv.signalRules[1].count, 16u);
+    EXPECT_EQ(inv.signalRules[1].afterMs, 10000u);
+    ASSERT_EQ(inv.blockRules.size(), 1u);
+    EXPECT_EQ(inv.blockRules[0].op, hvnsim::Op::kGetNextQObj);
+    EXPECT_EQ(inv.blockRules[0].fifo, "/tmp/a fifo");
+    ASSERT_EQ(inv.maskRules.size(), 1u);
+    EXPECT_EQ(inv.maskRules[0].op, hvnsim::Op::kTerminate);
+    EXPECT_EQ(inv.maskRules[0].signal, SIGHUP);
 }
 
 TEST(Parser, VersionNoneReportsNothing) {

@@ -74,7 +74,8 @@ const TextCase kBuiltin[] = {
     {9035, "HVNSIM: sign-on refused: the application name must be \"API Test1\""},
     {9036, "HVNSIM: sign-on refused: the result record must be all zero"},
     {9037, "HVNSIM: the texts of the set-up record must be empty"},
-    {9038, "HVNSIM: return code 9038"},
+    {9038, "HVNSIM: the call was cut short: a signal interrupted its wait for the server"},
+    {9039, "HVNSIM: return code 9039"},
 };
 
 class BuiltinText : public ::testing::TestWithParam<TextCase> {};

@@ -20,6 +20,9 @@ int main(int argc, char** argv) {
         // The run goes on for its detail files; the status says the report was lost.
         console.error = EBADF;
     }
+    // A console that stopped reading must not keep an interrupted run from
+    // signing off and finishing its files: after a signal it is given up.
+    nimbrel::giveUpWaitingWhen(console, &nimbrel::gInterruptionSignal);
     int status = nimbrel::kExitFailure;
     // A process short of memory (allocation is what may throw) ends with a
     // line that says so and status 1, not with an abort.

@@ -6,6 +6,7 @@
 // that stream is dropped; callers look at `error` once, when they finish.
 #pragma once
 
+#include <csignal>
 #include <cstddef>
 #include <string_view>
 
@@ -19,11 +20,26 @@ struct Output {
     int fd = -1;           ///< where the bytes go; -1 while the stream is closed
     int error = 0;         ///< errno of the first failed write or close, 0 while all is well
     std::size_t used = 0;  ///< bytes held in `buffer`
+    /// Once this points at a value other than 0, a write that would have to
+    /// wait for a pipe is given up instead; null: every write waits.
+    const volatile std::sig_atomic_t* giveUpWhen = nullptr;
+    int nonBlockingFd = -1;  ///< the same pipe opened anew without blocking, or -1
+    bool chunked = false;    ///< a pipe written in waits and pieces of PIPE_BUF bytes
+    bool givenUp = false;    ///< the bytes stopped waiting for a reader and are dropped
     char buffer[kOutputBufferSize];
 };
 
 /// Starts a stream on an open descriptor.
 void openOutput(Output& out, int fd);
+
+/// From here on, while the stream waits for a pipe or FIFO that takes no
+/// bytes, a signal handler that makes `*flag` nonzero ends the wait: the
+/// stream gives up, drops what it holds and whatever comes after, and
+/// reports no error. The wait must be one that a signal cuts short even
+/// when its handler restarts system calls, so the stream writes through a
+/// non-blocking description of its own and waits in ppoll(2). Other
+/// descriptors (files, terminals) are written as before.
+void giveUpWaitingWhen(Output& out, const volatile std::sig_atomic_t* flag);
 
 /// Writes narrow text byte for byte, each line end as CR LF.
 void putNarrow(Output& out, std::string_view text);

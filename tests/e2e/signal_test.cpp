@@ -1,0 +1,460 @@
+// Signals as the world sends them: one request delivered twice, a signal
+// at each place where the run looks after a call, a signal while the
+// library waits in a system call or leaves the signal blocked, and a
+// signal while standard output is a pipe that nobody reads.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/call_discipline.h"
+#include "support/case_name.h"
+#include "support/expected.h"
+#include "support/program_run.h"
+
+namespace nimbrel::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::milliseconds;
+using std::chrono::steady_clock;
+
+// Node "n" with one file space: two DES-56 backups and one DES-56 archive.
+const std::string kServer =
+    "admin id=admin password=pw\n"
+    "node name=n\n"
+    "filespace name=/fs type=API:T unicode=1\n"
+    "backup hl=/a ll=/1 idhi=0 idlo=1 state=1 sizehi=0 sizelo=10 comp=1 enc=4\n"
+    "backup hl=/a ll=/2 idhi=0 idlo=2 state=1 sizehi=0 sizelo=20 comp=1 enc=4\n"
+    "archive hl=/r ll=/1 idhi=0 idlo=3 sizehi=0 sizelo=30 comp=2 enc=4\n";
+
+const std::vector<std::string> kVerbose = {"n", "admin", "pw", "y", "*"};
+
+const std::string kTableRow = "/fs                       API:T                YES\r\n";
+const std::string kBackupLine1 =
+    "/a              /1              0 1 DES_56BIT    YES     0 10         A\r\n";
+const std::string kBackupLine2 =
+    "/a              /2              0 2 DES_56BIT    YES     0 20         A\r\n";
+const std::string kBackupRow1 = "/fs\t/a\t/1\t0\t1\tDES_56BIT\tYES\t0\t10\tA\r\n";
+const std::string kBackupRow2 = "/fs\t/a\t/2\t0\t2\tDES_56BIT\tYES\t0\t20\tA\r\n";
+const std::string kBackupFile = "nimbrel_bkup_detail_n.txt";
+const std::string kArchiveFile = "nimbrel_arch_detail_n.txt";
+
+// The calls of a clean verbose run of kServer.
+const std::vector<std::string> kCleanCalls = {
+    "hvnGetLibraryVersion", "hvnSetUp",     "hvnInitEx",     "hvnBeginQuery",  "hvnGetNextQObj",
+    "hvnGetNextQObj",       "hvnEndQuery",  "hvnBeginQuery", "hvnGetNextQObj", "hvnGetNextQObj",
+    "hvnGetNextQObj",       "hvnEndQuery",  "hvnBeginQuery", "hvnGetNextQObj", "hvnGetNextQObj",
+    "hvnEndQuery",          "hvnTerminate", "hvnTearDown"};
+
+// The first `count` calls of a clean run, then the sign-off and tear-down
+// of a run that stops there.
+std::vector<std::string> stoppedAfter(std::size_t count) {
+    std::vector<std::string> calls(kCleanCalls.begin(),
+                                   kCleanCalls.begin() + static_cast<std::ptrdiff_t>(count));
+    calls.insert(calls.end(), {"hvnTerminate", "hvnTearDown"});
+    return calls;
+}
+
+// The console of a run stopped during the fetch of the second backup object.
+const std::string kStoppedConsole = kBanner + kTableHead + kTableRow + "\r\n" +
+                                    fileSpaceHeading("/fs") + kBackupScanHeading + kBackupLine1 +
+                                    closingSummary("n");
+
+// The last two lines of the trace of a run that signed off and tore down.
+const std::vector<std::string> kSignedOffAndTornDown = {"hvnTerminate handle=1 rc=0",
+                                                        "hvnTearDown mtFlag=1 rc=0"};
+
+RunOptions optionsIn(const ScratchDir& dir, const std::string& server) {
+    RunOptions options;
+    options.workDir = dir.path();
+    options.inventory = server;
+    return options;
+}
+
+// The library calls of a trace, without the lines the stand-in adds for its
+// own hooks.
+std::vector<std::string> callsOf(const RunResult& run) {
+    std::vector<std::string> calls;
+    for (const std::string& op : traceOperations(run.trace)) {
+        if (op != "signal" && op != "cmdline" && op != "block" && op != "mask") {
+            calls.push_back(op);
+        }
+    }
+    return calls;
+}
+
+std::vector<std::string> traceTail(const RunResult& run, std::size_t count) {
+    if (run.trace.size() < count) {
+        return run.trace;
+    }
+    return {run.trace.end() - static_cast<std::ptrdiff_t>(count), run.trace.end()};
+}
+
+// Waits up to `limit` for the child to end, leaving it to be reaped by
+// whoever started it; kills it when it does not end in time.
+bool endsWithin(pid_t pid, milliseconds limit) {
+    const auto deadline = steady_clock::now() + limit;
+    while (steady_clock::now() < deadline) {
+        siginfo_t info{};
+        if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+            info.si_pid == pid) {
+            return true;
+        }
+        std::this_thread::sleep_for(milliseconds(5));
+    }
+    ::kill(pid, SIGKILL);
+    return false;
+}
+
+// Waits up to `limit` for `test` to hold; false when it never did.
+template <class Test>
+bool within(milliseconds limit, Test test) {
+    const auto deadline = steady_clock::now() + limit;
+    while (steady_clock::now() < deadline) {
+        if (test()) {
+            return true;
+        }
+        std::this_thread::sleep_for(milliseconds(2));
+    }
+    return false;
+}
+
+// Whether the process has no signal pending: one sent to it was taken.
+bool noSignalPending(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    bool seen = false;
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("SigPnd:", 0) == 0 || line.rfind("ShdPnd:", 0) == 0) {
+            if (line.find_first_not_of("0\t ", 7) != std::string::npos) {
+                return false;
+            }
+            seen = true;
+        }
+    }
+    return seen;
+}
+
+// --- One request delivered twice, and a second one ------------------------
+
+TEST(RepeatedSignalTest, TheSameSignalTwiceAtOnceIsOneRequest) {
+    // As timeout(1) sends it, to the process and to its group: the run
+    // stops as for one signal, signs off, finishes its files and tears down.
+    for (const char* sig : {"SIGTERM", "SIGINT"}) {
+        SCOPED_TRACE(sig);
+        ScratchDir dir;
+        const std::string server =
+            kServer + "signal op=hvnGetNextQObj call=4 sig=" + sig + " count=2\n";
+        RunResult run = runProgram(kVerbose, optionsIn(dir, server));
+
+        EXPECT_EQ(run.signal, std::string(sig) == "SIGTERM" ? SIGTERM : SIGINT);
+        EXPECT_TRUE(WIFSIGNALED(run.waitStatus));
+        EXPECT_EQ(run.err, "nimbrel: interrupted by " + std::string(sig) + "\n");
+        EXPECT_EQ(run.out, kStoppedConsole);
+        EXPECT_EQ(callsOf(run), stoppedAfter(10));
+        EXPECT_EQ(traceTail(run, 2), kSignedOffAndTornDown);
+        EXPECT_EQ(readFile(dir.path() / kBackupFile), kBackupHeader + kBackupRow1);
+        EXPECT_EQ(readFile(dir.path() / kArchiveFile), kArchiveHeader);
+    }
+}
+
+TEST(RepeatedSignalTest, TheSameSignalAfterTheWindowEndsTheRunAtOnce) {
+    // A second SIGTERM 1.2 seconds after the first is someone who insists:
+    // the process ends inside the call, before the call's own trace line,
+    // without sign-off or tear-down, and with nothing of its console.
+    ScratchDir dir;
+    const std::string signal = "signal op=hvnGetNextQObj call=4 sig=SIGTERM count=2 after=1200";
+    RunResult run = runProgram(kVerbose, optionsIn(dir, kServer + signal + "\n"));
+
+    EXPECT_EQ(run.signal, SIGTERM);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(callsOf(run), std::vector<std::string>(kCleanCalls.begin(), kCleanCalls.begin() + 9));
+    ASSERT_FALSE(run.trace.empty());
+    EXPECT_EQ(run.trace.back(), signal);
+}
+
+// --- A signal at each place the run looks after a call ----------------------
+
+struct StopCase {
+    const char* name;
+    const char* directive;
+    std::string console;
+    std::vector<std::string> calls;
+    std::string backup;
+    std::string archive;
+};
+
+void PrintTo(const StopCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SignalAtCallTest : public ::testing::TestWithParam<StopCase> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SignalAtCallTest,
+    ::testing::Values(
+        // The file space query begun: no table, no fetch.
+        StopCase{"file_space_query_begun", "signal op=hvnBeginQuery call=1 sig=SIGINT",
+                 kBanner + closingSummary(nullptr), stoppedAfter(4), "", ""},
+        // The first file space fetched: its reply is not listed, no second fetch.
+        StopCase{"first_file_space_fetched", "signal op=hvnGetNextQObj call=1 sig=SIGINT",
+                 kBanner + kTableHead + closingSummary(nullptr), stoppedAfter(5), "", ""},
+        // The backup query begun: no heading, no fetch.
+        StopCase{"object_query_begun", "signal op=hvnBeginQuery call=2 sig=SIGINT",
+                 kBanner + kTableHead + kTableRow + "\r\n" + fileSpaceHeading("/fs") +
+                     closingSummary("n"),
+                 stoppedAfter(8), kBackupHeader, kArchiveHeader},
+        // The backup query ended: its totals stand, no archive query begins.
+        StopCase{"backup_query_ended", "signal op=hvnEndQuery call=2 sig=SIGINT",
+                 kBanner + kTableHead + kTableRow + "\r\n" + fileSpaceHeading("/fs") +
+                     kBackupScanHeading + kBackupLine1 + kBackupLine2 +
+                     backupTotalsBlock("/fs", 2) + closingSummary("n"),
+                 stoppedAfter(12), kBackupHeader + kBackupRow1 + kBackupRow2, kArchiveHeader}),
+    CaseName());
+
+TEST_P(SignalAtCallTest, NoFurtherQueryAfterTheCall) {
+    const StopCase& c = GetParam();
+    ScratchDir dir;
+    RunResult run = runProgram(kVerbose, optionsIn(dir, kServer + c.directive + "\n"));
+
+    EXPECT_EQ(run.signal, SIGINT);
+    EXPECT_EQ(run.err, "nimbrel: interrupted by SIGINT\n");
+    EXPECT_EQ(run.out, c.console);
+    EXPECT_EQ(callsOf(run), c.calls);
+    expectCallDiscipline(callsOf(run));
+    EXPECT_EQ(traceTail(run, 2), kSignedOffAndTornDown);
+    EXPECT_EQ(readFile(dir.path() / kBackupFile), c.backup);
+    EXPECT_EQ(readFile(dir.path() / kArchiveFile), c.archive);
+}
+
+// --- A signal while the library waits in a system call, or blocks it --------
+
+TEST(SignalInSystemCallTest, ALibraryWaitIsNotCutShort) {
+    // The stand-in waits in read(2) on a FIFO during the fourth fetch, as
+    // a library waits for its server; the signal comes from outside while
+    // it waits, and only then does the "server" answer. The wait must go
+    // on (a cut-short wait answers 9038) and the run stop after the call.
+    ScratchDir dir;
+    const fs::path fifo = dir.path() / "server";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // Held open for writing, so that the stand-in's read waits for a byte.
+    const int answer = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(answer, 0);
+    const std::string block = "block op=hvnGetNextQObj call=4 fifo=" + fifo.string();
+    RunOptions options = optionsIn(dir, kServer + block + "\n");
+    bool waited = false;
+    bool taken = false;
+    bool ended = false;
+    options.whileRunning = [&](pid_t pid) {
+        waited = within(milliseconds(10000), [&] {
+            return readFile(dir.path() / ".trace").find(block) != std::string::npos;
+        });
+        ::kill(pid, SIGTERM);
+        taken = within(milliseconds(10000), [&] { return noSignalPending(pid); });
+        // The handler has run; give the restarted read a moment to be waiting again.
+        std::this_thread::sleep_for(milliseconds(50));
+        EXPECT_EQ(::write(answer, "x", 1), 1);
+        ended = endsWithin(pid, milliseconds(10000));
+    };
+    RunResult run = runProgram(kVerbose, options);
+    ::close(answer);
+
+    ASSERT_TRUE(waited);
+    ASSERT_TRUE(taken);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(run.signal, SIGTERM);
+    EXPECT_EQ(run.err, "nimbrel: interrupted by SIGTERM\n");
+    EXPECT_EQ(run.out, kStoppedConsole);
+    EXPECT_EQ(callsOf(run), stoppedAfter(10));
+    // The waiting call's own line: it did its work.
+    const auto at = std::find(run.trace.begin(), run.trace.end(), block);
+    ASSERT_NE(at, run.trace.end());
+    ASSERT_NE(at + 1, run.trace.end());
+    EXPECT_EQ(*(at + 1), "hvnGetNextQObj handle=1 rc=2200");
+    EXPECT_EQ(traceTail(run, 2), kSignedOffAndTornDown);
+    EXPECT_EQ(readFile(dir.path() / kBackupFile), kBackupHeader + kBackupRow1);
+    EXPECT_EQ(readFile(dir.path() / kArchiveFile), kArchiveHeader);
+}
+
+TEST(SignalInSystemCallTest, ASignalTheLibraryLeftBlockedStillEndsTheRun) {
+    // The signal is taken during the scan; at the sign-off the library
+    // blocks it and leaves it so. The run must still end by it.
+    ScratchDir dir;
+    RunResult run = runProgram(kVerbose, optionsIn(dir, kServer + "signal op=hvnGetNextQObj call=4 "
+                                                                  "sig=SIGTERM\n"
+                                                                  "mask op=hvnTerminate call=1 "
+                                                                  "sig=SIGTERM\n"));
+
+    EXPECT_EQ(run.signal, SIGTERM);
+    EXPECT_EQ(run.status, -1);
+    EXPECT_EQ(run.err, "nimbrel: interrupted by SIGTERM\n");
+    EXPECT_EQ(run.out, kStoppedConsole);
+    EXPECT_EQ(callsOf(run), stoppedAfter(10));
+    EXPECT_EQ(readFile(dir.path() / kBackupFile), kBackupHeader + kBackupRow1);
+}
+
+// --- Standard output a pipe ---------------------------------------------------
+
+// Node "n" with one file space of `count` DES-56 backups, all alike, and no archive.
+std::string manyBackups(int count) {
+    std::string server =
+        "admin id=admin password=pw\nnode name=n\nfilespace name=/fs type=API:T unicode=1\n";
+    for (int i = 0; i < count; ++i) {
+        server += "backup hl=/a ll=/1 idhi=0 idlo=1 state=1 sizehi=0 sizelo=10 comp=1 enc=4\n";
+    }
+    return server;
+}
+
+std::string repeated(const std::string& text, int count) {
+    std::string all;
+    for (int i = 0; i < count; ++i) {
+        all += text;
+    }
+    return all;
+}
+
+// A pipe of one page: a console of more than its buffer waits for it.
+struct SmallPipe {
+    int ends[2] = {-1, -1};
+
+    SmallPipe() {
+        if (::pipe2(ends, O_CLOEXEC) == 0) {
+            ::fcntl(ends[1], F_SETPIPE_SZ, 4096);
+        }
+    }
+    ~SmallPipe() {
+        closeWriter();
+        if (ends[0] >= 0) {
+            ::close(ends[0]);
+        }
+    }
+    SmallPipe(const SmallPipe&) = delete;
+    SmallPipe& operator=(const SmallPipe&) = delete;
+
+    // In the child: the pipe as standard output.
+    void attach() const { ::dup2(ends[1], STDOUT_FILENO); }
+    void closeWriter() {
+        if (ends[1] >= 0) {
+            ::close(ends[1]);
+            ends[1] = -1;
+        }
+    }
+    int held() const {
+        int bytes = 0;
+        return ::ioctl(ends[0], FIONREAD, &bytes) == 0 ? bytes : -1;
+    }
+    // What the pipe holds now, without waiting.
+    std::string drain() const {
+        ::fcntl(ends[0], F_SETFL, O_NONBLOCK);
+        std::string bytes;
+        char chunk[4096];
+        ssize_t got = 0;
+        while ((got = ::read(ends[0], chunk, sizeof chunk)) > 0) {
+            bytes.append(chunk, static_cast<std::size_t>(got));
+        }
+        return bytes;
+    }
+};
+
+constexpr int kManyObjects = 2000;
+
+TEST(ConsolePipeTest, ASignalEndsTheWaitForAConsoleThatDoesNotRead) {
+    // The console fills the pipe and waits; the test never reads. After
+    // SIGTERM the console is given up: the run signs off, finishes its
+    // files with whole rows, tears down and ends by the signal.
+    ScratchDir dir;
+    SmallPipe console;
+    ASSERT_GE(console.ends[0], 0);
+    RunOptions options = optionsIn(dir, manyBackups(kManyObjects));
+    options.stdoutPath = "/dev/null";  // replaced by the pipe
+    options.beforeExec = [&console] { console.attach(); };
+    bool filled = false;
+    bool ended = false;
+    options.whileRunning = [&](pid_t pid) {
+        console.closeWriter();
+        filled = within(milliseconds(10000), [&] { return console.held() >= 4096; });
+        // Full: the program now waits for the pipe (or is about to).
+        std::this_thread::sleep_for(milliseconds(50));
+        ::kill(pid, SIGTERM);
+        ended = endsWithin(pid, milliseconds(10000));
+    };
+    RunResult run = runProgram(kVerbose, options);
+    const std::string out = console.drain();
+
+    ASSERT_TRUE(filled);
+    ASSERT_TRUE(ended) << "the run still waited for its console 10 seconds after SIGTERM";
+    EXPECT_EQ(run.signal, SIGTERM);
+    EXPECT_EQ(run.err, "nimbrel: interrupted by SIGTERM\n");
+    // What the pipe took is the start of the report.
+    const std::string report = kBanner + kTableHead + kTableRow + "\r\n" + fileSpaceHeading("/fs") +
+                               kBackupScanHeading + repeated(kBackupLine1, kManyObjects);
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(out, report.substr(0, out.size()));
+    // Stopped inside the backup scan: no query ended, signed off, torn down.
+    const std::vector<std::string> calls = callsOf(run);
+    ASSERT_GE(calls.size(), 8u);
+    EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + 8),
+              std::vector<std::string>(kCleanCalls.begin(), kCleanCalls.begin() + 8));
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "hvnEndQuery"), 1);
+    expectCallDiscipline(calls);
+    EXPECT_EQ(traceTail(run, 2), kSignedOffAndTornDown);
+    // Whole rows only, at least those the console had shown.
+    const std::string backup = readFile(dir.path() / kBackupFile);
+    ASSERT_GE(backup.size(), kBackupHeader.size() + kBackupRow1.size());
+    const std::size_t rowBytes = backup.size() - kBackupHeader.size();
+    ASSERT_EQ(rowBytes % kBackupRow1.size(), 0u);
+    EXPECT_EQ(backup, kBackupHeader +
+                          repeated(kBackupRow1, static_cast<int>(rowBytes / kBackupRow1.size())));
+    EXPECT_EQ(readFile(dir.path() / kArchiveFile), kArchiveHeader);
+}
+
+TEST(ConsolePipeTest, AConsoleThatReadsSlowlyGetsEveryByte) {
+    // No signal: the console waits as long as its reader takes.
+    ScratchDir dir;
+    SmallPipe console;
+    ASSERT_GE(console.ends[0], 0);
+    RunOptions options = optionsIn(dir, manyBackups(kManyObjects));
+    options.stdoutPath = "/dev/null";
+    options.beforeExec = [&console] { console.attach(); };
+    std::string out;
+    bool ended = false;
+    options.whileRunning = [&](pid_t pid) {
+        console.closeWriter();
+        std::thread reader([&] {
+            char chunk[512];
+            ssize_t got = 0;
+            while ((got = ::read(console.ends[0], chunk, sizeof chunk)) > 0) {
+                out.append(chunk, static_cast<std::size_t>(got));
+                std::this_thread::sleep_for(milliseconds(1));
+            }
+        });
+        ended = endsWithin(pid, milliseconds(30000));
+        reader.join();
+    };
+    RunResult run = runProgram(kVerbose, options);
+
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(out,
+              kBanner + kTableHead + kTableRow +
+                  verboseBlock("/fs", repeated(kBackupLine1, kManyObjects), kManyObjects, "", 0) +
+                  closingSummary("n"));
+    EXPECT_EQ(readFile(dir.path() / kBackupFile),
+              kBackupHeader + repeated(kBackupRow1, kManyObjects));
+}
+
+}  // namespace
+}  // namespace nimbrel::testing
