@@ -1,6 +1,6 @@
 #!/bin/sh
 # The folders of src/ are a stack: fleet over cli over survey over report
-# over client over text. A file may include its own folder and the folders below it,
+# over client over text over system. A file may include its own folder and the folders below it,
 # never one above; only client/ includes the library's header. Prints each
 # include that breaks this and exits 1 if there is one.
 set -eu
@@ -8,12 +8,13 @@ cd "$(dirname "$0")/../src"
 
 rank() {
     case "$1" in
-        text) echo 0 ;;
-        client) echo 1 ;;
-        report) echo 2 ;;
-        survey) echo 3 ;;
-        cli) echo 4 ;;
-        fleet) echo 5 ;;
+        system) echo 0 ;;
+        text) echo 1 ;;
+        client) echo 2 ;;
+        report) echo 3 ;;
+        survey) echo 4 ;;
+        cli) echo 5 ;;
+        fleet) echo 6 ;;
         *) echo -1 ;;
     esac
 }

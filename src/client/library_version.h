@@ -18,6 +18,10 @@ struct LibraryVersion {
 /// and what it reports of itself at sign-on.
 inline constexpr LibraryVersion kApplicationVersion = {5, 3, 0, 0, 1};
 
+/// The least level (version, release and level) that has the multithreaded
+/// API, which the program needs.
+inline constexpr LibraryVersion kMultithreadedLevel = {3, 1, 6, 0, 0};
+
 /// Asks the library for its version; a library that fills in nothing reads as 0.0.0.0.
 LibraryVersion queryLibraryVersion();
 

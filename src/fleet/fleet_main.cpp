@@ -14,12 +14,12 @@
 #include "cli/standard_streams.h"
 #include "cli/version_gate.h"
 #include "client/library_version.h"
+#include "fleet/fleet_messages.h"
 #include "fleet/fleet_options.h"
 #include "fleet/fleet_run.h"
 #include "fleet/node_list.h"
 #include "fleet/password.h"
 #include "report/failure_messages.h"
-#include "report/fleet_texts.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ bool readNodes(const FleetSettings& settings, std::vector<std::string>& nodes) {
     }
     const int fd = ::open(settings.nodeFile.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        reportFleetProblem(settings.nodeFile + ": " + std::strerror(errno));
+        reportFleetProblem(failedWithError(settings.nodeFile, errno));
         return false;
     }
     const bool read = readNodeList(fd, settings.nodeFile, nodes, complaint);

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "fleet/fleet_messages.h"
 #include "survey/run_settings.h"
 
 namespace nimbrel {
@@ -47,15 +48,14 @@ FleetRequest parseFleetOptions(int argc, char** argv, FleetSettings& settings,
         switch (option) {
             case 'j':
                 if (!parseJobs(optarg, settings.jobs)) {
-                    complaint = "invalid number of jobs: '" + std::string(optarg) +
-                                "' (from 1 to " + std::to_string(kMaxJobs) + ")";
+                    complaint = invalidJobsMessage(optarg);
                     return FleetRequest::Refused;
                 }
                 break;
             case 'o':
                 settings.outputDir = optarg;
                 if (settings.outputDir.empty()) {
-                    complaint = "the output folder may not be empty";
+                    complaint = emptyOutputFolderMessage();
                     return FleetRequest::Refused;
                 }
                 break;
@@ -67,34 +67,33 @@ FleetRequest parseFleetOptions(int argc, char** argv, FleetSettings& settings,
             case kVersion:
                 return FleetRequest::Version;
             case ':':
-                complaint = "option '" + std::string(argv[optind - 1]) + "' requires an argument";
+                complaint = missingOptionValueMessage(argv[optind - 1]);
                 return FleetRequest::Refused;
             default:
-                complaint =
-                    optopt != 0 && optopt < kHelp
-                        ? "invalid option -- '" + std::string(1, static_cast<char>(optopt)) + "'"
-                        : "unrecognized option '" + std::string(argv[optind - 1]) + "'";
+                complaint = optopt != 0 && optopt < kHelp
+                                ? invalidShortOptionMessage(static_cast<char>(optopt))
+                                : unrecognizedOptionMessage(argv[optind - 1]);
                 return FleetRequest::Refused;
         }
     }
     const int left = argc - optind;
     if (left < 2) {
-        complaint = left == 0 ? "missing ADMINID and FSPATTERN" : "missing FSPATTERN";
+        complaint = missingOperandMessage(left);
         return FleetRequest::Refused;
     }
     if (left > 3) {
-        complaint = "extra operand '" + std::string(argv[optind + 3]) + "'";
+        complaint = extraOperandMessage(argv[optind + 3]);
         return FleetRequest::Refused;
     }
     settings.adminid = argv[optind];
     settings.fsPattern = argv[optind + 1];
     settings.nodeFile = left == 3 ? argv[optind + 2] : "";
     if (settings.adminid.size() > kMaxNameBytes) {
-        complaint = "the admin ID cannot exceed 64 characters";
+        complaint = adminIdTooLongMessage();
         return FleetRequest::Refused;
     }
     if (settings.fsPattern.size() > kMaxFileSpaceBytes) {
-        complaint = "the file space name cannot exceed 1024 characters";
+        complaint = fileSpacePatternTooLongMessage();
         return FleetRequest::Refused;
     }
     return FleetRequest::Run;

@@ -3,9 +3,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <unordered_map>
 
+#include "fleet/fleet_messages.h"
 #include "survey/run_settings.h"
 
 namespace nimbrel {
@@ -77,7 +77,7 @@ class ListReader {
         }
         line_.add(ch);
         if (!line_.comment() && line_.tooLongForAName()) {
-            return refuse("the node name cannot exceed 64 characters");
+            return refuse(nodeNameTooLongMessage());
         }
         return true;
     }
@@ -88,7 +88,7 @@ class ListReader {
             return false;
         }
         if (names_.empty()) {
-            complaint_ = std::string(source_) + ": no node name in the list";
+            complaint_ = emptyNodeListMessage(source_);
             return false;
         }
         return true;
@@ -104,22 +104,21 @@ class ListReader {
         }
         const std::string_view name = line_.name();
         if (name.size() > kMaxNameBytes) {
-            return refuse("the node name cannot exceed 64 characters");
+            return refuse(nodeNameTooLongMessage());
         }
         if (name.find('\0') != std::string_view::npos) {
-            return refuse("the node name holds a NUL byte");
+            return refuse(nodeNameWithNulMessage());
         }
         const auto [previous, added] = seen_.emplace(name, lineNumber_);
         if (!added) {
-            return refuse("the node name was already given on line " +
-                          std::to_string(previous->second));
+            return refuse(nodeNameRepeatedMessage(previous->second));
         }
         names_.emplace_back(name);
         return true;
     }
 
     bool refuse(const std::string& why) {
-        complaint_ = std::string(source_) + ":" + std::to_string(lineNumber_) + ": " + why;
+        complaint_ = nodeListLineMessage(source_, lineNumber_, why);
         return false;
     }
 
@@ -146,7 +145,7 @@ bool readNodeList(int fd, std::string_view source, std::vector<std::string>& nam
             if (errno == EINTR) {
                 continue;
             }
-            complaint = std::string(source) + ": " + std::strerror(errno);
+            complaint = failedWithError(source, errno);
             return false;
         }
         for (ssize_t i = 0; i < got; ++i) {

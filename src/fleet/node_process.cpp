@@ -11,13 +11,15 @@
 
 #include "cli/version_gate.h"
 #include "client/session.h"
+#include "fleet/file_names.h"
+#include "fleet/file_space_part.h"
+#include "fleet/fleet_messages.h"
 #include "fleet/node_result.h"
+#include "fleet/utf8_text.h"
 #include "report/failure_messages.h"
-#include "report/fleet_names.h"
-#include "report/fleet_summary.h"
 #include "survey/interruption.h"
 #include "survey/query_run.h"
-#include "text/utf8.h"
+#include "system/process.h"
 #include "text/whole_io.h"
 #include "text/wide_text.h"
 
@@ -39,15 +41,13 @@ void fillSettings(const NodeJob& job, RunSettings& settings) {
     settings.verbose = job.settings->verbose;
 }
 
-// Writes the node's rows of the file space summary; false with errno set
-// when they could not be written.
+// Writes the node's file spaces for the fleet's file space summary; false
+// with errno set when they could not be written.
 bool writeFileSpaceRows(const NodeJob& job, const SurveyTally& tally) {
-    std::string node;
-    appendTypedAsUtf8(node, *job.node);
     std::string rows;
     for (const FileSpaceTally& fs : tally.fileSpaces) {
-        appendFileSpaceRow(rows, node, utf8Of(fs.name), utf8Of(fs.type), fs.unicode, fs.backup,
-                           fs.archive);
+        appendFileSpacePart(rows,
+                            {utf8Of(fs.name), utf8Of(fs.type), fs.unicode, fs.backup, fs.archive});
     }
     const int fd = ::open(job.partPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) {
@@ -121,7 +121,7 @@ NodeResult surveyNode(const NodeJob& job, SurveyTally& tally) {
     const int fd = openReportFile(reportName, reason);
     if (fd < 0) {
         result.status = NodeStatus::Failed;
-        result.message = "cannot write " + shownName + ": " + reason;
+        result.message = cannotWriteMessage(shownName, reason);
         return result;
     }
     auto console = std::make_unique<Output>();
@@ -155,14 +155,13 @@ NodeResult surveyNode(const NodeJob& job, SurveyTally& tally) {
     if (!closeOutput(*console)) {
         ok = false;
         if (result.message.empty()) {
-            result.message = "cannot write " + shownName + ": " + std::strerror(console->error);
+            result.message = cannotWriteMessage(shownName, std::strerror(console->error));
         }
     }
     if (!writeFileSpaceRows(job, tally)) {
         ok = false;
         if (result.message.empty()) {
-            result.message =
-                "cannot write the file space rows: " + std::string(std::strerror(errno));
+            result.message = fileSpaceRowsLostMessage(errno);
         }
     }
     result.status = interrupted() ? NodeStatus::Interrupted
@@ -188,7 +187,7 @@ void runNodeProcess(const NodeJob& job) {
     // A group of its own: the terminal's Ctrl-C reaches the fleet alone,
     // which passes it on once, so that each node stops as the program does
     // instead of taking a second signal for an order to end at once.
-    ::setpgid(0, 0);
+    ownProcessGroup(0);
     bool sent = false;
     // This process is a copy of the fleet's: an exception must end it here,
     // never unwind into the fleet's own code. Allocation is the one thing
@@ -199,7 +198,7 @@ void runNodeProcess(const NodeJob& job) {
         NodeResult result;
         if (::chdir(job.settings->outputDir.c_str()) != 0) {
             result.status = NodeStatus::Failed;
-            result.message = job.settings->outputDir + ": " + std::strerror(errno);
+            result.message = failedWithError(job.settings->outputDir, errno);
         } else {
             result = surveyNode(job, tally);
         }
@@ -209,7 +208,7 @@ void runNodeProcess(const NodeJob& job) {
     }
     // No exit handlers or static destructors of the fleet's own: they
     // belong to the fleet's process, not to this copy of it.
-    ::_exit(sent ? 0 : 1);
+    endProcessNow(sent ? 0 : 1);
 }
 
 }  // namespace nimbrel

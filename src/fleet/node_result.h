@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "report/fleet_summary.h"
+#include "fleet/run_record.h"
 
 namespace nimbrel {
 

@@ -1,4 +1,4 @@
-#include "report/fleet_names.h"
+#include "fleet/file_names.h"
 
 namespace nimbrel {
 

@@ -1,0 +1,203 @@
+#include "fleet/fleet_messages.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "fleet/fleet_options.h"
+#include "report/failure_messages.h"
+#include "survey/run_settings.h"
+#include "text/whole_io.h"
+
+namespace nimbrel {
+
+namespace {
+
+void writeError(const std::string& text) {
+    ssize_t ignored = ::write(STDERR_FILENO, text.data(), text.size());
+    (void)ignored;  // standard error is the last channel there is
+}
+
+std::string quoted(std::string_view text) {
+    return "'" + std::string(text) + "'";
+}
+
+std::string tooLong(std::string_view what, std::size_t limit) {
+    return "the " + std::string(what) + " cannot exceed " + std::to_string(limit) + " characters";
+}
+
+}  // namespace
+
+std::string_view fleetHelpText() {
+    return "Usage: nimbrel-fleet [OPTION]... ADMINID FSPATTERN [NODEFILE]\n"
+           "Survey many nodes of a Halvorn server for DES-56 encrypted objects, several\n"
+           "at a time, each as nimbrel surveys one node.\n"
+           "\n"
+           "Node names are read from NODEFILE, or from standard input when NODEFILE is\n"
+           "'-' or missing: one per line; blank lines and lines that start with '#' are\n"
+           "skipped. The password is taken from the environment variable\n"
+           "NIMBREL_PASSWORD or, when standard input is not the node list, asked for on\n"
+           "the terminal; never from the command line.\n"
+           "\n"
+           "  -j, --jobs=N          survey N nodes at a time (default 4)\n"
+           "  -o, --output-dir=DIR  write the reports and summaries into DIR (default: the\n"
+           "                          working folder); created if missing\n"
+           "  -v, --verbose         also write each node's two detail files\n"
+           "      --help            display this help and exit\n"
+           "      --version         output version information and exit\n"
+           "\n"
+           "Exit status: 0 if every node was surveyed cleanly, 1 if a node failed or an\n"
+           "output could not be written, 255 if the run was refused before any node ran.\n"
+           "See nimbrel-fleet(1) for the files it writes.\n";
+}
+
+std::string_view fleetVersionText() {
+    return "nimbrel-fleet 1.0.0\n";
+}
+
+std::string fleetLibraryRefusal(const LibraryVersion& version, const LibraryVersion& least,
+                                bool tooOld) {
+    const auto part = [](unsigned value) { return std::to_string(value); };
+    if (tooOld) {
+        return "the Halvorn API library " + part(version.version) + "." + part(version.release) +
+               "." + part(version.level) + "." + part(version.subLevel) +
+               " is at a lower version than the application version " + part(least.version) + "." +
+               part(least.release) + "." + part(least.level) + "." + part(least.subLevel) +
+               "; please upgrade the API";
+    }
+    const LibraryVersion& level = kMultithreadedLevel;
+    return "the Halvorn API library is lower than " + part(level.version) + "." +
+           part(level.release) + "." + part(level.level) +
+           " (multithreaded API); install the current level";
+}
+
+std::string invalidJobsMessage(std::string_view given) {
+    return "invalid number of jobs: " + quoted(given) + " (from 1 to " + std::to_string(kMaxJobs) +
+           ")";
+}
+
+std::string emptyOutputFolderMessage() {
+    return "the output folder may not be empty";
+}
+
+std::string missingOptionValueMessage(std::string_view option) {
+    return "option " + quoted(option) + " requires an argument";
+}
+
+std::string invalidShortOptionMessage(char option) {
+    return "invalid option -- " + quoted(std::string_view(&option, 1));
+}
+
+std::string unrecognizedOptionMessage(std::string_view option) {
+    return "unrecognized option " + quoted(option);
+}
+
+std::string missingOperandMessage(int given) {
+    return given == 0 ? "missing ADMINID and FSPATTERN" : "missing FSPATTERN";
+}
+
+std::string extraOperandMessage(std::string_view operand) {
+    return "extra operand " + quoted(operand);
+}
+
+std::string adminIdTooLongMessage() {
+    return tooLong("admin ID", kMaxNameBytes);
+}
+
+std::string fileSpacePatternTooLongMessage() {
+    return tooLong("file space name", kMaxFileSpaceBytes);
+}
+
+std::string nodeNameTooLongMessage() {
+    return tooLong("node name", kMaxNameBytes);
+}
+
+std::string nodeNameWithNulMessage() {
+    return "the node name holds a NUL byte";
+}
+
+std::string nodeNameRepeatedMessage(std::size_t firstLine) {
+    return "the node name was already given on line " + std::to_string(firstLine);
+}
+
+std::string nodeListLineMessage(std::string_view source, std::size_t line, std::string_view why) {
+    return std::string(source) + ":" + std::to_string(line) + ": " + std::string(why);
+}
+
+std::string emptyNodeListMessage(std::string_view source) {
+    return std::string(source) + ": no node name in the list";
+}
+
+std::string noPasswordMessage(std::string_view variable, bool mayPrompt) {
+    return "no password: set " + std::string(variable) +
+           (mayPrompt ? ", or run from a terminal"
+                      : " (the node list is read from standard input, so there is no prompt)");
+}
+
+std::string noPasswordFromTerminalMessage() {
+    return "no password: the terminal gave none";
+}
+
+std::string passwordTooLongMessage() {
+    return tooLong("admin password", kMaxNameBytes);
+}
+
+std::string passwordPrompt(std::string_view adminid) {
+    return "Password for " + std::string(adminid) + ": ";
+}
+
+std::string failedWithError(std::string_view subject, int error) {
+    return failedWithReason(subject, std::strerror(error));
+}
+
+std::string failedWithReason(std::string_view subject, std::string_view reason) {
+    return std::string(subject) + ": " + std::string(reason);
+}
+
+std::string folderInUseMessage(std::string_view folder) {
+    return std::string(folder) + ": in use by another run";
+}
+
+std::string cannotWriteMessage(std::string_view path, std::string_view reason) {
+    return "cannot write " + failedWithReason(path, reason);
+}
+
+std::string cannotReadMessage(std::string_view path, int error) {
+    return "cannot read " + failedWithError(path, error);
+}
+
+std::string fileSpaceRowsLostMessage(int error) {
+    return cannotWriteMessage("the file space rows", std::strerror(error));
+}
+
+std::string cannotStartMessage(int error) {
+    return std::string("cannot start: ") + std::strerror(error);
+}
+
+std::string endedBySignalMessage(int signal) {
+    return "ended by signal " + std::to_string(signal) + " (" + signalName(signal) + ")";
+}
+
+std::string endedWithoutResultMessage(int status) {
+    return "ended with status " + std::to_string(status) + " without telling how its survey went";
+}
+
+bool writeStandardOutput(std::string_view text) {
+    if (!writeWhole(STDOUT_FILENO, text)) {
+        reportFleetProblem(std::string("cannot write to standard output: ") + std::strerror(errno));
+        return false;
+    }
+    return true;
+}
+
+void reportFleetProblem(std::string_view message) {
+    writeError("nimbrel-fleet: " + std::string(message) + "\n");
+}
+
+void reportFleetUsageHint() {
+    writeError("Try 'nimbrel-fleet --help' for more information.\n");
+}
+
+}  // namespace nimbrel

@@ -1,0 +1,99 @@
+// The fleet's own texts: help, version, and the one-line messages it writes
+// on standard error or into the node summary.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "client/library_version.h"
+
+namespace nimbrel {
+
+/// The help text (--help), with its line ends.
+std::string_view fleetHelpText();
+
+/// The version text (--version), with its line end.
+std::string_view fleetVersionText();
+
+/// Why the library cannot serve the fleet: older than `least`, when
+/// `tooOld`, or below the level of the multithreaded API.
+std::string fleetLibraryRefusal(const LibraryVersion& version, const LibraryVersion& least,
+                                bool tooOld);
+
+// The command line.
+
+/// --jobs with a value that is no number of jobs.
+std::string invalidJobsMessage(std::string_view given);
+/// --output-dir with an empty value.
+std::string emptyOutputFolderMessage();
+/// An option given without the value it requires.
+std::string missingOptionValueMessage(std::string_view option);
+/// An unknown short option.
+std::string invalidShortOptionMessage(char option);
+/// An unknown long option.
+std::string unrecognizedOptionMessage(std::string_view option);
+/// Fewer operands than ADMINID and FSPATTERN; `given` is how many came.
+std::string missingOperandMessage(int given);
+/// An operand past NODEFILE.
+std::string extraOperandMessage(std::string_view operand);
+/// An admin ID longer than the program accepts.
+std::string adminIdTooLongMessage();
+/// A file space pattern longer than the program accepts.
+std::string fileSpacePatternTooLongMessage();
+
+// The node list and the password.
+
+/// A node name longer than the program accepts.
+std::string nodeNameTooLongMessage();
+/// A node name with a NUL byte in it.
+std::string nodeNameWithNulMessage();
+/// A node name given twice, first on line `firstLine`.
+std::string nodeNameRepeatedMessage(std::size_t firstLine);
+/// `why` a node list named `source` is refused, at line `line`.
+std::string nodeListLineMessage(std::string_view source, std::size_t line, std::string_view why);
+/// A node list without a node name.
+std::string emptyNodeListMessage(std::string_view source);
+/// No password: none in the environment variable `variable` and no
+/// terminal to ask on; `mayPrompt` is false when standard input is the
+/// node list.
+std::string noPasswordMessage(std::string_view variable, bool mayPrompt);
+/// The terminal was asked for the password and gave none.
+std::string noPasswordFromTerminalMessage();
+/// A password longer than the program accepts.
+std::string passwordTooLongMessage();
+/// The prompt for the password of `adminid`.
+std::string passwordPrompt(std::string_view adminid);
+
+// The run.
+
+/// `subject` (a file or folder) failed with error number `error`.
+std::string failedWithError(std::string_view subject, int error);
+/// `subject` failed for `reason`.
+std::string failedWithReason(std::string_view subject, std::string_view reason);
+/// The output folder is locked by another run.
+std::string folderInUseMessage(std::string_view folder);
+/// `path` could not be written, for `reason`.
+std::string cannotWriteMessage(std::string_view path, std::string_view reason);
+/// `path` could not be read, with error number `error`.
+std::string cannotReadMessage(std::string_view path, int error);
+/// A node's file space rows could not be written, with error number `error`.
+std::string fileSpaceRowsLostMessage(int error);
+/// A node's process could not be started, with error number `error`.
+std::string cannotStartMessage(int error);
+/// A node's process ended by `signal` without telling how its survey went.
+std::string endedBySignalMessage(int signal);
+/// A node's process exited with `status` without telling how its survey went.
+std::string endedWithoutResultMessage(int status);
+
+/// Writes "nimbrel-fleet: ", `message` and a line end on standard error.
+void reportFleetProblem(std::string_view message);
+
+/// Writes the hint that follows a refused command line on standard error.
+void reportFleetUsageHint();
+
+/// Writes `text` on standard output; when it cannot, says why on standard
+/// error and returns false.
+bool writeStandardOutput(std::string_view text);
+
+}  // namespace nimbrel

@@ -1,0 +1,303 @@
+#include "fleet/node_scheduler.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <new>
+
+#include "fleet/fleet_messages.h"
+#include "fleet/node_process.h"
+#include "fleet/output_folder.h"
+#include "fleet/progress_line.h"
+#include "survey/interruption.h"
+#include "system/process.h"
+#include "system/terminal.h"
+
+namespace nimbrel {
+
+namespace {
+
+// A node whose process is running.
+struct Running {
+    std::size_t index;
+    int pid;
+    int resultFd;
+    std::size_t slot;   // its place in gNodeSlots
+    std::string bytes;  // what it has sent so far
+};
+
+// The running nodes as the handler of a second signal sees them: a fixed
+// store of lock-free atomics, which a handler may read. A slot is taken
+// once the node's process exists and given back before it is waited for,
+// so that a process ID in it never belongs to a stranger.
+struct NodeSlot {
+    std::atomic<int> pid{0};
+    std::atomic<int> told{0};  // the first signal was passed on to it
+};
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
+
+std::array<NodeSlot, kMaxJobs> gNodeSlots;
+std::atomic<int> gFleetPid{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+// Run by the handler just before a second signal ends the fleet: each node
+// that took the first signal takes this one as its second and ends at once
+// too; a node not told yet gets SIGTERM, the signal the kernel sends it
+// anyway when the fleet is gone, so that it signs off. Only signalProcess, that is kill(2), which
+// is
+// async-signal-safe.
+void endNodesToo(int signal) {
+    if (currentProcessId() != gFleetPid.load()) {
+        return;  // a node's copy of the fleet's handler: not its nodes
+    }
+    for (NodeSlot& slot : gNodeSlots) {
+        const int pid = slot.pid.load();
+        if (pid > 0) {
+            signalProcess(pid, slot.told.load() != 0 ? signal : SIGTERM);
+        }
+    }
+}
+
+// A node cannot start for want of descriptors or processes: it may once
+// another has ended and given its own back.
+bool wantOfResources(int error) {
+    return error == EMFILE || error == ENFILE || error == EAGAIN;
+}
+
+// One counter for every node's replies, in memory that the nodes'
+// processes share with the fleet.
+std::atomic<std::uint64_t>* sharedCounter() {
+    void* page = sharedWithChildren(sizeof(std::atomic<std::uint64_t>));
+    if (page == nullptr) {
+        static std::atomic<std::uint64_t> alone{0};
+        return &alone;
+    }
+    return new (page) std::atomic<std::uint64_t>(0);
+}
+
+class Fleet {
+  public:
+    Fleet(const FleetSettings& settings, const std::vector<std::string>& nodes,
+          const std::string& password, const LibraryVersion& version, char** argv)
+        : settings_(settings),
+          nodes_(nodes),
+          password_(password),
+          version_(version),
+          argv_(argv),
+          results_(nodes.size()),
+          scanned_(sharedCounter()),
+          showProgress_(standardErrorIsTerminal()),
+          start_(std::chrono::steady_clock::now()) {
+        if (showProgress_) {
+            width_ = standardErrorColumns();
+            watchTerminalSize();
+        }
+    }
+
+    void run() {
+        while (next_ < nodes_.size() || !running_.empty()) {
+            if (interrupted()) {
+                passOnInterruption();
+            }
+            while (!interrupted() && !starved_ && next_ < nodes_.size() &&
+                   running_.size() < settings_.jobs) {
+                if (start(next_)) {
+                    ++next_;
+                } else {
+                    starved_ = true;  // until a running node ends
+                }
+            }
+            if (running_.empty()) {
+                break;
+            }
+            waitForNodes();
+            showProgress();
+        }
+        // The nodes that never started.
+        for (std::size_t i = next_; i < nodes_.size(); ++i) {
+            results_[i].status = NodeStatus::Interrupted;
+        }
+        clearProgress();
+    }
+
+    std::vector<NodeResult> takeResults() { return std::move(results_); }
+
+  private:
+    // Starts the node's process; false when it has to wait for a running
+    // node to end first. A node that cannot start with none running fails.
+    bool start(std::size_t index) {
+        int ends[2];
+        if (::pipe2(std::data(ends), O_CLOEXEC) != 0) {
+            return cannotStart(index, errno);
+        }
+        // Whatever ends the fleet, SIGKILL included, the kernel tells the
+        // node with SIGTERM, so that it signs off and ends instead of
+        // surveying for nobody.
+        const int pid = forkBoundChild(SIGTERM);
+        if (pid == 0) {
+            ::close(ends[0]);
+            // The other nodes' descriptors are theirs: a node keeps its own
+            // few under a low limit on open files.
+            for (const Running& other : running_) {
+                ::close(other.resultFd);
+            }
+            NodeJob job{&settings_, &password_, &nodes_[index],  version_,
+                        argv_,      ends[1],    partPath(index), scanned_};
+            runNodeProcess(job);
+        }
+        const int forkError = errno;
+        ::close(ends[1]);
+        if (pid < 0) {
+            ::close(ends[0]);
+            return cannotStart(index, forkError);
+        }
+        // Set here as well as in the process itself, so that a signal passed
+        // on right away finds the group.
+        ownProcessGroup(pid);
+        std::size_t slot = 0;
+        while (gNodeSlots[slot].pid.load() != 0) {
+            ++slot;  // fewer nodes run than there are slots
+        }
+        gNodeSlots[slot].told.store(0);
+        gNodeSlots[slot].pid.store(pid);
+        running_.push_back({index, pid, ends[0], slot, {}});
+        return true;
+    }
+
+    bool cannotStart(std::size_t index, int error) {
+        if (wantOfResources(error) && !running_.empty()) {
+            return false;
+        }
+        results_[index] = {NodeStatus::Failed, -1, -1, -1, cannotStartMessage(error)};
+        ++done_;
+        ++failed_;
+        return true;
+    }
+
+    // Waits until a node's process has something to say or ends, or a
+    // fifth of a second has passed, and takes in what came.
+    void waitForNodes() {
+        std::vector<pollfd> wanted;
+        wanted.reserve(running_.size());
+        for (const Running& node : running_) {
+            wanted.push_back({node.resultFd, POLLIN, 0});
+        }
+        const int ready = ::poll(wanted.data(), wanted.size(), 200);
+        if (ready <= 0) {
+            return;  // the time passed, or a signal came: the caller looks
+        }
+        for (std::size_t i = wanted.size(); i-- > 0;) {
+            if (wanted[i].revents == 0) {
+                continue;
+            }
+            Running& node = running_[i];
+            char chunk[4096];
+            const ssize_t got = ::read(node.resultFd, std::data(chunk), sizeof chunk);
+            if (got > 0) {
+                node.bytes.append(std::data(chunk), static_cast<std::size_t>(got));
+                continue;
+            }
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            finish(i);
+        }
+    }
+
+    // The node's process has closed its end: it is ending, or has ended.
+    void finish(std::size_t position) {
+        Running node = std::move(running_[position]);
+        running_.erase(running_.begin() + static_cast<std::ptrdiff_t>(position));
+        ::close(node.resultFd);
+        gNodeSlots[node.slot].pid.store(0);
+        starved_ = false;
+        const ProcessEnd end = waitForProcess(node.pid);
+        NodeResult& result = results_[node.index];
+        if (!decodeNodeResult(node.bytes, result)) {
+            result = {};
+            result.status = NodeStatus::Crashed;
+            result.message = end.signal != 0 ? endedBySignalMessage(end.signal)
+                                             : endedWithoutResultMessage(end.exitStatus);
+        }
+        ++done_;
+        if (result.status != NodeStatus::Ok) {
+            ++failed_;
+        }
+    }
+
+    void passOnInterruption() {
+        if (passedOn_) {
+            return;
+        }
+        passedOn_ = true;
+        for (const Running& node : running_) {
+            signalProcess(node.pid, interruptionSignal());
+            gNodeSlots[node.slot].told.store(1);
+        }
+    }
+
+    void showProgress() {
+        if (!showProgress_) {
+            return;
+        }
+        const auto elapsed = std::chrono::steady_clock::now() - start_;
+        const Progress progress{
+            done_,
+            nodes_.size(),
+            running_.size(),
+            failed_,
+            scanned_->load(std::memory_order_relaxed),
+            static_cast<std::uint64_t>(
+                std::chrono::duration_cast<std::chrono::seconds>(elapsed).count())};
+        if (terminalSizeChanged()) {
+            width_ = standardErrorColumns();
+        }
+        writeProgressLine(progressLine(progress, width_));
+        shown_ = true;
+    }
+
+    void clearProgress() {
+        if (shown_) {
+            clearProgressLine();
+        }
+    }
+
+    const FleetSettings& settings_;
+    const std::vector<std::string>& nodes_;
+    const std::string& password_;
+    LibraryVersion version_;
+    char** argv_;
+    std::vector<NodeResult> results_;
+    std::vector<Running> running_;
+    std::atomic<std::uint64_t>* scanned_;
+    bool showProgress_;
+    std::chrono::steady_clock::time_point start_;
+    std::size_t next_ = 0;
+    std::size_t done_ = 0;
+    std::size_t failed_ = 0;
+    bool passedOn_ = false;
+    bool starved_ = false;  // a node waits for descriptors or processes
+    bool shown_ = false;
+    std::size_t width_ = 0;  // the terminal's columns, 0: not known
+};
+
+}  // namespace
+
+std::vector<NodeResult> surveyNodes(const FleetSettings& settings,
+                                    const std::vector<std::string>& nodes,
+                                    const std::string& password, const LibraryVersion& version,
+                                    char** argv) {
+    gFleetPid.store(currentProcessId());
+    watchForInterruption(endNodesToo);
+    Fleet fleet(settings, nodes, password, version, argv);
+    fleet.run();
+    return fleet.takeResults();
+}
+
+}  // namespace nimbrel

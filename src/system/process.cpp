@@ -1,0 +1,56 @@
+#include "system/process.h"
+
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+
+namespace nimbrel {
+
+int forkBoundChild(int parentDeathSignal) {
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid == 0 && (::prctl(PR_SET_PDEATHSIG, parentDeathSignal) != 0 || ::getppid() != parent)) {
+        ::_exit(1);
+    }
+    return pid;
+}
+
+void ownProcessGroup(int pid) {
+    ::setpgid(pid, pid);
+}
+
+int currentProcessId() {
+    return ::getpid();
+}
+
+void signalProcess(int pid, int signal) {
+    ::kill(pid, signal);
+}
+
+ProcessEnd waitForProcess(int pid) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    ProcessEnd end;
+    if (WIFSIGNALED(status)) {
+        end.signal = WTERMSIG(status);
+    } else {
+        end.exitStatus = WEXITSTATUS(status);
+    }
+    return end;
+}
+
+void endProcessNow(int status) {
+    ::_exit(status);
+}
+
+void* sharedWithChildren(std::size_t size) {
+    void* page = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    return page == MAP_FAILED ? nullptr : page;
+}
+
+}  // namespace nimbrel

@@ -1,0 +1,43 @@
+// The terminal: a prompt that does not echo, and its width.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace nimbrel {
+
+/// Opens the process's terminal (/dev/tty) for reading and writing; -1 when
+/// it has none.
+int openTerminal();
+
+/// Closes what openTerminal opened.
+void closeTerminal(int tty);
+
+/// How a prompt ended.
+struct PromptEnd {
+    bool answered = false;  ///< a whole line came, its line end taken off
+    int endingSignal = 0;   ///< a signal that would have ended the process came
+};
+
+/// Shows `prompt` on terminal `tty` and reads one line into `answer` with
+/// the echo off. Whatever ends the prompt (the line, the end of input, an
+/// error, a signal), the terminal's settings and the process's signal
+/// handling are given back first. A stop signal stops the process with the
+/// terminal as it was, and the prompt comes back with it; a signal that
+/// ends a process is returned, for the caller to end by it.
+PromptEnd promptWithoutEcho(int tty, std::string_view prompt, std::string& answer);
+
+/// Whether standard error is a terminal.
+bool standardErrorIsTerminal();
+
+/// The columns of the terminal on standard error, 0 when it does not say.
+std::size_t standardErrorColumns();
+
+/// From now on, notes each change of the terminal's size (SIGWINCH).
+void watchTerminalSize();
+
+/// Whether the terminal's size changed since the last call.
+bool terminalSizeChanged();
+
+}  // namespace nimbrel
