@@ -35,8 +35,7 @@ void printVersionRefusal(Output& console, const LibraryVersion& version,
 void printBelowLevelNotice(Output& console);
 
 /// Prints the refusal that `decision` calls for (nothing for Proceed).
-void printVersionDecision(Output& console, const LibraryVersion& version,
-                          VersionDecision decision);
+void printVersionDecision(Output& console, const LibraryVersion& version, VersionDecision decision);
 
 /// Prints the banner with the library's version (three parts) and after it
 /// "(unicode)", as many blanks, or, for a library that does not tell, nothing.
