@@ -17,7 +17,7 @@ namespace {
 // Detail files that are open but write to /dev/null, so that every row is formatted.
 nimbrel::DetailFiles& nullDetailFiles() {
     static nimbrel::DetailFiles files;
-    for (nimbrel::DetailFile* file : {&files.backup, &files.archive}) {
+    for (nimbrel::DetailFile* file : {&files.byKind[0], &files.byKind[1]}) {
         if (!file->open) {
             nimbrel::openOutput(file->out, ::open("/dev/null", O_WRONLY | O_CLOEXEC));
             file->open = true;
@@ -40,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     nimbrel::fuzzing::scriptReplies(FUZZ_QUERY_TYPE, data + 2, size - 2, endCode);
     nimbrel::scanFileSpace(1, u"/fuzz", true, console, files, *storage);
     nimbrel::flushOutput(console);
-    nimbrel::flushOutput(files.backup.out);
-    nimbrel::flushOutput(files.archive.out);
+    for (nimbrel::DetailFile& file : files.byKind) {
+        nimbrel::flushOutput(file.out);
+    }
     return 0;
 }

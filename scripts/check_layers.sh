@@ -1,8 +1,11 @@
 #!/bin/sh
-# The folders of src/ are a stack: fleet over cli over survey over report
-# over client over text over system. A file may include its own folder and the folders below it,
-# never one above; only client/ includes the library's header. Prints each
-# include that breaks this and exits 1 if there is one.
+# The folders of src/ are a stack: fleet and cli over survey over report
+# over client over text over system. A file may include its own folder and
+# the folders below it, never one above; fleet/ and cli/, the two programs,
+# do not include each other. Only client/ includes the library's header,
+# and only system/ the operating system's headers (the entry points keep
+# what they must, and unit tests set up pipes and signals of their own).
+# Prints each include that breaks this and exits 1 if there is one.
 set -eu
 cd "$(dirname "$0")/../src"
 
@@ -14,8 +17,26 @@ rank() {
         report) echo 3 ;;
         survey) echo 4 ;;
         cli) echo 5 ;;
-        fleet) echo 6 ;;
+        fleet) echo 5 ;;
         *) echo -1 ;;
+    esac
+}
+
+# The operating system's headers: POSIX and Linux, not the C++ library's.
+os_header='^#include <\(unistd\|fcntl\|poll\|signal\|termios\|getopt\|time\|limits\|pthread\|dirent\|sys/[a-z_/]*\|linux/[a-z_/]*\)\.h>'
+
+# Files outside system/ that may include them: the entry points, and, until
+# their calls move into system/, the fleet's files listed after them.
+os_allowed() {
+    case "$1" in
+        cli/main.cpp | fleet/fleet_main.cpp) return 0 ;;
+        # Temporary: the fleet's scheduler, terminal and node files still
+        # call the system themselves.
+        fleet/node_scheduler.cpp | fleet/output_folder.cpp | fleet/password.cpp) return 0 ;;
+        fleet/node_list.cpp | fleet/node_process.cpp | fleet/fleet_options.cpp) return 0 ;;
+        fleet/fleet_messages.cpp | fleet/progress_line.cpp) return 0 ;;
+        *_test.cpp) return 0 ;;
+        *) return 1 ;;
     esac
 }
 
@@ -28,6 +49,11 @@ for file in */*.h */*.cpp; do
         status=1
         continue
     fi
+    if [ "$layer" != system ] && ! os_allowed "$file"; then
+        grep -n "$os_header" "$file" | while IFS= read -r line; do
+            echo "$file: includes an operating system header outside system/: ${line#*:}"
+        done
+    fi
     # Only the quoted includes of the program's own folders and the library's header.
     grep -n '^#include "' "$file" | while IFS= read -r line; do
         target=$(echo "$line" | sed 's/^[0-9]*:#include "\([^"]*\)".*/\1/')
@@ -38,9 +64,12 @@ for file in */*.h */*.cpp; do
                 fi
                 ;;
             */*)
-                other=$(rank "${target%%/*}")
+                folder=${target%%/*}
+                other=$(rank "$folder")
                 if [ "$other" -gt "$own" ]; then
-                    echo "$file: $layer/ includes ${target%%/*}/, a folder above it: ${line#*:}"
+                    echo "$file: $layer/ includes $folder/, a folder above it: ${line#*:}"
+                elif [ "$folder" != "$layer" ] && [ "$other" -eq "$own" ] && [ "$other" -ge 0 ]; then
+                    echo "$file: $layer/ includes $folder/, the other program: ${line#*:}"
                 fi
                 ;;
         esac

@@ -1,21 +1,19 @@
 // nimbrel: finds the objects of a node that the server keeps under DES-56 encryption.
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <exception>
 #include <new>
 
-#include "cli/exit_status.h"
 #include "cli/program.h"
-#include "cli/standard_streams.h"
 #include "report/failure_messages.h"
 #include "survey/interruption.h"
+#include "system/exit_status.h"
+#include "system/standard_streams.h"
 
 int main(int argc, char** argv) {
     static nimbrel::Output console;
     const bool consoleOpen = nimbrel::prepareStandardStreams();
-    nimbrel::openOutput(console, STDOUT_FILENO);
+    nimbrel::openOutput(console, nimbrel::kStandardOutput);
     if (!consoleOpen) {
         // The run goes on for its detail files; the status says the report was lost.
         console.error = EBADF;

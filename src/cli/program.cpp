@@ -1,13 +1,12 @@
 #include "cli/program.h"
 
 #include "cli/arguments.h"
-#include "cli/exit_status.h"
-#include "cli/version_gate.h"
-#include "client/library_version.h"
-#include "client/session.h"
+#include "client/version_rule.h"
 #include "report/failure_messages.h"
+#include "report/start_texts.h"
 #include "survey/interruption.h"
-#include "survey/query_run.h"
+#include "survey/whole_survey.h"
+#include "system/exit_status.h"
 
 namespace nimbrel {
 
@@ -17,36 +16,22 @@ int runProgram(int argc, char** argv, Output& console) {
         return kExitRefused;
     }
 
-    LibraryVersion version = queryLibraryVersion();
-    switch (checkLibraryVersion(version, console)) {
-        case GateDecision::TooOld:
-        case GateDecision::BelowLevel:
-            // Either way the library cannot serve this program: a refusal, not a run.
-            return kExitRefused;
-        case GateDecision::Proceed:
-            break;
+    const LibraryVersion version = queryLibraryVersion();
+    const VersionDecision decision = versionDecision(version);
+    if (decision != VersionDecision::Proceed) {
+        // Too old or below the level: the library cannot serve this
+        // program, a refusal, not a run.
+        printVersionDecision(console, version, decision);
+        return kExitRefused;
     }
-    printBanner(version, console);
 
     // From set-up on, an interruption lets the run sign off and tear down.
     watchForInterruption();
-    std::int16_t rc = setUpLibrary(argv);
-    // The library has seen the argument vector: the password goes from the
-    // process list. The run signs on with its own copy in `settings`.
-    hidePassword(argv);
-    if (interrupted()) {
-        tearDownLibrary();
-        return kExitFailure;
-    }
-    if (rc != kRcOk) {
-        RcText text{};
-        printLibraryFailure(console, LibraryFailure::SetUp, returnCodeText(0, rc, text));
-        tearDownLibrary();
-        return kExitFailure;
-    }
-    bool ok = runQueries(settings, console);
-    tearDownLibrary();
-    return ok ? kExitSuccess : kExitFailure;
+    // The library sees the argument vector at its set-up; then the password
+    // goes from the process list. The run signs on with its own copy in
+    // `settings`.
+    const LibraryStart start{version, argv, hidePassword};
+    return runWholeSurvey(start, settings, console) ? kExitSuccess : kExitFailure;
 }
 
 int finishRun(Output& console, int status) {

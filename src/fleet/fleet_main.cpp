@@ -10,16 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "cli/exit_status.h"
-#include "cli/standard_streams.h"
-#include "cli/version_gate.h"
-#include "client/library_version.h"
+#include "client/version_rule.h"
 #include "fleet/fleet_messages.h"
 #include "fleet/fleet_options.h"
 #include "fleet/fleet_run.h"
 #include "fleet/node_list.h"
 #include "fleet/password.h"
 #include "report/failure_messages.h"
+#include "system/exit_status.h"
+#include "system/standard_streams.h"
 
 namespace {
 
@@ -74,9 +73,10 @@ int runFleetProgram(int argc, char** argv) {
     // Once for the whole run: a library that cannot serve the program
     // refuses every node alike.
     const LibraryVersion version = queryLibraryVersion();
-    if (const GateDecision decision = gateDecision(version); decision != GateDecision::Proceed) {
+    if (const VersionDecision decision = versionDecision(version);
+        decision != VersionDecision::Proceed) {
         reportFleetProblem(
-            fleetLibraryRefusal(version, kApplicationVersion, decision == GateDecision::TooOld));
+            fleetLibraryRefusal(version, kApplicationVersion, decision == VersionDecision::TooOld));
         return kExitRefused;
     }
     return runFleet(settings, nodes, password, version, argv);

@@ -9,7 +9,7 @@
 #include "fleet/fleet_options.h"
 #include "report/failure_messages.h"
 #include "survey/run_settings.h"
-#include "text/whole_io.h"
+#include "system/descriptor_io.h"
 
 namespace nimbrel {
 

@@ -1,12 +1,12 @@
 #include "fleet/fleet_run.h"
 
-#include "cli/exit_status.h"
 #include "fleet/fleet_messages.h"
 #include "fleet/fleet_summaries.h"
 #include "fleet/node_scheduler.h"
 #include "fleet/output_folder.h"
 #include "report/failure_messages.h"
 #include "survey/interruption.h"
+#include "system/exit_status.h"
 
 namespace nimbrel {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "text/whole_io.h"
+#include "system/descriptor_io.h"
 
 namespace nimbrel {
 namespace {

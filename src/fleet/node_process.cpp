@@ -9,8 +9,6 @@
 #include <memory>
 #include <new>
 
-#include "cli/version_gate.h"
-#include "client/session.h"
 #include "fleet/file_names.h"
 #include "fleet/file_space_part.h"
 #include "fleet/fleet_messages.h"
@@ -18,9 +16,9 @@
 #include "fleet/utf8_text.h"
 #include "report/failure_messages.h"
 #include "survey/interruption.h"
-#include "survey/query_run.h"
+#include "survey/whole_survey.h"
+#include "system/descriptor_io.h"
 #include "system/process.h"
-#include "text/whole_io.h"
 #include "text/wide_text.h"
 
 namespace nimbrel {
@@ -126,27 +124,18 @@ NodeResult surveyNode(const NodeJob& job, SurveyTally& tally) {
     }
     auto console = std::make_unique<Output>();
     openOutput(*console, fd);
-    printBanner(job.version, *console);
 
     RunSettings settings;
     fillSettings(job, settings);
-    bool ok = false;
-    const std::int16_t rc = setUpLibrary(job.argv);
-    if (!interrupted() && rc != kRcOk) {
-        RcText text{};
-        const std::u16string_view rcText = returnCodeText(0, rc, text);
-        printLibraryFailure(*console, LibraryFailure::SetUp, rcText);
-        tally.problem = libraryFailureText(LibraryFailure::SetUp, rcText);
-    } else if (!interrupted()) {
-        std::u16string wideTag(tag.size(), u'\0');
-        widenBytes(tag, wideTag.data(), tag.size());
-        SurveyOptions options;
-        options.fileTag = wideTag;
-        options.tally = &tally;
-        options.objectsScanned = job.objectsScanned;
-        ok = runQueries(settings, *console, options);
-    }
-    tearDownLibrary();
+    std::u16string wideTag(tag.size(), u'\0');
+    widenBytes(tag, wideTag.data(), tag.size());
+    SurveyOptions options;
+    options.fileTag = wideTag;
+    options.tally = &tally;
+    options.objectsScanned = job.objectsScanned;
+    // The fleet's password came from a terminal or a pipe, never from its
+    // command line: nothing to hide after the set-up.
+    bool ok = runWholeSurvey(LibraryStart{job.version, job.argv}, settings, *console, options);
 
     result.fileSpaces = tally.listed ? static_cast<std::int64_t>(tally.fileSpaces.size()) : -1;
     result.backup = total(tally, &FileSpaceTally::backup);

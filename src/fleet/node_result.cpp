@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "text/whole_io.h"
+#include "system/descriptor_io.h"
 
 namespace nimbrel {
 

@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "fleet/fleet_messages.h"
-#include "text/whole_io.h"
+#include "system/descriptor_io.h"
 
 namespace nimbrel {
 

@@ -1,10 +1,12 @@
 // The two tab-separated detail files of a verbose run and the closing summary.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "client/object_query.h"
 #include "text/line_assembly.h"
 #include "text/output.h"
 
@@ -23,11 +25,19 @@ struct DetailFile {
     Output out;
 };
 
-/// Both detail files of a run; not named and not open until openDetailFiles.
+/// How many object kinds, and so detail files, there are.
+inline constexpr std::size_t kObjectKinds = 2;
+
+/// Both detail files of a run, indexed by the kind of object whose rows
+/// each holds; not named and not open until openDetailFiles.
 struct DetailFiles {
-    DetailFile backup;
-    DetailFile archive;
+    std::array<DetailFile, kObjectKinds> byKind;
 };
+
+/// The detail file of objects of `kind`.
+inline DetailFile& detailFileOf(DetailFiles& files, ObjectKind kind) {
+    return files.byKind[static_cast<std::size_t>(kind)];
+}
 
 /// Starts a row of `file` in its buffer. The row is assembled whether or not
 /// the file is open, next to the object's console line; endRow keeps it only
@@ -48,9 +58,12 @@ inline void endRow(DetailFile& file, OutputLine row) {
 /// reported on the console and stays closed.
 void openDetailFiles(DetailFiles& files, std::u16string_view nodename, Output& console);
 
-/// Prints the closing summary, closes the open files and reports each file
-/// whose writing or closing failed.
-void printClosingSummary(DetailFiles& files, Output& console);
+/// Prints the closing summary: where each kind of object was written.
+void printClosingSummary(const DetailFiles& files, Output& console);
+
+/// Closes the open files and reports on the console each file whose
+/// writing or closing failed.
+void closeDetailFiles(DetailFiles& files, Output& console);
 
 /// The message of the first detail file that could not be opened or
 /// written, without its line end; empty when both are well.

@@ -4,11 +4,13 @@
 #include <cerrno>
 #include <cstring>
 
+#include "system/error_number_text.h"
+
 namespace nimbrel {
 
 std::string_view platformErrorText(int error, char* buffer, std::size_t size) {
-    // The GNU strerror_r may answer with a static text of its own or fill the buffer.
-    const char* text = strerror_r(error, buffer, size - 1);
+    // One byte is kept for the line end.
+    const char* text = errorNumberText(error, buffer, size - 1);
     std::size_t length = std::min(std::strlen(text), size - 2);
     if (text != buffer) {
         // The text goes on as a view with its length, not as a C string.

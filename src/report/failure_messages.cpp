@@ -1,7 +1,5 @@
 #include "report/failure_messages.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
@@ -9,6 +7,8 @@
 #include <string>
 
 #include "report/error_text.h"
+#include "system/descriptor_io.h"
+#include "system/signals.h"
 #include "text/format.h"
 
 namespace nimbrel {
@@ -61,8 +61,7 @@ bool finishConsole(Output& console) {
     char buffer[256];
     std::string line = "nimbrel: cannot write to standard output: ";
     line += platformErrorText(console.error, std::data(buffer), sizeof buffer);
-    ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());
-    (void)ignored;  // nowhere left to report a failure of this one
+    writeToStandardError(line);
     return false;
 }
 
@@ -78,20 +77,19 @@ void reportProgramFault(std::string_view program, std::string_view reason) {
         used += taken;
     }
     line[used++] = '\n';
-    ssize_t ignored = ::write(STDERR_FILENO, std::data(line), used);
-    (void)ignored;  // nowhere left to report a failure of this one
+    writeToStandardError(std::string_view(std::data(line), used));
 }
 
 std::string signalName(int signal) {
-    const char* abbreviation = sigabbrev_np(signal);
+    const char* abbreviation = signalAbbreviation(signal);
     return abbreviation != nullptr ? "SIG" + std::string(abbreviation)
                                    : "signal " + std::to_string(signal);
 }
 
 void reportInterruption(int signal, std::string_view program) {
     const std::string line = std::string(program) + ": interrupted by " + signalName(signal) + "\n";
-    ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());
-    (void)ignored;  // the status tells it all the same
+    // A failure goes unreported: the status tells it all the same.
+    writeToStandardError(line);
 }
 
 }  // namespace nimbrel

@@ -134,7 +134,7 @@ void reportObject(ObjectReport& report, const ObjectQuery& query, Output& consol
                   DetailFiles& files) {
     const ObjectNames names = readObjectNames(query);
     const bool withState = query.kind == ObjectKind::Backup;
-    DetailFile& file = withState ? files.backup : files.archive;
+    DetailFile& file = detailFileOf(files, query.kind);
 
     // The line and the row (see prepareLabels) are assembled side by side,
     // each part converted or formatted once for both.

@@ -66,7 +66,20 @@ void printBelowLevelNotice(Output& console) {
               "***********************************************************\n");
 }
 
-void printBanner(Output& console, const LibraryVersion& version, std::string_view suffix) {
+void printVersionDecision(Output& console, const LibraryVersion& version,
+                          VersionDecision decision) {
+    if (decision == VersionDecision::TooOld) {
+        printVersionRefusal(console, version, kApplicationVersion);
+    } else if (decision == VersionDecision::BelowLevel) {
+        printBelowLevelNotice(console);
+    }
+}
+
+void printBanner(Output& console, const LibraryVersion& version) {
+    std::string_view suffix;
+    if (tellsUnicode(version)) {
+        suffix = version.unicode != 0 ? "(unicode)" : "         ";
+    }
     putNarrow(console,
               "\n******************************************************************\n"
               "  NIMBREL - HVN API utility for finding DES-56 encrypted files\n");

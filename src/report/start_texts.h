@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "client/library_version.h"
+#include "client/version_rule.h"
 #include "text/output.h"
 
 namespace nimbrel {
@@ -34,8 +34,11 @@ void printVersionRefusal(Output& console, const LibraryVersion& version,
 /// Prints the boxed notice of a library below level 3.1.6.
 void printBelowLevelNotice(Output& console);
 
-/// Prints the banner with the library's version (three parts) and `suffix`
-/// after it: "(unicode)", blanks, or nothing.
-void printBanner(Output& console, const LibraryVersion& version, std::string_view suffix);
+/// Prints the refusal that `decision` calls for (nothing for Proceed).
+void printVersionDecision(Output& console, const LibraryVersion& version, VersionDecision decision);
+
+/// Prints the banner with the library's version (three parts) and after it
+/// "(unicode)", as many blanks, or, for a library that does not tell, nothing.
+void printBanner(Output& console, const LibraryVersion& version);
 
 }  // namespace nimbrel

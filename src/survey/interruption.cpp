@@ -1,10 +1,10 @@
 #include "survey/interruption.h"
 
-#include <signal.h>
-#include <time.h>
-
 #include <csignal>
-#include <initializer_list>
+#include <cstdint>
+#include <iterator>
+
+#include "system/signals.h"
 
 namespace nimbrel {
 
@@ -14,30 +14,20 @@ namespace {
 
 // Written by the handler alone, which the other two signals cannot
 // interrupt (they are in its mask), and read by it alone.
-timespec gFirstSignalAt{};
+std::int64_t gFirstSignalAt = 0;
 SecondSignalAction gOnSecond = nullptr;
 
-constexpr int kWatched[] = {SIGINT, SIGTERM, SIGHUP};
+const int kWatched[] = {kInterruptSignal, kTerminateSignal, kHangUpSignal};
+constexpr int kWatchedCount = sizeof kWatched / sizeof kWatched[0];
 
-void restoreDefault(int signal) {
-    struct sigaction action {};
-    action.sa_handler = SIG_DFL;
-    sigemptyset(&action.sa_mask);
-    sigaction(signal, &action, nullptr);
-}
-
-bool withinRepeatWindow(const timespec& now) {
-    const long long elapsedMs =
-        static_cast<long long>(now.tv_sec - gFirstSignalAt.tv_sec) * 1000 +
-        (now.tv_nsec - gFirstSignalAt.tv_nsec) / 1000000;
-    return elapsedMs < kRepeatWindowMilliseconds;
+bool withinRepeatWindow(std::int64_t now) {
+    return (now - gFirstSignalAt) / 1000000 < kRepeatWindowMilliseconds;
 }
 
 extern "C" void recordSignal(int signal) {
-    timespec now{};
-    // clock_gettime is async-signal-safe; should it fail, `now` stays at
-    // zero and the repeat counts as a copy, the cautious reading.
-    (void)clock_gettime(CLOCK_MONOTONIC, &now);
+    // Should the clock fail, `now` is zero and the repeat counts as a
+    // copy, the cautious reading.
+    const std::int64_t now = monotonicNanoseconds();
     if (gInterruptionSignal == 0) {
         gFirstSignalAt = now;
         gInterruptionSignal = signal;
@@ -52,8 +42,8 @@ extern "C" void recordSignal(int signal) {
     if (gOnSecond != nullptr) {
         gOnSecond(signal);
     }
-    restoreDefault(signal);
-    (void)raise(signal);
+    restoreDefaultAction(signal);
+    raiseSignal(signal);
 }
 
 }  // namespace
@@ -61,30 +51,13 @@ extern "C" void recordSignal(int signal) {
 void watchForInterruption(SecondSignalAction onSecond) {
     gOnSecond = onSecond;
     for (int signal : kWatched) {
-        struct sigaction previous {};
-        if (sigaction(signal, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN) {
-            // Under nohup, or as a background job of a script, the caller
-            // asked not to be stopped this way.
-            continue;
+        // Under nohup, or as a background job of a script, the caller
+        // asked not to be stopped this way.
+        if (!signalIgnored(signal)) {
+            // The other two wait while the handler runs (see above).
+            catchSignal(signal, recordSignal, std::data(kWatched), kWatchedCount);
         }
-        struct sigaction action {};
-        action.sa_handler = recordSignal;
-        sigemptyset(&action.sa_mask);
-        for (int other : kWatched) {
-            sigaddset(&action.sa_mask, other);
-        }
-        action.sa_flags = SA_RESTART;
-        sigaction(signal, &action, nullptr);
     }
-}
-
-void endBySignal(int signal) {
-    restoreDefault(signal);
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, signal);
-    sigprocmask(SIG_UNBLOCK, &only, nullptr);
-    (void)raise(signal);
 }
 
 }  // namespace nimbrel

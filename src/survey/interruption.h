@@ -5,6 +5,8 @@
 
 #include <csignal>
 
+#include "system/signals.h"  // endBySignal, for the callers that stop
+
 namespace nimbrel {
 
 /// The signal that came, 0 while none has; written by the handler only.
@@ -39,10 +41,5 @@ inline int interruptionSignal() {
 inline bool interrupted() {
     return gInterruptionSignal != 0;
 }
-
-/// Ends the process by `signal` with its default action, so that whoever
-/// started it sees that it was interrupted. Returns only if the signal
-/// does not end the process.
-void endBySignal(int signal);
 
 }  // namespace nimbrel

@@ -54,6 +54,7 @@ void endRunOnFailure(QueryRun& run, StepResult failure) {
     signOff(run.handle);
     if (run.settings.verbose) {
         printClosingSummary(run.files, run.console);
+        closeDetailFiles(run.files, run.console);
     }
 }
 
@@ -107,6 +108,7 @@ bool surveyNode(QueryRun& run) {
     }
     if (run.settings.verbose) {
         printClosingSummary(run.files, run.console);
+        closeDetailFiles(run.files, run.console);
     }
     return signedOff;
 }

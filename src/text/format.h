@@ -107,6 +107,8 @@ inline EightDigits eightDigits(std::uint32_t value) {
     const std::uint64_t places = digits | 0x3030'3030'3030'3030;
     const std::uint64_t text = places >> shift;
     const std::size_t size = 8 - static_cast<std::size_t>(shift / 8);
+    // A GCC and Clang built-in: C++20 has no byte swap of its own
+    // (std::byteswap comes with C++23); only a big-endian machine reaches it.
     return {kLittle ? text : __builtin_bswap64(text), size};
 }
 

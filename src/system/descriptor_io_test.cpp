@@ -1,4 +1,4 @@
-#include "text/whole_io.h"
+#include "system/descriptor_io.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

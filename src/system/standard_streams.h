@@ -3,6 +3,11 @@
 
 namespace nimbrel {
 
+/// The numbers of the standard descriptors.
+inline constexpr int kStandardInput = 0;
+inline constexpr int kStandardOutput = 1;
+inline constexpr int kStandardError = 2;
+
 /// Ignores SIGPIPE and SIGXFSZ, so that a console whose reader has gone or
 /// a file that reaches the file-size limit fails a write (EPIPE, EFBIG)
 /// instead of ending the process: the run then reaches its sign-off and

@@ -1,4 +1,4 @@
-#include "cli/version_gate.h"
+#include "report/start_texts.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -34,58 +34,59 @@ std::string banner(const char* versionLine) {
            "******************************************************************\r\n";
 }
 
-struct GateCase {
+struct VersionCase {
     const char* name;
     LibraryVersion version;
-    GateDecision decision;
+    VersionDecision decision;
     std::string expected;  // the refusal, or the banner when the gate lets it pass
 };
 
-TEST(VersionGateTest, DecisionAndBytes) {
-    const GateCase cases[] = {
+TEST(VersionRuleTest, DecisionAndBytes) {
+    const VersionCase cases[] = {
         {"exactly 5.3.0.0, unicode",
          {5, 3, 0, 0, 1},
-         GateDecision::Proceed,
+         VersionDecision::Proceed,
          banner("  API Library Version = 5.3.0 (unicode)\r\n")},
         {"5.3.0.0, not unicode",
          {5, 3, 0, 0, 0},
-         GateDecision::Proceed,
+         VersionDecision::Proceed,
          banner("  API Library Version = 5.3.0          \r\n")},
         {"any nonzero flag is unicode",
          {8, 1, 11, 0, 0x80000000u},
-         GateDecision::Proceed,
+         VersionDecision::Proceed,
          banner("  API Library Version = 8.1.11 (unicode)\r\n")},
-        {"5.2.9.9 refused", {5, 2, 9, 9, 1}, GateDecision::TooOld, refusal("5.2.9.9")},
+        {"5.2.9.9 refused", {5, 2, 9, 9, 1}, VersionDecision::TooOld, refusal("5.2.9.9")},
         {"5.2.10.0 weighs as 5.3.0.0",
          {5, 2, 10, 0, 1},
-         GateDecision::Proceed,
+         VersionDecision::Proceed,
          banner("  API Library Version = 5.2.10 (unicode)\r\n")},
-        {"nothing filled in", {0, 0, 0, 0, 0}, GateDecision::TooOld, refusal("0.0.0.0")},
-        {"3.1.5 with sublevel 50000", {3, 1, 5, 50000, 1}, GateDecision::BelowLevel, kBox},
+        {"nothing filled in", {0, 0, 0, 0, 0}, VersionDecision::TooOld, refusal("0.0.0.0")},
+        {"3.1.5 with sublevel 50000", {3, 1, 5, 50000, 1}, VersionDecision::BelowLevel, kBox},
         {"3.1.6 with sublevel 50000, empty suffix",
          {3, 1, 6, 50000, 1},
-         GateDecision::Proceed,
+         VersionDecision::Proceed,
          banner("  API Library Version = 3.1.6 \r\n")},
         {"4.1.1 with sublevel 11900, empty suffix",
          {4, 1, 1, 11900, 1},
-         GateDecision::Proceed,
+         VersionDecision::Proceed,
          banner("  API Library Version = 4.1.1 \r\n")},
         {"4.1.2 shows the suffix",
          {4, 1, 2, 11800, 0},
-         GateDecision::Proceed,
+         VersionDecision::Proceed,
          banner("  API Library Version = 4.1.2          \r\n")},
         {"largest parts",
          {65535, 65535, 65535, 65535, 1},
-         GateDecision::Proceed,
+         VersionDecision::Proceed,
          banner("  API Library Version = 65535.65535.65535 (unicode)\r\n")},
     };
-    for (const GateCase& c : cases) {
+    for (const VersionCase& c : cases) {
         SCOPED_TRACE(c.name);
-        GateDecision decision = GateDecision::Proceed;
+        VersionDecision decision = VersionDecision::Proceed;
         std::string out = captureOutput([&](Output& console) {
-            decision = checkLibraryVersion(c.version, console);
-            if (decision == GateDecision::Proceed) {
-                printBanner(c.version, console);
+            decision = versionDecision(c.version);
+            printVersionDecision(console, c.version, decision);
+            if (decision == VersionDecision::Proceed) {
+                printBanner(console, c.version);
             }
         });
         EXPECT_EQ(decision, c.decision);
