@@ -32,9 +32,7 @@ os_allowed() {
         cli/main.cpp | fleet/fleet_main.cpp) return 0 ;;
         # Temporary: the fleet's scheduler, terminal and node files still
         # call the system themselves.
-        fleet/node_scheduler.cpp | fleet/output_folder.cpp | fleet/password.cpp) return 0 ;;
-        fleet/node_list.cpp | fleet/node_process.cpp | fleet/fleet_options.cpp) return 0 ;;
-        fleet/fleet_messages.cpp | fleet/progress_line.cpp) return 0 ;;
+        fleet/node_scheduler.cpp | fleet/node_process.cpp | fleet/fleet_options.cpp) return 0 ;;
         *_test.cpp) return 0 ;;
         *) return 1 ;;
     esac

@@ -1,7 +1,5 @@
 #include "fleet/fleet_messages.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -14,11 +12,6 @@
 namespace nimbrel {
 
 namespace {
-
-void writeError(const std::string& text) {
-    ssize_t ignored = ::write(STDERR_FILENO, text.data(), text.size());
-    (void)ignored;  // standard error is the last channel there is
-}
 
 std::string quoted(std::string_view text) {
     return "'" + std::string(text) + "'";
@@ -193,11 +186,11 @@ bool writeStandardOutput(std::string_view text) {
 }
 
 void reportFleetProblem(std::string_view message) {
-    writeError("nimbrel-fleet: " + std::string(message) + "\n");
+    writeToStandardError("nimbrel-fleet: " + std::string(message) + "\n");
 }
 
 void reportFleetUsageHint() {
-    writeError("Try 'nimbrel-fleet --help' for more information.\n");
+    writeToStandardError("Try 'nimbrel-fleet --help' for more information.\n");
 }
 
 }  // namespace nimbrel

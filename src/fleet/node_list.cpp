@@ -1,12 +1,11 @@
 #include "fleet/node_list.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <unordered_map>
 
 #include "fleet/fleet_messages.h"
 #include "survey/run_settings.h"
+#include "system/descriptor_io.h"
 
 namespace nimbrel {
 
@@ -137,18 +136,15 @@ bool readNodeList(int fd, std::string_view source, std::vector<std::string>& nam
     ListReader reader(source, names, complaint);
     char chunk[65536];
     for (;;) {
-        const ssize_t got = ::read(fd, std::data(chunk), sizeof chunk);
+        const std::ptrdiff_t got = readSome(fd, std::data(chunk), sizeof chunk);
         if (got == 0) {
             return reader.finish();
         }
         if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
             complaint = failedWithError(source, errno);
             return false;
         }
-        for (ssize_t i = 0; i < got; ++i) {
+        for (std::ptrdiff_t i = 0; i < got; ++i) {
             if (!reader.take(chunk[i])) {
                 return false;
             }

@@ -1,14 +1,12 @@
 #include "fleet/output_folder.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 
 #include "fleet/fleet_messages.h"
 #include "system/descriptor_io.h"
+#include "system/files.h"
 
 namespace nimbrel {
 
@@ -31,24 +29,21 @@ bool takeOutputFolder(const std::string& path, OutputFolder& folder, std::string
     folder.path = path;
     // The lock lasts as long as the descriptor: until the process ends.
     const std::string lockPath = inFolder(folder, kLockName);
-    const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        complaint = failedWithError(path, errno);
+    const FileLock lock = lockFile(lockPath);
+    if (lock.outcome == FileLock::Outcome::Failed) {
+        complaint = failedWithError(path, lock.error);
         return false;
     }
-    struct flock whole {};
-    whole.l_type = F_WRLCK;
-    whole.l_whence = SEEK_SET;
-    if (::fcntl(fd, F_OFD_SETLK, &whole) != 0 && (errno == EAGAIN || errno == EACCES)) {
+    if (lock.outcome == FileLock::Outcome::InUse) {
         complaint = folderInUseMessage(path);
-        ::close(fd);
         return false;
     }
+    const int fd = lock.fd;
     const std::string parts = inFolder(folder, kPartsFolder);
     fs::remove_all(parts, error);
     if (!fs::create_directory(parts, error) || error) {
         complaint = failedWithReason(parts, error ? error.message() : "cannot be created");
-        ::close(fd);
+        closeDescriptor(fd);
         return false;
     }
     folder.lock = fd;
@@ -57,7 +52,7 @@ bool takeOutputFolder(const std::string& path, OutputFolder& folder, std::string
 
 void releaseOutputFolder(OutputFolder& folder) {
     if (folder.lock >= 0) {
-        ::close(folder.lock);
+        closeDescriptor(folder.lock);
         folder.lock = -1;
     }
 }
@@ -71,7 +66,7 @@ std::string partPath(std::size_t index) {
 }
 
 bool readPart(const std::string& path, std::string& bytes, std::string& complaint) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = openForReading(path);
     if (fd < 0 && errno == ENOENT) {
         return true;
     }
@@ -80,7 +75,7 @@ bool readPart(const std::string& path, std::string& bytes, std::string& complain
         complaint = cannotReadMessage(path, errno);
     }
     if (fd >= 0) {
-        ::close(fd);
+        closeDescriptor(fd);
     }
     return read;
 }
@@ -91,20 +86,9 @@ void removeParts(const OutputFolder& folder) {
 }
 
 bool replaceFile(const std::string& path, const std::string& bytes, std::string& complaint) {
-    const std::string scratch = path + ".new";
-    const int fd = ::open(scratch.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    bool ok = fd >= 0 && writeWhole(fd, bytes);
-    int error = ok ? 0 : errno;
-    if (fd >= 0 && ::close(fd) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
-    if (ok && ::rename(scratch.c_str(), path.c_str()) != 0) {
-        ok = false;
-        error = errno;
-    }
+    int error = 0;
+    const bool ok = replaceFileWhole(path, bytes, error);
     if (!ok) {
-        ::unlink(scratch.c_str());
         complaint = cannotWriteMessage(path, std::strerror(error));
     }
     return ok;

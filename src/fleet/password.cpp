@@ -1,34 +1,22 @@
 #include "fleet/password.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <string_view>
 
 #include "fleet/fleet_messages.h"
 #include "survey/interruption.h"
 #include "survey/run_settings.h"
+#include "system/environment.h"
 #include "system/terminal.h"
 
 namespace nimbrel {
 
 namespace {
 
-// Removing the variable takes it out of what a program started later
-// inherits, but its bytes stay where /proc/PID/environ shows them, in the
-// fleet and in every node process copied from it. So each value is
-// overwritten in place first (every entry: the variable may be set twice),
-// with as many 'x' as it had, as nimbrel overwrites its password argument.
+// Gone from the environment of the fleet and of every node process copied
+// from it, bytes and all, as nimbrel overwrites its password argument.
 void hideFromEnvironment() {
-    const std::string prefix = std::string(kPasswordVariable) + "=";
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        if (std::string_view(*entry).starts_with(prefix)) {
-            for (char* at = *entry + prefix.size(); *at != '\0'; ++at) {
-                *at = 'x';
-            }
-        }
-    }
-    ::unsetenv(kPasswordVariable);
+    eraseEnvironmentVariable(kPasswordVariable);
 }
 
 }  // namespace

@@ -1,10 +1,9 @@
 #include "fleet/progress_line.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
 
+#include "system/descriptor_io.h"
 #include "system/terminal.h"
 
 namespace nimbrel {
@@ -28,11 +27,6 @@ std::string twoDigits(std::uint64_t value) {
 std::string clock(std::uint64_t seconds) {
     return twoDigits(seconds / 3600) + ":" + twoDigits(seconds / 60 % 60) + ":" +
            twoDigits(seconds % 60);
-}
-
-void writeError(const std::string& text) {
-    ssize_t ignored = ::write(STDERR_FILENO, text.data(), text.size());
-    (void)ignored;  // standard error is the last channel there is
 }
 
 }  // namespace
@@ -83,11 +77,11 @@ void writeProgressLine(std::string_view line) {
     }
     // Back to the start of the line, the new text, and the rest of the old
     // one cleared.
-    writeError("\r" + std::string(line) + "\x1b[K");
+    writeToStandardError("\r" + std::string(line) + "\x1b[K");
 }
 
 void clearProgressLine() {
-    writeError("\r\x1b[K");
+    writeToStandardError("\r\x1b[K");
 }
 
 }  // namespace nimbrel

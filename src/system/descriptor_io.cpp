@@ -136,4 +136,13 @@ bool closeDescriptor(int fd) {
     return ::close(fd) == 0;
 }
 
+std::ptrdiff_t readSome(int fd, char* buffer, std::size_t size) {
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, size);
+        if (got >= 0 || errno != EINTR) {
+            return got;
+        }
+    }
+}
+
 }  // namespace nimbrel

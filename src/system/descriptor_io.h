@@ -3,6 +3,7 @@
 #pragma once
 
 #include <csignal>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -57,6 +58,10 @@ struct PipeWriting {
 /// the write as before; when /proc is not there, writes are chunked.
 /// Anything but a pipe: nothing to do.
 PipeWriting prepareInterruptibleWrites(int fd);
+
+/// Reads what `fd` has, up to `size` bytes, going on after an interrupted
+/// read: the bytes read, 0 at the end, -1 with errno set when it fails.
+std::ptrdiff_t readSome(int fd, char* buffer, std::size_t size);
 
 /// Closes `fd`; false with errno set when the close reports an error.
 bool closeDescriptor(int fd);

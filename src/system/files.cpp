@@ -1,0 +1,56 @@
+#include "system/files.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "system/descriptor_io.h"
+
+namespace nimbrel {
+
+FileLock lockFile(const std::string& path) {
+    FileLock lock;
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        lock.error = errno;
+        return lock;
+    }
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    if (::fcntl(fd, F_OFD_SETLK, &whole) != 0 && (errno == EAGAIN || errno == EACCES)) {
+        lock.outcome = FileLock::Outcome::InUse;
+        ::close(fd);
+        return lock;
+    }
+    // A file system without locks is used unlocked, as the detail files are.
+    lock.outcome = FileLock::Outcome::Taken;
+    lock.fd = fd;
+    return lock;
+}
+
+int openForReading(const std::string& path) {
+    return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+}
+
+bool replaceFileWhole(const std::string& path, std::string_view bytes, int& error) {
+    const std::string scratch = path + ".new";
+    const int fd = ::open(scratch.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    bool ok = fd >= 0 && writeWhole(fd, bytes);
+    error = ok ? 0 : errno;
+    if (fd >= 0 && ::close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (ok && ::rename(scratch.c_str(), path.c_str()) != 0) {
+        ok = false;
+        error = errno;
+    }
+    if (!ok) {
+        ::unlink(scratch.c_str());
+    }
+    return ok;
+}
+
+}  // namespace nimbrel
