@@ -1,36 +1,52 @@
 # The two commands of the README, and the build folders behind them.
-#   make demo   builds the program and runs it against the built-in demo server
+#   make demo   builds the programs and runs one against the built-in demo
+#               server; it needs no test framework
 #   make test   builds and runs every test, then again under AddressSanitizer
 #               and UndefinedBehaviorSanitizer
-BUILD     ?= build
-SAN_BUILD ?= build-asan
-JOBS      ?= $(shell nproc)
-CMAKE_GEN := -G Ninja
+# Each build's settings are a preset of CMakePresets.json, which the rules
+# below only name: default (build/), demo (build/ without the tests),
+# sanitized (build-asan/) and fuzz (build-fuzz/). For one build without make,
+# `cmake --workflow --preset default` configures, builds and tests build/.
+BUILD      := build
+SAN_BUILD  := build-asan
+FUZZ_BUILD := build-fuzz
+JOBS       ?= $(shell nproc)
 
-FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS := fuzz_arguments fuzz_file_space_reply fuzz_backup_reply fuzz_archive_reply
 
-.PHONY: all prereqs configure build build-program build-sanitized demo test test-plain test-sanitized package fuzz lint clean
+.PHONY: all prereqs prereqs-tests configure configure-program build build-program build-sanitized \
+        demo test test-plain test-sanitized package fuzz lint clean
 
 all: build
 
+# The compiler, CMake and Ninja; GoogleTest as well for the builds with tests.
 prereqs:
 	@sh scripts/prereqs.sh
 
-configure: prereqs
-	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+prereqs-tests:
+	@sh scripts/prereqs.sh tests
+
+configure: prereqs-tests
+	cmake --preset default
+
+# build/ as it is; where it has not been configured yet, configured without
+# the tests, which is all the demo, the package, the benchmark and lint need.
+# `make test` switches the tests on in the same folder, and they stay on, so
+# either command can come first.
+configure-program: prereqs
+	@if [ ! -f $(BUILD)/CMakeCache.txt ]; then echo cmake --preset demo; cmake --preset demo; fi
 
 build: configure
-	cmake --build $(BUILD) -j $(JOBS)
+	cmake --build --preset default -j $(JOBS)
 
-# The programs and the stand-in library only: what the demo needs, built first.
-build-program: configure
-	cmake --build $(BUILD) -j $(JOBS) --target nimbrel nimbrel-fleet hvnapi
+# The programs and the stand-in library only: what the demo needs.
+build-program: configure-program
+	cmake --build --preset program -j $(JOBS)
 
-build-sanitized: prereqs
-	cmake -S . -B $(SAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DNIMBREL_SANITIZE=ON
-	cmake --build $(SAN_BUILD) -j $(JOBS)
+build-sanitized: prereqs-tests
+	cmake --preset sanitized
+	cmake --build --preset sanitized -j $(JOBS)
 
 # The demo runs in a folder of its own, where the verbose run leaves its two
 # detail files. The stand-in library's own settings are cleared, so that it
@@ -43,18 +59,20 @@ demo: build-program
 # installed, and elsewhere their absence does not stop the other tests.
 test-plain: build
 	-@sh scripts/prereqs.sh package
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	ctest --preset default -j $(JOBS)
 
 test-sanitized: build-sanitized
-	ctest --test-dir $(SAN_BUILD) --output-on-failure -j $(JOBS)
+	ctest --preset sanitized -j $(JOBS)
 
 test: test-plain test-sanitized
 
 # The Debian packages "nimbrel" (the programs, their manual pages and
 # documents) and "nimbrel-standin" (the stand-in library in a folder of its
 # own), put in $(BUILD)/packages/; packaging/CMakeLists.txt says what goes in.
-package: build
+# Only what the packages hold is built (the build preset package).
+package: configure-program
 	@sh scripts/prereqs.sh package
+	cmake --build --preset package -j $(JOBS)
 	cpack --config $(BUILD)/CPackConfig.cmake -B $(BUILD)/packages
 	@ls -l $(BUILD)/packages/*.deb
 
@@ -65,17 +83,17 @@ package: build
 # BENCH_FLEET_NODES small nodes (default 200; 0 leaves it out).
 # Without valgrind the instruction counts are left out.
 .PHONY: bench
-bench: build
+bench: configure-program
 	-@sh scripts/prereqs.sh valgrind
+	cmake --build --preset bench -j $(JOBS)
 	$(BUILD)/bin/nimbrel_bench
 
 # Each fuzz target runs for FUZZ_SECONDS on a working copy of its corpus; an
 # input worth keeping is copied into fuzz/corpus/ by hand.
 fuzz:
 	@sh scripts/prereqs.sh clang fuzz
-	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	    -DNIMBREL_FUZZ=ON -DNIMBREL_TESTS=OFF
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(FUZZ_TARGETS)
+	cmake --preset fuzz
+	cmake --build --preset fuzz -j $(JOBS)
 	@for target in $(FUZZ_TARGETS); do \
 	    corpus=$(FUZZ_BUILD)/corpus/$${target#fuzz_}; mkdir -p $$corpus; \
 	    cp fuzz/corpus/$${target#fuzz_}/* $$corpus/; \
@@ -86,9 +104,10 @@ fuzz:
 
 # Static analysis over the program and the stand-in library, the format check,
 # the direction of the includes between the folders of src/, and the manual
-# page, which must format without a single groff warning.
+# page, which must format without a single groff warning. clang-tidy reads
+# the compile commands of build/, which configuring writes; nothing is built.
 LINT_SOURCES = $(shell git ls-files 'src/*.cpp' 'hvnapi/src/*.cc' | grep -v _test)
-lint: build
+lint: configure-program
 	@sh scripts/prereqs.sh lint
 	clang-tidy -p $(BUILD) --quiet $(LINT_SOURCES)
 	cppcheck --enable=warning,performance,portability --error-exitcode=1 --inline-suppr \

@@ -12,14 +12,18 @@ need() {  # need PACKAGE TEST...
     fi
 }
 
+# The compiler, CMake and Ninja are all a build needs; each argument names
+# what one more task needs: GoogleTest only for the tests.
 need g++ command -v g++
 need cmake command -v cmake
 need ninja-build command -v ninja
-need libgtest-dev test -f /usr/include/gtest/gtest.h
-# The library sits in the multiarch folder of whatever machine this is.
-need libgtest-dev sh -c 'for f in /usr/lib/libgtest.a /usr/lib/*/libgtest.a; do [ -f "$f" ] && exit 0; done; exit 1'
 for extra in "$@"; do
     case "$extra" in
+        tests)
+            need libgtest-dev test -f /usr/include/gtest/gtest.h
+            # The library sits in the multiarch folder of whatever machine this is.
+            need libgtest-dev sh -c 'for f in /usr/lib/libgtest.a /usr/lib/*/libgtest.a; do [ -f "$f" ] && exit 0; done; exit 1'
+            ;;
         clang) need clang-14 command -v clang++ ;;
         fuzz) need libclang-rt-14-dev sh -c 'ls /usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-*.a' ;;
         lint) need clang-tidy command -v clang-tidy; need cppcheck command -v cppcheck; need clang-format command -v clang-format; need groff-base command -v groff ;;
