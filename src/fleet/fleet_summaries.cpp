@@ -25,6 +25,8 @@ bool collectRunRecord(const OutputFolder& folder, const std::vector<std::string>
         node.fileSpaceCount = result.fileSpaces;
         node.backup = result.backup;
         node.archive = result.archive;
+        node.volume = result.volume;
+        node.fileSpacesSkipped = result.fileSpacesSkipped;
         std::string part;
         if (std::string complaint; !readPart(inFolder(folder, partPath(i)), part, complaint)) {
             reportFleetProblem(complaint);

@@ -39,13 +39,29 @@ void fillSettings(const NodeJob& job, RunSettings& settings) {
     settings.verbose = job.settings->verbose;
 }
 
+// A file space's volumes, the bytes of a scan that did not finish left out.
+VolumeCounts volumeOf(const FileSpaceTally& fs) {
+    VolumeCounts volume;
+    if (fs.backup >= 0) {
+        volume.backupActive = fs.backupActive;
+        volume.backupInactive = fs.backupInactive;
+        volume.backupBytes = fs.backupBytes;
+    }
+    volume.archiveBytes = fs.archive >= 0 ? fs.archiveBytes : 0;
+    return volume;
+}
+
 // Writes the node's file spaces for the fleet's file space summary; false
 // with errno set when they could not be written.
 bool writeFileSpaceRows(const NodeJob& job, const SurveyTally& tally) {
     std::string rows;
     for (const FileSpaceTally& fs : tally.fileSpaces) {
+        appendFileSpacePart(rows, {utf8Of(fs.name), utf8Of(fs.type), fs.unicode, fs.backup,
+                                   fs.archive, volumeOf(fs), true});
+    }
+    for (const SkippedFileSpace& fs : tally.skipped) {
         appendFileSpacePart(rows,
-                            {utf8Of(fs.name), utf8Of(fs.type), fs.unicode, fs.backup, fs.archive});
+                            {utf8Of(fs.name), utf8Of(fs.type), fs.unicode, -1, -1, {}, false});
     }
     const int fd = ::open(job.partPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) {
@@ -74,6 +90,24 @@ std::int64_t total(const SurveyTally& tally, std::int64_t FileSpaceTally::*count
         sum += fs.*count;
     }
     return sum;
+}
+
+// The node's volumes, each -1 or unknown as `total` decides for its count.
+VolumeCounts volumeTotal(const SurveyTally& tally) {
+    VolumeCounts volume;
+    if (total(tally, &FileSpaceTally::backup) >= 0) {
+        volume.backupActive = total(tally, &FileSpaceTally::backupActive);
+        volume.backupInactive = total(tally, &FileSpaceTally::backupInactive);
+        for (const FileSpaceTally& fs : tally.fileSpaces) {
+            volume.backupBytes += fs.backupBytes;
+        }
+    }
+    if (total(tally, &FileSpaceTally::archive) >= 0) {
+        for (const FileSpaceTally& fs : tally.fileSpaces) {
+            volume.archiveBytes += fs.archiveBytes;
+        }
+    }
+    return volume;
 }
 
 // Opens the node's report file for its console, as the detail files are
@@ -140,6 +174,8 @@ NodeResult surveyNode(const NodeJob& job, SurveyTally& tally) {
     result.fileSpaces = tally.listed ? static_cast<std::int64_t>(tally.fileSpaces.size()) : -1;
     result.backup = total(tally, &FileSpaceTally::backup);
     result.archive = total(tally, &FileSpaceTally::archive);
+    result.volume = volumeTotal(tally);
+    result.fileSpacesSkipped = tally.listed ? static_cast<std::int64_t>(tally.skipped.size()) : -1;
     result.message = utf8Of(tally.problem);
     if (!closeOutput(*console)) {
         ok = false;

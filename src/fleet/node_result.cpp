@@ -8,7 +8,7 @@ namespace nimbrel {
 
 namespace {
 
-// The record: a status byte, three counts, the message's length and the
+// The record: a status byte, the counts, the message's length and the
 // message. Both ends are the same program on the same machine, so the
 // numbers go in the machine's own order.
 struct Header {
@@ -16,6 +16,8 @@ struct Header {
     std::int64_t fileSpaces;
     std::int64_t backup;
     std::int64_t archive;
+    VolumeCounts volume;
+    std::int64_t fileSpacesSkipped;
     std::uint32_t messageSize;
 };
 
@@ -27,6 +29,8 @@ bool sendNodeResult(int fd, const NodeResult& result) {
     header.fileSpaces = result.fileSpaces;
     header.backup = result.backup;
     header.archive = result.archive;
+    header.volume = result.volume;
+    header.fileSpacesSkipped = result.fileSpacesSkipped;
     header.messageSize = static_cast<std::uint32_t>(result.message.size());
     std::string record(sizeof header, '\0');
     std::memcpy(record.data(), &header, sizeof header);
@@ -48,6 +52,8 @@ bool decodeNodeResult(const std::string& bytes, NodeResult& result) {
     result.fileSpaces = header.fileSpaces;
     result.backup = header.backup;
     result.archive = header.archive;
+    result.volume = header.volume;
+    result.fileSpacesSkipped = header.fileSpacesSkipped;
     result.message.assign(bytes, sizeof header, header.messageSize);
     return true;
 }

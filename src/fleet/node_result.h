@@ -16,6 +16,8 @@ struct NodeResult {
     std::int64_t backup = -1;
     std::int64_t archive = -1;
     std::string message;  ///< UTF-8; empty when nothing failed
+    VolumeCounts volume;
+    std::int64_t fileSpacesSkipped = -1;
 };
 
 /// Writes the record to `fd`; false when it could not be written whole.

@@ -23,7 +23,13 @@ std::string recordOf(const NodeResult& result) {
     return bytes;
 }
 
-const NodeResult kFailed{NodeStatus::Failed, 2, 17, -1, "cannot write nimbrel_report_a.txt"};
+const NodeResult kFailed{NodeStatus::Failed,
+                         2,
+                         17,
+                         -1,
+                         "cannot write nimbrel_report_a.txt",
+                         {9, 8, 0xFFFF'FFFF'0000'0001, 0},
+                         3};
 
 TEST(NodeResultTest, AWholeRecordComesBackAsSent) {
     NodeResult decoded;
@@ -33,6 +39,11 @@ TEST(NodeResultTest, AWholeRecordComesBackAsSent) {
     EXPECT_EQ(decoded.backup, 17);
     EXPECT_EQ(decoded.archive, -1);
     EXPECT_EQ(decoded.message, kFailed.message);
+    EXPECT_EQ(decoded.volume.backupActive, 9);
+    EXPECT_EQ(decoded.volume.backupInactive, 8);
+    EXPECT_EQ(decoded.volume.backupBytes, 0xFFFF'FFFF'0000'0001U);
+    EXPECT_EQ(decoded.volume.archiveBytes, 0U);
+    EXPECT_EQ(decoded.fileSpacesSkipped, 3);
 }
 
 // A process that ended in the middle of its record, or wrote more than one,
@@ -40,11 +51,11 @@ TEST(NodeResultTest, AWholeRecordComesBackAsSent) {
 // bytes that came, and nothing is read past them (the sanitizers watch).
 TEST(NodeResultTest, ARecordOfAnotherSizeThanItSaysIsRefused) {
     const std::string whole = recordOf(kFailed);
-    const std::string header = recordOf(NodeResult{NodeStatus::Ok, 0, 0, 0, ""});
+    const std::string header = recordOf(NodeResult{NodeStatus::Ok, 0, 0, 0, "", {}, 0});
     // The message's size in the header: where the records of a one-byte and
     // of a two-byte message differ. Set there to the largest size it holds.
-    const std::string one = recordOf(NodeResult{NodeStatus::Ok, 0, 0, 0, "a"});
-    const std::string two = recordOf(NodeResult{NodeStatus::Ok, 0, 0, 0, "ab"});
+    const std::string one = recordOf(NodeResult{NodeStatus::Ok, 0, 0, 0, "a", {}, 0});
+    const std::string two = recordOf(NodeResult{NodeStatus::Ok, 0, 0, 0, "ab", {}, 0});
     std::size_t size = 0;
     while (size < header.size() && one[size] == two[size]) {
         ++size;

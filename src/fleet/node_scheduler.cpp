@@ -174,7 +174,9 @@ class Fleet {
         if (wantOfResources(error) && !running_.empty()) {
             return false;
         }
-        results_[index] = {NodeStatus::Failed, -1, -1, -1, cannotStartMessage(error)};
+        results_[index] = {};
+        results_[index].status = NodeStatus::Failed;
+        results_[index].message = cannotStartMessage(error);
         ++done_;
         ++failed_;
         return true;

@@ -20,13 +20,27 @@ enum class NodeStatus {
 /// The word for a status in every output.
 std::string_view statusWord(NodeStatus status);
 
+/// The DES-56 objects of a file space or a node beyond their numbers: the
+/// backup objects by state and the volumes. A count of -1 is not known, and
+/// so then are the bytes beside it.
+struct VolumeCounts {
+    std::int64_t backupActive = -1;
+    std::int64_t backupInactive = -1;
+    std::uint64_t backupBytes = 0;
+    std::uint64_t archiveBytes = 0;
+};
+
 /// One file space of a node. Text is UTF-8; a count of -1 is not known.
+/// One that was passed over (not `surveyed`: its type is not one the
+/// survey reaches) has no counts.
 struct FileSpaceRecord {
     std::string name;
     std::string type;
     bool unicode = false;
     std::int64_t backup = -1;
     std::int64_t archive = -1;
+    VolumeCounts volume;
+    bool surveyed = true;
 };
 
 /// One node of the run. Text is UTF-8: the node name and the report file's
@@ -41,6 +55,8 @@ struct NodeRecord {
     std::int64_t archive = -1;
     std::string report;  ///< the name of the node's report file
     std::vector<FileSpaceRecord> fileSpaces;
+    VolumeCounts volume;
+    std::int64_t fileSpacesSkipped = -1;  ///< matched but passed over; -1: not known
 };
 
 /// The sums over every node, unknown counts left out.

@@ -16,6 +16,26 @@ void appendCount(std::string& out, std::int64_t value) {
     }
 }
 
+// Bytes beside their count: nothing when the count is not known.
+void appendBytes(std::string& out, std::int64_t count, std::uint64_t bytes) {
+    if (count >= 0) {
+        out += std::to_string(bytes);
+    }
+}
+
+// The columns that follow the counts of objects, in both summaries.
+void appendVolume(std::string& out, std::int64_t backup, std::int64_t archive,
+                  const VolumeCounts& volume) {
+    out += '\t';
+    appendCount(out, volume.backupActive);
+    out += '\t';
+    appendCount(out, volume.backupInactive);
+    out += '\t';
+    appendBytes(out, backup, volume.backupBytes);
+    out += '\t';
+    appendBytes(out, archive, volume.archiveBytes);
+}
+
 }  // namespace
 
 void appendEscaped(std::string& row, std::string_view value) {
@@ -40,11 +60,15 @@ void appendEscaped(std::string& row, std::string_view value) {
 }
 
 std::string_view nodeSummaryHeader() {
-    return "node\tstatus\tmessage\tfile_spaces\tdes56_backup\tdes56_archive\treport\n";
+    return "node\tstatus\tmessage\tfile_spaces\tdes56_backup\tdes56_archive\treport"
+           "\tdes56_backup_active\tdes56_backup_inactive\tdes56_backup_bytes"
+           "\tdes56_archive_bytes\tfile_spaces_skipped\n";
 }
 
 std::string_view fileSpaceSummaryHeader() {
-    return "node\tfile_space\ttype\tunicode\tdes56_backup\tdes56_archive\n";
+    return "node\tfile_space\ttype\tunicode\tdes56_backup\tdes56_archive"
+           "\tdes56_backup_active\tdes56_backup_inactive\tdes56_backup_bytes"
+           "\tdes56_archive_bytes\tsurveyed\n";
 }
 
 void appendNodeRow(std::string& out, const NodeRecord& node) {
@@ -61,6 +85,9 @@ void appendNodeRow(std::string& out, const NodeRecord& node) {
     appendCount(out, node.archive);
     out += '\t';
     appendEscaped(out, node.report);
+    appendVolume(out, node.backup, node.archive, node.volume);
+    out += '\t';
+    appendCount(out, node.fileSpacesSkipped);
     out += '\n';
 }
 
@@ -76,6 +103,9 @@ void appendFileSpaceRow(std::string& out, std::string_view node, const FileSpace
     appendCount(out, fileSpace.backup);
     out += '\t';
     appendCount(out, fileSpace.archive);
+    appendVolume(out, fileSpace.backup, fileSpace.archive, fileSpace.volume);
+    out += '\t';
+    out += fileSpace.surveyed ? "yes" : "no";
     out += '\n';
 }
 

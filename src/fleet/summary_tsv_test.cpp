@@ -41,7 +41,11 @@ TEST(SummaryTsvTest, RunRecordBecomesBothSummaries) {
          3,
          0,
          "nimbrel_report_node1.txt",
-         {{"/fs\\1", "API:ONE", true, 3, 0}, {"/fs2", "API:TWO", false, 5, -1}}},
+         {{"/fs\\1", "API:ONE", true, 3, 0, {2, 1, 0x1'0000'0002, 0}, true},
+          {"/fs2", "API:TWO", false, 5, -1, {5, 0, 18'446'744'073'709'551'615U, 99}, true},
+          {"/nfs", "NFS", false, -1, -1, {}, false}},
+         {7, 1, 4, 0},
+         1},
         {"a/b",
          NodeStatus::Failed,
          "nimbrel error in hvnInitEx. rcMsg=x\ty",
@@ -49,8 +53,10 @@ TEST(SummaryTsvTest, RunRecordBecomesBothSummaries) {
          -1,
          -1,
          "nimbrel_report_a%2Fb.txt",
-         {}},
-        {"n3", NodeStatus::Interrupted, "", -1, -1, -1, "nimbrel_report_n3.txt", {}},
+         {},
+         {},
+         -1},
+        {"n3", NodeStatus::Interrupted, "", -1, -1, -1, "nimbrel_report_n3.txt", {}, {}, -1},
         {"n4",
          NodeStatus::Crashed,
          "ended by signal 11",
@@ -58,28 +64,40 @@ TEST(SummaryTsvTest, RunRecordBecomesBothSummaries) {
          -1,
          -1,
          "r",
-         {{"tab\there", "T", false, -1, -1}}},
+         {{"tab\there", "T", false, -1, -1, {-1, -1, 5, 6}, true}},
+         {-1, -1, 7, 8},
+         -1},
     };
     EXPECT_EQ(
         nodeSummaryTsv(run),
-        "node\tstatus\tmessage\tfile_spaces\tdes56_backup\tdes56_archive\treport\n"
-        "node1\tok\t\t2\t3\t0\tnimbrel_report_node1.txt\n"
-        "a/b\tfailed\tnimbrel error in hvnInitEx. rcMsg=x\\ty\t0\t\t\tnimbrel_report_a%2Fb.txt\n"
-        "n3\tinterrupted\t\t\t\t\tnimbrel_report_n3.txt\n"
-        "n4\tcrashed\tended by signal 11\t\t\t\tr\n");
+        "node\tstatus\tmessage\tfile_spaces\tdes56_backup\tdes56_archive\treport"
+        "\tdes56_backup_active\tdes56_backup_inactive\tdes56_backup_bytes\tdes56_archive_bytes"
+        "\tfile_spaces_skipped\n"
+        "node1\tok\t\t2\t3\t0\tnimbrel_report_node1.txt\t7\t1\t4\t0\t1\n"
+        "a/b\tfailed\tnimbrel error in hvnInitEx. rcMsg=x\\ty\t0\t\t\tnimbrel_report_a%2Fb.txt"
+        "\t\t\t\t\t\n"
+        "n3\tinterrupted\t\t\t\t\tnimbrel_report_n3.txt\t\t\t\t\t\n"
+        "n4\tcrashed\tended by signal 11\t\t\t\tr\t\t\t\t\t\n");
     EXPECT_EQ(fileSpaceSummaryTsv(run),
-              "node\tfile_space\ttype\tunicode\tdes56_backup\tdes56_archive\n"
-              "node1\t/fs\\\\1\tAPI:ONE\tYES\t3\t0\n"
-              "node1\t/fs2\tAPI:TWO\tNO\t5\t\n"
-              "n4\ttab\\there\tT\tNO\t\t\n");
+              "node\tfile_space\ttype\tunicode\tdes56_backup\tdes56_archive"
+              "\tdes56_backup_active\tdes56_backup_inactive\tdes56_backup_bytes"
+              "\tdes56_archive_bytes\tsurveyed\n"
+              "node1\t/fs\\\\1\tAPI:ONE\tYES\t3\t0\t2\t1\t4294967298\t0\tyes\n"
+              "node1\t/fs2\tAPI:TWO\tNO\t5\t\t5\t0\t18446744073709551615\t\tyes\n"
+              "node1\t/nfs\tNFS\tNO\t\t\t\t\t\t\tno\n"
+              "n4\ttab\\there\tT\tNO\t\t\t\t\t\t\tyes\n");
 }
 
 TEST(SummaryTsvTest, AnEmptyRunIsItsHeaders) {
     const RunRecord run;
     EXPECT_EQ(nodeSummaryTsv(run),
-              "node\tstatus\tmessage\tfile_spaces\tdes56_backup\tdes56_archive\treport\n");
+              "node\tstatus\tmessage\tfile_spaces\tdes56_backup\tdes56_archive\treport"
+              "\tdes56_backup_active\tdes56_backup_inactive\tdes56_backup_bytes"
+              "\tdes56_archive_bytes\tfile_spaces_skipped\n");
     EXPECT_EQ(fileSpaceSummaryTsv(run),
-              "node\tfile_space\ttype\tunicode\tdes56_backup\tdes56_archive\n");
+              "node\tfile_space\ttype\tunicode\tdes56_backup\tdes56_archive"
+              "\tdes56_backup_active\tdes56_backup_inactive\tdes56_backup_bytes"
+              "\tdes56_archive_bytes\tsurveyed\n");
 }
 
 }  // namespace

@@ -29,6 +29,10 @@ StepResult enumerateFileSpaces(Handle handle, const char16_t* pattern, Output& c
     while ((rc = fetchFileSpace(handle, query)) == kRcMoreData && !interrupted()) {
         FileSpaceFields fs = readFileSpace(query);
         if (!isApiFileSpaceType(fs.type)) {
+            if (tally != nullptr) {
+                tally->skipped.push_back(
+                    {std::u16string(fs.name), std::u16string(fs.type), fs.unicode});
+            }
             continue;
         }
         printFileSpaceRow(console, fs);

@@ -29,11 +29,28 @@ void publishScanned(const ScanStorage& storage, std::uint64_t& unpublished) {
     unpublished = 0;
 }
 
-StepResult runScan(const ScanKind& scan, Handle handle, std::u16string_view fsName, bool verbose,
-                   Output& console, DetailFiles& files, ScanStorage& storage, std::int64_t& found) {
+// What a scan found: the DES-56 objects, those of the two states a backup
+// object may be in, and the sum of their size estimates.
+struct ScanCounts {
     // Wide enough that no file space can hold more objects than it counts.
     std::int64_t count = 0;
+    std::int64_t active = 0;
+    std::int64_t inactive = 0;
+    std::uint64_t bytes = 0;
+};
+
+// The size estimate of the reply in the buffer, both halves unsigned.
+std::uint64_t sizeEstimate(const ObjectQuery& query, const ObjectReplyOffsets& at) {
+    const auto high = static_cast<std::uint32_t>(replyInt32(query, at.sizeEstimateHi));
+    const auto low = static_cast<std::uint32_t>(replyInt32(query, at.sizeEstimateLo));
+    return (std::uint64_t{high} << 32U) | low;
+}
+
+StepResult runScan(const ScanKind& scan, Handle handle, std::u16string_view fsName, bool verbose,
+                   Output& console, DetailFiles& files, ScanStorage& storage, ScanCounts& found) {
+    ScanCounts counts;
     ObjectQuery& query = storage.query;
+    const ObjectReplyOffsets& at = replyOffsets(scan.kind);
     std::int16_t rc = beginObjectQuery(handle, scan.kind, fsName, query);
     if (interrupted()) {
         return stepInterrupted();
@@ -56,7 +73,14 @@ StepResult runScan(const ScanKind& scan, Handle handle, std::u16string_view fsNa
         if (!isDes56(replyEncryptionType(query))) {
             continue;
         }
-        ++count;
+        ++counts.count;
+        // Added, not tested: the state's byte is read from an archive reply
+        // too, where it means nothing and its counts are left unused, so
+        // that counting costs no branch.
+        const std::uint8_t state = query.reply[kReplyStateAt];
+        counts.active += state == 1 ? 1 : 0;
+        counts.inactive += state == 2 ? 1 : 0;
+        counts.bytes += sizeEstimate(query, at);
         if (verbose) {
             reportObject(storage.report, query, console, files);
         }
@@ -70,8 +94,8 @@ StepResult runScan(const ScanKind& scan, Handle handle, std::u16string_view fsNa
         return stepFailed(rc, scan.fetchFailed);
     }
 
-    printScanTotals(console, scan.kind, fsName, count);
-    found = count;
+    printScanTotals(console, scan.kind, fsName, counts.count);
+    found = counts;
 
     rc = endQuery(handle);
     if (interrupted()) {
@@ -94,12 +118,25 @@ StepResult scanFileSpace(Handle handle, std::u16string_view fsName, bool verbose
     // A count stays -1 until its scan has printed its totals.
     FileSpaceTally unused;
     FileSpaceTally& counts = tally != nullptr ? *tally : unused;
+    ScanCounts backup{-1};
     StepResult result =
-        runScan(kBackupScan, handle, fsName, verbose, console, files, storage, counts.backup);
+        runScan(kBackupScan, handle, fsName, verbose, console, files, storage, backup);
+    if (backup.count >= 0) {
+        counts.backup = backup.count;
+        counts.backupActive = backup.active;
+        counts.backupInactive = backup.inactive;
+        counts.backupBytes = backup.bytes;
+    }
     if (result.stopsRun()) {
         return result;
     }
-    return runScan(kArchiveScan, handle, fsName, verbose, console, files, storage, counts.archive);
+    ScanCounts archive{-1};
+    result = runScan(kArchiveScan, handle, fsName, verbose, console, files, storage, archive);
+    if (archive.count >= 0) {
+        counts.archive = archive.count;
+        counts.archiveBytes = archive.bytes;
+    }
+    return result;
 }
 
 }  // namespace nimbrel

@@ -10,18 +10,35 @@
 namespace nimbrel {
 
 /// One listed file space and the DES-56 objects its scans found; a count
-/// stays -1 when its scan did not finish.
+/// stays -1 when its scan did not finish, and its bytes then mean nothing.
 struct FileSpaceTally {
     std::u16string name;
     std::u16string type;
     bool unicode = false;
     std::int64_t backup = -1;
     std::int64_t archive = -1;
+    /// The backup objects by state: active (1) and inactive (2); another
+    /// state is in `backup` alone.
+    std::int64_t backupActive = -1;
+    std::int64_t backupInactive = -1;
+    /// The sums of the objects' size estimates, each read unsigned as
+    /// high x 2^32 + low; a sum past 2^64 wraps.
+    std::uint64_t backupBytes = 0;
+    std::uint64_t archiveBytes = 0;
+};
+
+/// A file space that matched the pattern but that the survey passed over:
+/// its type is not one the program reaches.
+struct SkippedFileSpace {
+    std::u16string name;
+    std::u16string type;
+    bool unicode = false;
 };
 
 /// What a run found, for a caller that surveys many nodes.
 struct SurveyTally {
     std::vector<FileSpaceTally> fileSpaces;  ///< the listed file spaces, in list order
+    std::vector<SkippedFileSpace> skipped;   ///< the passed-over ones, in list order
     bool listed = false;     ///< the enumeration ended well: `fileSpaces` is the whole list
     std::u16string problem;  ///< the first failure's message, without its line end; empty: none
     bool interrupted = false;

@@ -56,8 +56,8 @@ const std::string kServer = "admin id=ops password=" + kPassword +
 const std::string kNodeSummaryFile = "out/nimbrel_fleet_nodes.tsv";
 const std::string kFileSpaceSummaryFile = "out/nimbrel_fleet_filespaces.tsv";
 
-const std::string kLedgerRow = "ledger\tok\t\t1\t1\t0\tnimbrel_report_ledger.txt\n";
-const std::string kLedgerFileSpace = "ledger\t/S\tAPI:S\tYES\t1\t0\n";
+const std::string kLedgerRow = "ledger\tok\t\t1\t1\t0\tnimbrel_report_ledger.txt\t1\t0\t0\t0\t0\n";
+const std::string kLedgerFileSpace = "ledger\t/S\tAPI:S\tYES\t1\t0\t1\t0\t0\t0\tyes\n";
 const std::string kLedgerTable =
     "NODE    STATUS        FILE SPACES  DES-56 BACKUP  DES-56 ARCHIVE\n"
     "ledger  ok                      1              1               0\n"
@@ -139,9 +139,10 @@ RunCase ledgerFailed(std::string name, std::vector<std::string> args,
     RunCase c = withArrangement(fleetCase(std::move(name), std::move(args), "ledger\n"),
                                 std::move(arrange));
     const std::string counts = backup < 0 ? "\t\t" : "1\t1\t0";
+    const std::string volume = backup < 0 ? "\t\t\t\t" : "1\t0\t0\t0\t0";
     c.status = 1;
     c.files = {{kNodeSummaryFile, kNodeHeader + "ledger\tfailed\t" + message + "\t" + counts +
-                                      "\tnimbrel_report_ledger.txt\n"},
+                                      "\tnimbrel_report_ledger.txt\t" + volume + "\n"},
                {kFileSpaceSummaryFile,
                 kFileSpaceHeader + (fileSpaceRows ? kLedgerFileSpace : std::string())}};
     c.console = backup < 0 ? "NODE    STATUS        FILE SPACES  DES-56 BACKUP  DES-56 ARCHIVE\n"
@@ -255,7 +256,7 @@ TEST(FleetOutputFolderTest, AReportFifoWithoutAReaderIsRefusedAtOnce) {
     EXPECT_EQ(readFile(dir.path() / kNodeSummaryFile),
               kNodeHeader +
                   "ledger\tfailed\tcannot write nimbrel_report_ledger.txt: No such device or "
-                  "address\t\t\t\tnimbrel_report_ledger.txt\n");
+                  "address\t\t\t\tnimbrel_report_ledger.txt\t\t\t\t\t\n");
     EXPECT_EQ(readFile(dir.path() / kFileSpaceSummaryFile), kFileSpaceHeader);
 }
 
@@ -282,7 +283,7 @@ TEST(FleetOutputFolderTest, AReportFifoWithAReaderIsRefused) {
     EXPECT_EQ(readFile(dir.path() / kNodeSummaryFile),
               kNodeHeader +
                   "ledger\tfailed\tcannot write nimbrel_report_ledger.txt: not a regular file or "
-                  "a character device\t\t\t\tnimbrel_report_ledger.txt\n");
+                  "a character device\t\t\t\tnimbrel_report_ledger.txt\t\t\t\t\t\n");
 }
 
 // The node's report holds the refusal and is whole, and the detail file
@@ -333,7 +334,7 @@ TEST(FleetOutputFolderTest, FileSpaceRowsThatCannotBeWrittenFailTheNode) {
     EXPECT_EQ(readFile(dir.path() / kNodeSummaryFile),
               kNodeHeader +
                   "ledger\tfailed\tcannot write the file space rows: Permission denied\t1\t1\t0\t"
-                  "nimbrel_report_ledger.txt\n");
+                  "nimbrel_report_ledger.txt\t1\t0\t0\t0\t0\n");
     EXPECT_EQ(readFile(dir.path() / kFileSpaceSummaryFile), kFileSpaceHeader);
 }
 
@@ -452,14 +453,14 @@ INSTANTIATE_TEST_SUITE_P(
               "NODE   STATUS        FILE SPACES  DES-56 BACKUP  DES-56 ARCHIVE\n"
               "caf\xC3\xA9   ok                      1              0               0\n"
               "TOTAL  0 failed                1              0               0\n",
-              "caf\xC3\xA9\tok\t\t1\t0\t0\tnimbrel_report_caf\xC3\xA9.txt\n",
-              "caf\xC3\xA9\t/C\tAPI:C\tYES\t0\t0\n"),
+              "caf\xC3\xA9\tok\t\t1\t0\t0\tnimbrel_report_caf\xC3\xA9.txt\t0\t0\t0\t0\t0\n",
+              "caf\xC3\xA9\t/C\tAPI:C\tYES\t0\t0\t0\t0\t0\t0\tyes\n"),
         named("backslash", "back\\slash\n",
               "NODE         STATUS        FILE SPACES  DES-56 BACKUP  DES-56 ARCHIVE\n"
               "back\\\\slash  ok                      1              0               0\n"
               "TOTAL        0 failed                1              0               0\n",
-              "back\\\\slash\tok\t\t1\t0\t0\tnimbrel_report_back\\\\slash.txt\n",
-              "back\\\\slash\t/B\tAPI:B\tYES\t0\t0\n"),
+              "back\\\\slash\tok\t\t1\t0\t0\tnimbrel_report_back\\\\slash.txt\t0\t0\t0\t0\t0\n",
+              "back\\\\slash\t/B\tAPI:B\tYES\t0\t0\t0\t0\t0\t0\tyes\n"),
         // Wider than the column's cap of 40: the column stays at 40 and
         // the name is shown whole.
         named("longer_than_the_column", kName50 + "\nledger\n",
@@ -471,8 +472,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "  1               0\n"
                   "TOTAL                                     0 failed                2            "
                   "  1               0\n",
-              kName50 + "\tok\t\t1\t0\t0\tnimbrel_report_" + kName50 + ".txt\n" + kLedgerRow,
-              kName50 + "\t/W\tAPI:W\tYES\t0\t0\n" + kLedgerFileSpace)),
+              kName50 + "\tok\t\t1\t0\t0\tnimbrel_report_" + kName50 + ".txt\t0\t0\t0\t0\t0\n" +
+                  kLedgerRow,
+              kName50 + "\t/W\tAPI:W\tYES\t0\t0\t0\t0\t0\t0\tyes\n" + kLedgerFileSpace)),
     CaseName());
 
 // The node's message names its report file in the same form.
@@ -483,7 +485,7 @@ TEST(FleetNameFormsTest, AMessageNamesTheReportAsTheSummaryDoes) {
     c.status = 1;
     c.files = {{kNodeSummaryFile,
                 kNodeHeader + "caf\xC3\xA9\tfailed\tcannot write nimbrel_report_caf\xC3\xA9.txt: "
-                              "Is a directory\t\t\t\tnimbrel_report_caf\xC3\xA9.txt\n"}};
+                              "Is a directory\t\t\t\tnimbrel_report_caf\xC3\xA9.txt\t\t\t\t\t\n"}};
     checkCase(c);
 }
 

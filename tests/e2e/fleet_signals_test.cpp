@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/fleet_expected.h"
 #include "support/run_case.h"
 
 namespace nimbrel::testing {
@@ -649,10 +650,10 @@ TEST(FleetRunTest, ANodeEndedBySignalIsCrashedAndStalePartsAreCleared) {
         "TOTAL   1 failed                0              0               0\n";
     c.status = 1;
     c.files = {{"out/nimbrel_fleet_nodes.tsv",
-                "node\tstatus\tmessage\tfile_spaces\tdes56_backup\tdes56_archive\treport\n"
-                "ledger\tcrashed\tended by signal 10 (SIGUSR1)\t\t\t\tnimbrel_report_ledger.txt\n"},
-               {"out/nimbrel_fleet_filespaces.tsv",
-                "node\tfile_space\ttype\tunicode\tdes56_backup\tdes56_archive\n"}};
+                kNodeHeader +
+                    "ledger\tcrashed\tended by signal 10 (SIGUSR1)\t\t\t\tnimbrel_report_ledger.txt"
+                    "\t\t\t\t\t\n"},
+               {"out/nimbrel_fleet_filespaces.tsv", kFileSpaceHeader}};
     checkCase(c);
 }
 

@@ -73,26 +73,33 @@ const std::vector<std::string> kMixedNodes = {"ledger", "payroll", "broken",
                                               "ghost",  "halfway", "a/b"};
 const std::string kMixedList = "ledger\npayroll\nbroken\nghost\nhalfway\na/b\n";
 
-const std::string kLedgerRow = "ledger\tok\t\t1\t2\t1\tnimbrel_report_ledger.txt\n";
-const std::string kLedgerFileSpace = "ledger\t/SALES\tAPI:SALESDB\tYES\t2\t1\n";
-const std::string kSlashRow = "a/b\tok\t\t1\t0\t1\tnimbrel_report_a%2Fb.txt\n";
-const std::string kSlashFileSpace = "a/b\t/Y\tAPI:Y\tYES\t0\t1\n";
+// One active and one inactive DES-56 backup object, one archive object of
+// 2^32 bytes, and the UNIX file space passed over.
+const std::string kLedgerRow =
+    "ledger\tok\t\t1\t2\t1\tnimbrel_report_ledger.txt\t1\t1\t3145728\t4294967296\t1\n";
+const std::string kLedgerFileSpace =
+    "ledger\t/SALES\tAPI:SALESDB\tYES\t2\t1\t1\t1\t3145728\t4294967296\tyes\n"
+    "ledger\t/var\tUNIX\tYES\t\t\t\t\t\t\tno\n";
+const std::string kSlashRow = "a/b\tok\t\t1\t0\t1\tnimbrel_report_a%2Fb.txt\t0\t0\t0\t0\t0\n";
+const std::string kSlashFileSpace = "a/b\t/Y\tAPI:Y\tYES\t0\t1\t0\t0\t0\t0\tyes\n";
 
 const std::string kMixedNodeSummary =
-    kNodeHeader + kLedgerRow + "payroll\tok\t\t1\t1\t0\tnimbrel_report_payroll.txt\n" +
+    kNodeHeader + kLedgerRow +
+    "payroll\tok\t\t1\t1\t0\tnimbrel_report_payroll.txt\t1\t0\t4096\t0\t0\n" +
     "broken\tfailed\tnimbrel error in hvnBeginQueryFS. rcMsg=HVNSIM: return code "
-    "9999\t\t\t\tnimbrel_report_broken.txt\n"
+    "9999\t\t\t\tnimbrel_report_broken.txt\t\t\t\t\t\n"
     "ghost\tfailed\tnimbrel error in hvnInitEx. rcMsg=HVNSIM: sign-on refused: unknown node "
-    "name\t\t\t\tnimbrel_report_ghost.txt\n"
+    "name\t\t\t\tnimbrel_report_ghost.txt\t\t\t\t\t\n"
     "halfway\tfailed\tnimbrel error from hvnGetNextQObj. rcMsg=HVNSIM: return code "
-    "7\t2\t2\t\tnimbrel_report_halfway.txt\n" +
+    "7\t2\t2\t\tnimbrel_report_halfway.txt\t2\t0\t0\t\t0\n" +
     kSlashRow;
-const std::string kMixedFileSpaceSummary = kFileSpaceHeader + kLedgerFileSpace +
-                                           "payroll\t/PAY\\tQ\\\\1\tAPI:PAYDB\tNO\t1\t0\n"
-                                           "broken\t/OLD\tAPI:OLD\tYES\t\t\n"
-                                           "halfway\t/one\tAPI:ONE\tYES\t1\t1\n"
-                                           "halfway\t/two\tAPI:TWO\tYES\t1\t\n" +
-                                           kSlashFileSpace;
+const std::string kMixedFileSpaceSummary =
+    kFileSpaceHeader + kLedgerFileSpace +
+    "payroll\t/PAY\\tQ\\\\1\tAPI:PAYDB\tNO\t1\t0\t1\t0\t4096\t0\tyes\n"
+    "broken\t/OLD\tAPI:OLD\tYES\t\t\t\t\t\t\tyes\n"
+    "halfway\t/one\tAPI:ONE\tYES\t1\t1\t1\t0\t0\t0\tyes\n"
+    "halfway\t/two\tAPI:TWO\tYES\t1\t\t1\t0\t0\t\tyes\n" +
+    kSlashFileSpace;
 const std::string kMixedTable =
     "NODE     STATUS        FILE SPACES  DES-56 BACKUP  DES-56 ARCHIVE\n"
     "ledger   ok                      1              2               1\n"
@@ -181,10 +188,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "a/b      ok                      1              0               1\n"
                  "TOTAL    0 failed                3              3               2\n",
                  0,
-                 kNodeHeader + " ledger\tok\t\t1\t1\t0\tnimbrel_report_ ledger.txt\n" + kLedgerRow +
-                     kSlashRow,
-                 kFileSpaceHeader + " ledger\t/MIRROR\tAPI:M\tYES\t1\t0\n" + kLedgerFileSpace +
-                     kSlashFileSpace)),
+                 kNodeHeader +
+                     " ledger\tok\t\t1\t1\t0\tnimbrel_report_ ledger.txt\t1\t0\t0\t0\t0\n" +
+                     kLedgerRow + kSlashRow,
+                 kFileSpaceHeader + " ledger\t/MIRROR\tAPI:M\tYES\t1\t0\t1\t0\t0\t0\tyes\n" +
+                     kLedgerFileSpace + kSlashFileSpace)),
     CaseName());
 
 // The node column is as wide as the longest name as the table shows it: a
@@ -196,8 +204,11 @@ TEST(FleetTableTest, AlignsANameShownEscaped) {
         "tab\\there  ok                      1              0               0\n"
         "ledger     ok                      1              2               1\n"
         "TOTAL      0 failed                2              2               1\n",
-        0, kNodeHeader + "tab\\there\tok\t\t1\t0\t0\tnimbrel_report_tab%09here.txt\n" + kLedgerRow,
-        kFileSpaceHeader + "tab\\there\t/T\tAPI:T\tYES\t0\t0\n" + kLedgerFileSpace));
+        0,
+        kNodeHeader + "tab\\there\tok\t\t1\t0\t0\tnimbrel_report_tab%09here.txt\t0\t0\t0\t0\t0\n" +
+            kLedgerRow,
+        kFileSpaceHeader + "tab\\there\t/T\tAPI:T\tYES\t0\t0\t0\t0\t0\t0\tyes\n" +
+            kLedgerFileSpace));
 }
 
 // A run refused before any node: the message, status 255, no library call
@@ -568,10 +579,11 @@ TEST(FleetInterruptionTest, StopsTheRunningNodeAsNimbrelStopsAndMarksTheRest) {
               "payroll  interrupted                                             \n"
               "TOTAL    2 failed                2              2               1\n");
     EXPECT_EQ(readFile(out / "nimbrel_fleet_nodes.tsv"),
-              kNodeHeader + kLedgerRow + "bulk\tinterrupted\t\t1\t\t\tnimbrel_report_bulk.txt\n" +
-                  "payroll\tinterrupted\t\t\t\t\tnimbrel_report_payroll.txt\n");
+              kNodeHeader + kLedgerRow +
+                  "bulk\tinterrupted\t\t1\t\t\tnimbrel_report_bulk.txt\t\t\t\t\t0\n" +
+                  "payroll\tinterrupted\t\t\t\t\tnimbrel_report_payroll.txt\t\t\t\t\t\n");
     EXPECT_EQ(readFile(out / "nimbrel_fleet_filespaces.tsv"),
-              kFileSpaceHeader + kLedgerFileSpace + "bulk\t/big\tAPI:BIG\tYES\t\t\n");
+              kFileSpaceHeader + kLedgerFileSpace + "bulk\t/big\tAPI:BIG\tYES\t\t\t\t\t\t\tyes\n");
 
     // The node stopped between two rows, with its files whole.
     const std::string backups = readFile(bulkBackups);

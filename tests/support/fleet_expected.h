@@ -8,9 +8,12 @@ namespace nimbrel::testing {
 
 /// The header rows of the two summaries.
 inline const std::string kNodeHeader =
-    "node\tstatus\tmessage\tfile_spaces\tdes56_backup\tdes56_archive\treport\n";
+    "node\tstatus\tmessage\tfile_spaces\tdes56_backup\tdes56_archive\treport"
+    "\tdes56_backup_active\tdes56_backup_inactive\tdes56_backup_bytes\tdes56_archive_bytes"
+    "\tfile_spaces_skipped\n";
 inline const std::string kFileSpaceHeader =
-    "node\tfile_space\ttype\tunicode\tdes56_backup\tdes56_archive\n";
+    "node\tfile_space\ttype\tunicode\tdes56_backup\tdes56_archive\tdes56_backup_active"
+    "\tdes56_backup_inactive\tdes56_backup_bytes\tdes56_archive_bytes\tsurveyed\n";
 
 /// The line that follows a refused command line.
 inline const std::string kUsageHint = "Try 'nimbrel-fleet --help' for more information.\n";
