@@ -9,7 +9,9 @@
 # lines between are allowed) say more about it:
 #   <!-- not run: REASON -->  the block is not run (it builds, needs root or a
 #                             real server); the reason is printed
-#   <!-- needs: PROGRAM -->   the block is skipped where PROGRAM is missing
+#   <!-- needs: WHAT... -->   the block is skipped where one of these is
+#                             missing: a program, or a path (a word with a /)
+#                             in the scratch folder
 #   <!-- input: TEXT -->      each command of the block reads TEXT and a line
 #                             end on standard input (otherwise /dev/null)
 #   <!-- output -->           the block must equal the standard output of the
@@ -68,7 +70,7 @@ awk -v document="$document" '
         sub(/^[ \t]*<!--[ \t]*/, "", text)
         sub(/[ \t]*-->[ \t]*$/, "", text)
         if (text ~ /^not run:/) { notrun = substr(text, 9); sub(/^[ \t]*/, "", notrun) }
-        else if (text ~ /^needs:/) { needs = substr(text, 7); gsub(/[ \t]/, "", needs) }
+        else if (text ~ /^needs:/) { needs = substr(text, 7); sub(/^[ \t]*/, "", needs) }
         else if (text ~ /^input:/) { input = substr(text, 7); sub(/^[ \t]/, "", input); has_input = 1 }
         else if (text == "output") expect = "output"
         else if (text ~ /^file:/) { expect = substr(text, 6); gsub(/[ \t]/, "", expect) }
@@ -146,10 +148,14 @@ check_text() {
 }
 skip_block() { echo "not run, line $1: $2"; }
 need_program() {
-    if ! command -v "$2" >/dev/null 2>&1; then
-        echo "skipped, line $1: no $2 on this machine"
+    for needed in $2; do
+        case $needed in
+        */*) [ -e "$needed" ] && continue ;;
+        *) command -v "$needed" >/dev/null 2>&1 && continue ;;
+        esac
+        echo "skipped, line $1: no $needed here"
         skipping=yes
-    fi
+    done
 }
 end_need() { skipping=; }
 unmarked() { failure "$1" "a command without '# exit status N' or '<!-- not run: ... -->': $2"; }
