@@ -1,4 +1,5 @@
-# The two commands of the README, and the build folders behind them.
+# The commands of the README and of docs/building.md, and the build folders
+# behind them.
 #   make demo   builds the programs and runs one against the built-in demo
 #               server; it needs no test framework
 #   make test   builds and runs every test, then again under AddressSanitizer
