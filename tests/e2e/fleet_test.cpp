@@ -17,6 +17,7 @@
 #include "support/call_discipline.h"
 #include "support/expected.h"
 #include "support/fleet_expected.h"
+#include "support/messages.h"
 #include "support/run_case.h"
 
 namespace nimbrel::testing {
@@ -80,13 +81,13 @@ const std::string kSlashFileSpace = "a/b\t/Y\tAPI:Y\tYES\t0\t1\n";
 
 const std::string kMixedNodeSummary =
     kNodeHeader + kLedgerRow + "payroll\tok\t\t1\t1\t0\tnimbrel_report_payroll.txt\n" +
-    "broken\tfailed\tnimbrel error in hvnBeginQueryFS. rcMsg=HVNSIM: return code "
-    "9999\t\t\t\tnimbrel_report_broken.txt\n"
-    "ghost\tfailed\tnimbrel error in hvnInitEx. rcMsg=HVNSIM: sign-on refused: unknown node "
-    "name\t\t\t\tnimbrel_report_ghost.txt\n"
-    "halfway\tfailed\tnimbrel error from hvnGetNextQObj. rcMsg=HVNSIM: return code "
-    "7\t2\t2\t\tnimbrel_report_halfway.txt\n" +
-    kSlashRow;
+    "broken\tfailed\t" + kFileSpaceQueryFailed +
+    "HVNSIM: return code 9999\t\t\t\tnimbrel_report_broken.txt\n"
+    "ghost\tfailed\t" +
+    kSignOnFailed +
+    "HVNSIM: sign-on refused: unknown node name\t\t\t\tnimbrel_report_ghost.txt\n"
+    "halfway\tfailed\t" +
+    kArchiveReplyFailed + "HVNSIM: return code 7\t2\t2\t\tnimbrel_report_halfway.txt\n" + kSlashRow;
 const std::string kMixedFileSpaceSummary = kFileSpaceHeader + kLedgerFileSpace +
                                            "payroll\t/PAY\\tQ\\\\1\tAPI:PAYDB\tNO\t1\t0\n"
                                            "broken\t/OLD\tAPI:OLD\tYES\t\t\n"
@@ -622,15 +623,12 @@ long fleetPeakKiB(int count, const std::string& totals) {
     ScratchDir dir;
     const SmallFleet fleet = smallFleet(count);
     writeFile(dir.path() / "nodes.txt", fleet.list);
-    const RunResult run = runProgram(
-        {"-o", "out", "ops", "*", "nodes.txt"},
-        {.inventory = fleet.server,
-         .workDir = dir.path(),
-         // The sanitizer's quarantine holds freed memory back and would count it.
-         .environment = {kPasswordSetting,
-                         "ASAN_OPTIONS=quarantine_size_mb=0:thread_local_quarantine_size_kb=0"},
-         .program = kFleetProgram,
-         .traced = false});
+    const RunResult run = runProgram({"-o", "out", "ops", "*", "nodes.txt"},
+                                     {.inventory = fleet.server,
+                                      .workDir = dir.path(),
+                                      .environment = {kPasswordSetting, kMeasuredMemorySetting},
+                                      .program = kFleetProgram,
+                                      .traced = false});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
     EXPECT_TRUE(run.out.ends_with(totals)) << run.out.substr(run.out.size() - 200);
