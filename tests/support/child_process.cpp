@@ -42,6 +42,7 @@ namespace {
 // must outlive the call, and a null pointer at the end.
 std::vector<char*> pointersTo(std::vector<std::string>& entries) {
     std::vector<char*> pointers;
+    pointers.reserve(entries.size() + 1);
     for (std::string& entry : entries) {
         pointers.push_back(entry.data());
     }
