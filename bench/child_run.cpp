@@ -7,51 +7,18 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstring>
+#include <utility>
 
-extern char** environ;
+#include "support/child_process.h"
 
 namespace bench {
 
 namespace {
 
-// Whether `entry` sets the variable that `setting` (NAME=VALUE) sets.
-bool setsSameName(const char* entry, const std::string& setting) {
-    const std::size_t nameEnd = setting.find('=') + 1;
-    return std::strncmp(entry, setting.c_str(), nameEnd) == 0;
-}
-
-// The caller's environment without the stand-in's settings and without what
-// the run sets itself, then the inventory and the run's own entries.
-std::vector<std::string> childEnvironment(const ChildRun& run) {
-    std::vector<std::string> env;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        bool replaced = std::strncmp(*entry, "HVNSIM_", 7) == 0;
-        for (const std::string& setting : run.environment) {
-            replaced = replaced || setsSameName(*entry, setting);
-        }
-        if (!replaced) {
-            env.emplace_back(*entry);
-        }
-    }
-    env.push_back("HVNSIM_SERVER=" + run.inventory);
-    env.insert(env.end(), run.environment.begin(), run.environment.end());
-    return env;
-}
-
-std::vector<char*> pointers(std::vector<std::string>& strings) {
-    std::vector<char*> result;
-    for (std::string& s : strings) {
-        result.push_back(s.data());
-    }
-    result.push_back(nullptr);
-    return result;
-}
-
-// Only async-signal-safe calls between fork and exec.
-[[noreturn]] void startChild(const ChildRun& run, char** argv, char** envp, int stdoutFd) {
+// In the child: only async-signal-safe calls between fork and exec.
+bool setUpChild(const ChildRun& run, int stdoutFd) {
     if (::chdir(run.workDir.c_str()) != 0) {
-        ::_exit(127);
+        return false;
     }
     ::dup2(stdoutFd, STDOUT_FILENO);
     if (!run.stderrPath.empty()) {
@@ -60,8 +27,7 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
             ::dup2(err, STDERR_FILENO);
         }
     }
-    ::execve(argv[0], argv, envp);
-    ::_exit(127);
+    return true;
 }
 
 void drain(int fd, ChildResult& result) {
@@ -90,10 +56,10 @@ double seconds(const timeval& t) {
 }  // namespace
 
 ChildResult runChild(const ChildRun& run) {
-    std::vector<std::string> argvStrings = run.argv;
-    std::vector<std::string> envStrings = childEnvironment(run);
-    std::vector<char*> argv = pointers(argvStrings);
-    std::vector<char*> envp = pointers(envStrings);
+    // The stand-in's settings are replaced: its trace is always off.
+    std::vector<std::string> settings = {"HVNSIM_SERVER=" + run.inventory};
+    settings.insert(settings.end(), run.environment.begin(), run.environment.end());
+    std::vector<std::string> env = nimbrel::testing::childEnvironment(settings);
 
     int pipeFds[2] = {-1, -1};
     int stdoutFd;
@@ -108,25 +74,23 @@ ChildResult runChild(const ChildRun& run) {
 
     ChildResult result;
     const auto start = std::chrono::steady_clock::now();
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        startChild(run, argv.data(), envp.data(), stdoutFd);
-    }
+    const pid_t pid = nimbrel::testing::startChild(run.argv, std::move(env),
+                                                   [&] { return setUpChild(run, stdoutFd); });
     ::close(stdoutFd);
     if (run.countStdout) {
         drain(pipeFds[0], result);
         ::close(pipeFds[0]);
     }
-    int status = 0;
-    rusage usage{};
-    while (pid > 0 && ::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
-    }
+    const nimbrel::testing::ChildEnd ended =
+        pid > 0 ? nimbrel::testing::waitChild(pid) : nimbrel::testing::ChildEnd{};
+    const int status = ended.waitStatus;
+    const rusage& usage = ended.usage;
     const auto end = std::chrono::steady_clock::now();
     result.wallSeconds = std::chrono::duration<double>(end - start).count();
     result.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
     result.peakKiB = usage.ru_maxrss;
     if (pid < 0) {
-        result.status = 127;
+        result.status = 127;  // no child: as if it could not be started
     } else if (WIFEXITED(status)) {
         result.status = WEXITSTATUS(status);
     } else if (WIFSIGNALED(status)) {

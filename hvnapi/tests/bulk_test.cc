@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "bulk_objects.h"
-#include "case_name.h"
 #include "sim_client.h"
 #include "sim_control.h"
+#include "support/case_name.h"
 
 namespace {
 
@@ -70,7 +70,8 @@ TEST_P(BulkDes, CountThroughTheInterface) {
     EXPECT_EQ(aes, c.count - c.des);
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, BulkDes, ::testing::ValuesIn(kDesCases), simtest::CaseName());
+INSTANTIATE_TEST_SUITE_P(Runs, BulkDes, ::testing::ValuesIn(kDesCases),
+                         nimbrel::testing::CaseName());
 
 struct GeneratedCase {
     const char* name;
@@ -102,7 +103,7 @@ TEST_P(GeneratedObject, FieldsFollowTheIndex) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Indices, GeneratedObject, ::testing::ValuesIn(kGenerated),
-                         simtest::CaseName());
+                         nimbrel::testing::CaseName());
 
 TEST(Bulk, DefaultLengthsAndPadding) {
     hvnsim::resetSimulator(

@@ -12,9 +12,9 @@
 #include <fstream>
 #include <functional>
 
-#include "case_name.h"
 #include "sim_client.h"
 #include "sim_control.h"
+#include "support/case_name.h"
 
 extern char** environ;
 
@@ -101,7 +101,8 @@ TEST_P(RaisedSignal, ByNameDuringTheCallWhichStillDoesItsWork) {
                                                "hvnSetUp mtFlag=1 rc=9003\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, RaisedSignal, ::testing::ValuesIn(kSignals), simtest::CaseName());
+INSTANTIATE_TEST_SUITE_P(Names, RaisedSignal, ::testing::ValuesIn(kSignals),
+                         nimbrel::testing::CaseName());
 
 TEST_F(Hook, SignalAtTheNthCallOnlyAndTheReplyStillWritten) {
     const CaughtSignal caught(SIGUSR1);
@@ -309,7 +310,7 @@ TEST_P(UnreadableInventory, RefusedAsUnreadable) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, UnreadableInventory, ::testing::ValuesIn(kUnreadable),
-                         simtest::CaseName());
+                         nimbrel::testing::CaseName());
 
 TEST(InventoryBound, ExactlyTheBoundIsRead) {
     // 64 MiB of NUL bytes: read to the end, then refused by the parser.

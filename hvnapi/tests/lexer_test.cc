@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "case_name.h"
 #include "line_lexer.h"
+#include "support/case_name.h"
 #include "utf.h"
 
 namespace {
@@ -67,7 +67,8 @@ TEST_P(LexerGood, Fields) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, LexerGood, ::testing::ValuesIn(kGoodLines), simtest::CaseName());
+INSTANTIATE_TEST_SUITE_P(Lines, LexerGood, ::testing::ValuesIn(kGoodLines),
+                         nimbrel::testing::CaseName());
 
 struct BadLine {
     const char* name;
@@ -106,6 +107,7 @@ TEST_P(LexerBad, Fault) {
     EXPECT_EQ(fault, c.fault);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, LexerBad, ::testing::ValuesIn(kBadLines), simtest::CaseName());
+INSTANTIATE_TEST_SUITE_P(Lines, LexerBad, ::testing::ValuesIn(kBadLines),
+                         nimbrel::testing::CaseName());
 
 }  // namespace

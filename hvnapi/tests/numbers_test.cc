@@ -2,8 +2,8 @@
 // the range of each field width.
 #include <gtest/gtest.h>
 
-#include "case_name.h"
 #include "numbers.h"
+#include "support/case_name.h"
 
 namespace {
 
@@ -62,6 +62,7 @@ TEST_P(Numbers, Parse) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Fields, Numbers, ::testing::ValuesIn(kCases), simtest::CaseName());
+INSTANTIATE_TEST_SUITE_P(Fields, Numbers, ::testing::ValuesIn(kCases),
+                         nimbrel::testing::CaseName());
 
 }  // namespace

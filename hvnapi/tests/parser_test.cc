@@ -6,9 +6,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "case_name.h"
 #include "demo_inventory.h"
 #include "inventory_parser.h"
+#include "support/case_name.h"
 
 namespace {
 
@@ -163,7 +163,7 @@ TEST_P(ParserFault, LineAndMessage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Inventories, ParserFault, ::testing::ValuesIn(kFaults),
-                         simtest::CaseName());
+                         nimbrel::testing::CaseName());
 
 Inventory parsed(std::string_view text) {
     hvnsim::ParseResult result = parseInventory(text);

@@ -4,10 +4,10 @@
 
 #include <functional>
 
-#include "case_name.h"
 #include "demo_inventory.h"
 #include "sim_client.h"
 #include "sim_control.h"
+#include "support/case_name.h"
 
 namespace {
 
@@ -508,7 +508,7 @@ TEST_P(Refusal, OwnCodeAndText) {
     EXPECT_EQ(text.find("return code"), std::string::npos) << text;
 }
 
-INSTANTIATE_TEST_SUITE_P(Calls, Refusal, ::testing::ValuesIn(kCases), simtest::CaseName());
+INSTANTIATE_TEST_SUITE_P(Calls, Refusal, ::testing::ValuesIn(kCases), nimbrel::testing::CaseName());
 
 TEST(RefusalEffects, RefusedSignOnLeavesHandleZero) {
     hvnsim::resetSimulator(hvnsim::demoInventoryText());

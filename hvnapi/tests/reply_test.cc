@@ -2,9 +2,9 @@
 // what the library leaves alone. Offsets are written out by hand.
 #include <gtest/gtest.h>
 
-#include "case_name.h"
 #include "sim_client.h"
 #include "sim_control.h"
+#include "support/case_name.h"
 #include "utf.h"
 
 namespace {
@@ -200,7 +200,8 @@ TEST_P(NameRule, NulOnlyWhenShorter) {
     EXPECT_EQ(valueAt<unsigned char>(reply.data(), c.nextOffset), c.nextByte);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fields, NameRule, ::testing::ValuesIn(kNameCases), simtest::CaseName());
+INSTANTIATE_TEST_SUITE_P(Fields, NameRule, ::testing::ValuesIn(kNameCases),
+                         nimbrel::testing::CaseName());
 
 TEST(Reply, FileSpaceBufferIsWrittenOverNotCleared) {
     const hvnHandle session = startWith(
@@ -258,7 +259,8 @@ TEST_P(EndCode, EveryCallAfterTheLastReplyUntilEndQuery) {
     EXPECT_EQ(hvnGetNextQObj(h, &block), 9015);
 }
 
-INSTANTIATE_TEST_SUITE_P(Codes, EndCode, ::testing::ValuesIn(kEndCases), simtest::CaseName());
+INSTANTIATE_TEST_SUITE_P(Codes, EndCode, ::testing::ValuesIn(kEndCases),
+                         nimbrel::testing::CaseName());
 
 TEST(Reply, ObjectEndCodesOfTheFileSpace) {
     hvnsim::resetSimulator(

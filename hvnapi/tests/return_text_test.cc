@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "case_name.h"
 #include "demo_inventory.h"
 #include "sim_client.h"
 #include "sim_control.h"
+#include "support/case_name.h"
 
 namespace {
 
@@ -134,7 +134,8 @@ TEST_P(ScriptedText, ReplacesBuiltinWithinTheLimit) {
     EXPECT_EQ(buffer.substr(1024), std::u16string(76, kFill));
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, ScriptedText, ::testing::ValuesIn(kScripted), simtest::CaseName());
+INSTANTIATE_TEST_SUITE_P(Texts, ScriptedText, ::testing::ValuesIn(kScripted),
+                         nimbrel::testing::CaseName());
 
 TEST(ScriptedTextEffects, OnlyTheScriptedCodeChanges) {
     hvnsim::resetSimulator("text rc=121 text=\"done\"\n");

@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "case_name.h"
 #include "line_lexer.h"
 #include "sim_client.h"
 #include "sim_control.h"
+#include "support/case_name.h"
 #include "trace_lines.h"
 #include "utf.h"
 
@@ -195,7 +195,8 @@ TEST_P(TraceValue, WrittenAndReadBack) {
     EXPECT_EQ(line.fields[0].value, c.text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, TraceValue, ::testing::ValuesIn(kValues), simtest::CaseName());
+INSTANTIATE_TEST_SUITE_P(Texts, TraceValue, ::testing::ValuesIn(kValues),
+                         nimbrel::testing::CaseName());
 
 TEST(TraceValueNull, IsWrittenBare) {
     std::string out;

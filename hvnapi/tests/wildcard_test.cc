@@ -2,7 +2,7 @@
 // literal and case-sensitive.
 #include <gtest/gtest.h>
 
-#include "case_name.h"
+#include "support/case_name.h"
 #include "wildcard.h"
 
 namespace {
@@ -51,6 +51,7 @@ TEST_P(Wildcard, Match) {
     EXPECT_EQ(hvnsim::wildcardMatch(c.pattern, c.fsName), c.matches);
 }
 
-INSTANTIATE_TEST_SUITE_P(Patterns, Wildcard, ::testing::ValuesIn(kCases), simtest::CaseName());
+INSTANTIATE_TEST_SUITE_P(Patterns, Wildcard, ::testing::ValuesIn(kCases),
+                         nimbrel::testing::CaseName());
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "support/expected.h"
 #include "support/library_calls.h"
+#include "support/messages.h"
 #include "support/program_run.h"
 #include "support/run_case.h"
 
@@ -149,18 +150,15 @@ const RunCase kDetailCases[] = {
                {{"nimbrel_bkup_detail_bare.txt", file(kBackupHeader)},
                 {"nimbrel_arch_detail_bare.txt", file(kArchiveHeader)}}),
     detailCase("SignOnRefusedCreatesNoFile", kQuillServer, "nobody", "y", nullptr, "", false,
-               kBanner +
-                   "nimbrel error in hvnInitEx. rcMsg=HVNSIM: sign-on refused: unknown "
-                   "node name\r\n" +
+               kBanner + kSignOnFailed + "HVNSIM: sign-on refused: unknown node name\r\n" +
                    closingSummary(nullptr),
                1, joined({kSignOn, kFailurePath}), {}),
     detailCase("FileSpaceQueryRefusedLeavesEarlierFilesAlone",
                kQuillServer + "fail op=hvnBeginQuery call=1 rc=4720\n"
                               "text rc=4720 text=\"query refused\"\n",
                "quill", "y", writeEarlierFiles, "", false,
-               kBanner + "nimbrel error in hvnBeginQueryFS. rcMsg=query refused\r\n" +
-                   closingSummary(nullptr),
-               1, joined({kSignOn, {"hvnBeginQuery"}, kFailurePath}),
+               kBanner + kFileSpaceQueryFailed + "query refused\r\n" + closingSummary(nullptr), 1,
+               joined({kSignOn, {"hvnBeginQuery"}, kFailurePath}),
                {{kBackupPath, file(kEarlierBytes)}, {kArchivePath, file(kEarlierBytes)}}),
     detailCase("FailedScanKeepsTheRowsWrittenBefore",
                kQuillServer + "fail op=hvnGetNextQObj call=4 rc=4730\n"
@@ -173,9 +171,8 @@ const RunCase kDetailCases[] = {
                    "  STATE\r\n" +
                    kRule +
                    "/dir            /one            0 7 DES_56BIT    YES     0 4096       "
-                   "A\r\n"
-                   "nimbrel error in hvnGetNextQobj. rcMsg=reply lost\r\n" +
-                   closingSummary("quill"),
+                   "A\r\n" +
+                   kBackupReplyFailed + "reply lost\r\n" + closingSummary("quill"),
                1,
                joined({kSignOn,
                        query(1),

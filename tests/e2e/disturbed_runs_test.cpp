@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "support/call_discipline.h"
-#include "support/case_name.h"
 #include "support/expected.h"
 #include "support/program_run.h"
+#include "support/run_case.h"
 
 namespace nimbrel::testing {
 namespace {
@@ -68,41 +68,13 @@ RunOptions optionsIn(const ScratchDir& dir, const std::string& server = kServer)
     return options;
 }
 
-// The library calls of a trace, without the lines the stand-in adds for its
-// own hooks (signals raised, the command line read).
-std::vector<std::string> callsOf(const RunResult& run) {
-    std::vector<std::string> calls;
-    for (const std::string& op : traceOperations(run.trace)) {
-        if (op != "signal" && op != "cmdline") {
-            calls.push_back(op);
-        }
-    }
-    return calls;
-}
-
 std::vector<std::string> cleanCallsUpTo(std::size_t count) {
     return {kCleanCalls.begin(), kCleanCalls.begin() + static_cast<std::ptrdiff_t>(count)};
 }
 
 // --- Signals -------------------------------------------------------------
 
-struct SignalCase {
-    const char* name;
-    const char* directive;  // where the stand-in raises the signal
-    int signal;             // what the process must end by
-    std::string console;    // all of standard output
-    std::string err;        // all of standard error
-    std::vector<std::string> calls;
-    std::string backup;  // the detail files' bytes
-    std::string archive;
-    bool endsAtOnce = false;  // killed inside the sign-off: only the trace up to it is promised
-};
-
-void PrintTo(const SignalCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class SignalTest : public ::testing::TestWithParam<SignalCase> {};
+class SignalTest : public ::testing::TestWithParam<RunCase> {};
 
 // The signal arrives during the fetch of the second backup object: that
 // reply is not used, no query is ended, the run signs off, finishes its
@@ -116,80 +88,92 @@ std::vector<std::string> stoppedAtSecondBackup() {
 const std::string kStoppedConsole = kBanner + kTableHead + kTableRow + "\r\n" +
                                     fileSpaceHeading("/fs") + kBackupScanHeading + kBackupLine1 +
                                     closingSummary("n");
+const Listing kStoppedFiles = detailFiles("n", kBackupHeader + kBackupRow1, kArchiveHeader);
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SignalTest,
-    ::testing::Values(
-        SignalCase{"sigint_mid_scan", "signal op=hvnGetNextQObj call=4 sig=SIGINT", SIGINT,
-                   kStoppedConsole, "nimbrel: interrupted by SIGINT\n", stoppedAtSecondBackup(),
-                   kBackupHeader + kBackupRow1, kArchiveHeader},
-        SignalCase{"sigterm_mid_scan", "signal op=hvnGetNextQObj call=4 sig=SIGTERM", SIGTERM,
-                   kStoppedConsole, "nimbrel: interrupted by SIGTERM\n", stoppedAtSecondBackup(),
-                   kBackupHeader + kBackupRow1, kArchiveHeader},
-        SignalCase{"sighup_mid_scan", "signal op=hvnGetNextQObj call=4 sig=SIGHUP", SIGHUP,
-                   kStoppedConsole, "nimbrel: interrupted by SIGHUP\n", stoppedAtSecondBackup(),
-                   kBackupHeader + kBackupRow1, kArchiveHeader},
-        // During sign-on, before any file is named: the summary has empty paths.
-        SignalCase{"sigint_at_sign_on",
-                   "signal op=hvnInitEx call=1 sig=SIGINT",
-                   SIGINT,
-                   kBanner + closingSummary(nullptr),
-                   "nimbrel: interrupted by SIGINT\n",
-                   {"hvnGetLibraryVersion", "hvnSetUp", "hvnInitEx", "hvnTerminate", "hvnTearDown"},
-                   "",
-                   ""},
-        // During set-up: the library is torn down without a sign-on.
-        SignalCase{"sigint_at_set_up",
-                   "signal op=hvnSetUp call=1 sig=SIGINT",
-                   SIGINT,
-                   kBanner,
-                   "nimbrel: interrupted by SIGINT\n",
-                   {"hvnGetLibraryVersion", "hvnSetUp", "hvnTearDown"},
-                   "",
-                   ""},
-        // During the end of the archive query, the last one: the run signs off.
-        SignalCase{"sigint_at_last_end", "signal op=hvnEndQuery call=3 sig=SIGINT", SIGINT,
-                   kCleanSurvey + closingSummary("n"), "nimbrel: interrupted by SIGINT\n",
-                   kCleanCalls, kBackupHeader + kBackupRow1 + kBackupRow2,
-                   kArchiveHeader + kArchiveRow},
-        // Before set-up the default action stands: the process ends where it
-        // is, inside the version query, whose line the trace never gets.
-        SignalCase{"sigint_before_set_up",
-                   "signal op=hvnGetLibraryVersion call=1 sig=SIGINT",
-                   SIGINT,
-                   "",
-                   "",
-                   {},
-                   "",
-                   ""},
-        // A second signal while the run stops ends it at once, in the sign-off.
-        SignalCase{"second_signal_ends_at_once",
-                   "signal op=hvnGetNextQObj call=4 sig=SIGINT\n"
-                   "signal op=hvnTerminate call=1 sig=SIGTERM",
-                   SIGTERM, "", "", cleanCallsUpTo(10), "", "", true}),
+    ::testing::Values(RunCase{.name = "sigint_mid_scan",
+                              .server = kServer + "signal op=hvnGetNextQObj call=4 sig=SIGINT\n",
+                              .args = kVerbose,
+                              .console = kStoppedConsole,
+                              .err = "nimbrel: interrupted by SIGINT\n",
+                              .signal = SIGINT,
+                              .calls = stoppedAtSecondBackup(),
+                              .folder = kStoppedFiles},
+                      RunCase{.name = "sigterm_mid_scan",
+                              .server = kServer + "signal op=hvnGetNextQObj call=4 sig=SIGTERM\n",
+                              .args = kVerbose,
+                              .console = kStoppedConsole,
+                              .err = "nimbrel: interrupted by SIGTERM\n",
+                              .signal = SIGTERM,
+                              .calls = stoppedAtSecondBackup(),
+                              .folder = kStoppedFiles},
+                      RunCase{.name = "sighup_mid_scan",
+                              .server = kServer + "signal op=hvnGetNextQObj call=4 sig=SIGHUP\n",
+                              .args = kVerbose,
+                              .console = kStoppedConsole,
+                              .err = "nimbrel: interrupted by SIGHUP\n",
+                              .signal = SIGHUP,
+                              .calls = stoppedAtSecondBackup(),
+                              .folder = kStoppedFiles},
+                      // During sign-on, before any file is named: the summary has empty paths.
+                      RunCase{.name = "sigint_at_sign_on",
+                              .server = kServer + "signal op=hvnInitEx call=1 sig=SIGINT\n",
+                              .args = kVerbose,
+                              .console = kBanner + closingSummary(nullptr),
+                              .err = "nimbrel: interrupted by SIGINT\n",
+                              .signal = SIGINT,
+                              .calls = {"hvnGetLibraryVersion", "hvnSetUp", "hvnInitEx",
+                                        "hvnTerminate", "hvnTearDown"},
+                              .folder = Listing{}},
+                      // During set-up: the library is torn down without a sign-on.
+                      RunCase{.name = "sigint_at_set_up",
+                              .server = kServer + "signal op=hvnSetUp call=1 sig=SIGINT\n",
+                              .args = kVerbose,
+                              .console = kBanner,
+                              .err = "nimbrel: interrupted by SIGINT\n",
+                              .signal = SIGINT,
+                              .calls = {"hvnGetLibraryVersion", "hvnSetUp", "hvnTearDown"},
+                              .folder = Listing{}},
+                      // During the end of the archive query, the last one: the run signs off.
+                      RunCase{.name = "sigint_at_last_end",
+                              .server = kServer + "signal op=hvnEndQuery call=3 sig=SIGINT\n",
+                              .args = kVerbose,
+                              .console = kCleanSurvey + closingSummary("n"),
+                              .err = "nimbrel: interrupted by SIGINT\n",
+                              .signal = SIGINT,
+                              .calls = kCleanCalls,
+                              .folder = detailFiles("n", kBackupHeader + kBackupRow1 + kBackupRow2,
+                                                    kArchiveHeader + kArchiveRow)},
+                      // Before set-up the default action stands: the process ends where it
+                      // is, inside the version query, whose line the trace never gets.
+                      RunCase{
+                          .name = "sigint_before_set_up",
+                          .server = kServer + "signal op=hvnGetLibraryVersion call=1 sig=SIGINT\n",
+                          .args = kVerbose,
+                          .console = "",
+                          .signal = SIGINT,
+                          .folder = Listing{}}),
     CaseName());
 
 TEST_P(SignalTest, StopsAsAFailureDoesAndEndsByTheSignal) {
-    const SignalCase& c = GetParam();
-    ScratchDir dir;
-    RunResult run = runProgram(kVerbose, optionsIn(dir, kServer + c.directive + "\n"));
+    checkCase(GetParam());
+}
 
-    EXPECT_EQ(run.signal, c.signal);
+// A second signal while the run stops ends it at once, in the sign-off. The
+// stand-in writes a call's line once the call is done, so the trace ends
+// with the signal that ended it; nothing more of the run is promised.
+TEST(SignalTest, SecondSignalEndsTheRunAtOnce) {
+    ScratchDir dir;
+    const RunResult run = runProgram(
+        kVerbose, optionsIn(dir, kServer + "signal op=hvnGetNextQObj call=4 sig=SIGINT\n"
+                                           "signal op=hvnTerminate call=1 sig=SIGTERM\n"));
+    EXPECT_EQ(run.signal, SIGTERM);
     EXPECT_EQ(run.status, -1);
-    EXPECT_EQ(run.err, c.err);
-    if (c.endsAtOnce) {
-        // Killed inside the sign-off: the stand-in writes a call's line once
-        // the call is done, so the trace ends with the signal that ended it.
-        EXPECT_EQ(callsOf(run), c.calls);
-        ASSERT_FALSE(run.trace.empty());
-        EXPECT_EQ(run.trace.back(), "signal op=hvnTerminate call=1 sig=SIGTERM");
-        return;
-    }
-    EXPECT_EQ(run.out, c.console);
-    EXPECT_EQ(callsOf(run), c.calls);
-    expectCallDiscipline(callsOf(run));
-    EXPECT_EQ(readFile(dir.path() / kBackupFile), c.backup);
-    EXPECT_EQ(readFile(dir.path() / kArchiveFile), c.archive);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(libraryCalls(run.trace), cleanCallsUpTo(10));
+    ASSERT_FALSE(run.trace.empty());
+    EXPECT_EQ(run.trace.back(), "signal op=hvnTerminate call=1 sig=SIGTERM");
 }
 
 TEST(SignalTest, SignalIgnoredAtStartStaysIgnored) {
@@ -203,7 +187,7 @@ TEST(SignalTest, SignalIgnoredAtStartStaysIgnored) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out, kCleanSurvey + closingSummary("n"));
-    EXPECT_EQ(callsOf(run), kCleanCalls);
+    EXPECT_EQ(libraryCalls(run.trace), kCleanCalls);
 }
 
 // --- The password in the process list -------------------------------------

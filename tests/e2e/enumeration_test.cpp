@@ -1,9 +1,10 @@
 // The file space table end to end: which file spaces of a node are listed
-// and scanned, how their rows look, how the file space query may end, and
-// what a failed file space query leaves on the console.
+// and scanned, how their rows look, and the end codes of the file space
+// query that are not its own. A failure at each call is the fault matrix's.
 #include <gtest/gtest.h>
 
 #include "support/expected.h"
+#include "support/messages.h"
 #include "support/survey_case.h"
 
 namespace nimbrel::testing {
@@ -20,17 +21,11 @@ Calls emptyScans(int count) {
     return calls;
 }
 
-// A file space with one DES-56 backup object, and what it shows.
+// A file space with one DES-56 backup object, and its row.
 const std::string kFsA =
     "filespace name=/fsA type=API:SIM unicode=1\n"
     "backup hl=/dir ll=/one idlo=7 comp=1 enc=4\n";
 const std::string kFsARow = "/fsA                      API:SIM              YES\r\n";
-const std::string kFsABrief = briefBlock("/fsA", 1, 0);
-const std::string kFsAVerbose = verboseBlock(
-    "/fsA", "/dir            /one            0 7 DES_56BIT    YES     0 0          A\r\n", 1, "",
-    0);
-const std::string kFsABackup =
-    kBackupHeader + "/fsA\t/dir\t/one\t0\t7\tDES_56BIT\tYES\t0\t0\tA\r\n";
 
 // Types that only look like "API:" come between the two that match; "API"
 // follows a longer type, so the reply buffer still holds ":LONGER.TYPE"
@@ -178,12 +173,6 @@ const Calls kTwoRowsFailed = joined(
      {"hvnBeginQuery", "hvnGetNextQObj", "hvnGetNextQObj", "hvnGetNextQObj", "hvnGetNextQObj"},
      kFailurePath});
 
-const std::string kBeginRefused = kQuill + kFsA +
-                                  "fail op=hvnBeginQuery call=1 rc=4720\n"
-                                  "text rc=4720 text=\"file space query refused \\u00e9\\u0394\"\n";
-const std::string kBeginRefusedMessage =
-    "nimbrel error in hvnBeginQueryFS. rcMsg=file space query refused \xe9?\r\n";
-
 // A failed end of the file space query is passed over. The stand-in then
 // keeps that query open, so the first scan that follows is refused.
 const std::string kEndRefused = "fail op=hvnEndQuery call=1 rc=4740\n";
@@ -197,79 +186,86 @@ TEST_P(EnumerationTest, TableListAndScans) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, EnumerationTest,
     ::testing::Values(
-        surveyCase("NoApiFileSpace",
-                   kQuill + "filespace name=/home type=UNIX\n"
-                            "filespace name=/lower type=api:lower\n",
-                   false, kBanner + kTableHead + "\r\n\r\n", 0,
-                   joined({kSignOn, query(2), kSignOff}), {}),
-        surveyCase("OnlyTypesBeginningWithApiColon", kTypesServer, true,
-                   kBanner + kTableHead + kTypesRows + verboseBlock("/d", "", 0, "", 0) +
-                       verboseBlock("/c", "", 0, "", 0) + closingSummary("quill"),
-                   0, joined({kSignOn, query(8), emptyScans(2), kSignOff}), scansOf({"/d", "/c"}),
-                   kBackupHeader, kArchiveHeader),
-        surveyCase("AnyNonzeroUnicodeFlagPrintsYes", kUnicodeServer, false,
-                   kBanner + kTableHead + kUnicodeRows + "\r\n\r\n" + kUnicodeBlocks, 0,
-                   joined({kSignOn, query(8), emptyScans(8), kSignOff}),
-                   scansOf({"/u0", "/u1", "/u2", "/u7", "/u256", "/u65536", "/top", "/all"})),
-        surveyCase("LoopEndedBy121", kSurveyAdmin + "node name=quill fs-end=121\n" + kFsA, false,
-                   kBanner + kTableHead + kFsARow + "\r\n\r\n" + kFsABrief, 0,
-                   joined({kSignOn, query(1), query(1), query(0), kSignOff}), scansOf({"/fsA"})),
-        surveyCase("LoopEndedBy0Brief", kSurveyAdmin + "node name=quill fs-end=0\n" + kFsA, false,
-                   kBanner + kTableHead + kFsARow + "\r\n\r\n" + kFsABrief, 0,
-                   joined({kSignOn, query(1), query(1), query(0), kSignOff}), scansOf({"/fsA"})),
-        surveyCase("LoopEndedBy0Verbose", kSurveyAdmin + "node name=quill fs-end=0\n" + kFsA, true,
-                   kBanner + kTableHead + kFsARow + kFsAVerbose + closingSummary("quill"), 0,
-                   joined({kSignOn, query(1), query(1), query(0), kSignOff}), scansOf({"/fsA"}),
-                   kFsABackup, kArchiveHeader),
-        surveyCase(
-            "LoopEndedBy2Fails", kSurveyAdmin + "node name=quill fs-end=2\n" + kFsA, false,
-            kBanner + kTableHead + kFsARow +
-                "nimbrel error in hvnBeginQueryFS. rcMsg=HVNSIM: query finished\r\n",
-            1,
-            joined({kSignOn, {"hvnBeginQuery", "hvnGetNextQObj", "hvnGetNextQObj"}, kFailurePath}),
-            {}),
-        surveyCase("BeginFailsBrief", kBeginRefused, false, kBanner + kBeginRefusedMessage, 1,
-                   joined({kSignOn, {"hvnBeginQuery"}, kFailurePath}), {}),
-        surveyCase("BeginFailsVerbose", kBeginRefused, true,
-                   kBanner + kBeginRefusedMessage + closingSummary(nullptr), 1,
-                   joined({kSignOn, {"hvnBeginQuery"}, kFailurePath}), {}),
-        surveyCase("FailureAfterRowsBrief", kTwoRowsThen("65535"), false,
-                   kBanner + kTableHead + kTwoRows +
-                       "nimbrel error in hvnBeginQueryFS. rcMsg=HVNSIM: return code -1\r\n",
-                   1, kTwoRowsFailed, {}),
-        surveyCase("FailureAfterRowsVerbose",
-                   kTwoRowsThen("4731") + "text rc=4731 text=\"file space reply lost\"\n", true,
-                   kBanner + kTableHead + kTwoRows +
-                       "nimbrel error in hvnBeginQueryFS. rcMsg=file space reply lost\r\n" +
-                       closingSummary(nullptr),
-                   1, kTwoRowsFailed, {}),
-        surveyCase("LongNamesAndTypesPushTheColumns", kLongServer, true,
-                   kBanner + kTableHead + kLongRows + kLongBlocks + closingSummary("quill"), 0,
-                   joined({kSignOn, query(4), emptyScans(2), query(1), query(0), emptyScans(1),
-                           kSignOff}),
-                   scansOf({kName25, kName30, kName1025, "/s"}),
-                   kBackupHeader + kName1025 + "\t/dir\t/file\t0\t0\tDES_56BIT\tNO\t0\t0\tA\r\n",
-                   kArchiveHeader),
-        surveyCase("SixHundredFileSpacesBrief", kManyServer, false,
-                   kBanner + kTableHead + kManyRows + "\r\n\r\n" + manyBlocks(false), 0, kManyCalls,
-                   kManyScans),
-        surveyCase("SixHundredFileSpacesVerbose", kManyServer, true,
-                   kBanner + kTableHead + kManyRows + manyBlocks(true) + closingSummary("quill"), 0,
-                   kManyCalls, kManyScans, kManyBackup, kArchiveHeader),
-        surveyCase("EndFailureNotReportedBrief",
-                   kQuill + "filespace name=/home type=UNIX\n" + kEndRefused, false,
-                   kBanner + kTableHead + "\r\n\r\n", 0, joined({kSignOn, query(1), kSignOff}), {}),
-        surveyCase("EndFailureNotReportedVerbose",
-                   kQuill + "filespace name=/home type=UNIX\n" + kEndRefused, true,
-                   kBanner + kTableHead + closingSummary("quill"), 0,
-                   joined({kSignOn, query(1), kSignOff}), {}, kBackupHeader, kArchiveHeader),
-        surveyCase("EndFailureThenTheScansGoOn", kQuill + kFsA + kEndRefused, true,
-                   kBanner + kTableHead + kFsARow + "\r\n" + fileSpaceHeading("/fsA") +
-                       "nimbrel error in hvnBeginQuery. rcMsg=HVNSIM: a query is already open on "
-                       "this session\r\n" +
-                       closingSummary("quill"),
-                   1, joined({kSignOn, query(1), {"hvnBeginQuery"}, kFailurePath}), {"backup /fsA"},
-                   kBackupHeader, kArchiveHeader)),
+        RunCase{.name = "NoApiFileSpace",
+                .server = kQuill + "filespace name=/home type=UNIX\n"
+                                   "filespace name=/lower type=api:lower\n",
+                .args = kBriefSurvey,
+                .console = kBanner + kTableHead + "\r\n\r\n",
+                .calls = joined({kSignOn, query(2), kSignOff}),
+                .scans = kNoScans,
+                .folder = quillFiles()},
+        RunCase{.name = "OnlyTypesBeginningWithApiColon",
+                .server = kTypesServer,
+                .args = kVerboseSurvey,
+                .console = kBanner + kTableHead + kTypesRows + verboseBlock("/d", "", 0, "", 0) +
+                           verboseBlock("/c", "", 0, "", 0) + closingSummary("quill"),
+                .calls = joined({kSignOn, query(8), emptyScans(2), kSignOff}),
+                .scans = scansOf({"/d", "/c"}),
+                .folder = quillFiles(kBackupHeader, kArchiveHeader)},
+        RunCase{.name = "AnyNonzeroUnicodeFlagPrintsYes",
+                .server = kUnicodeServer,
+                .args = kBriefSurvey,
+                .console = kBanner + kTableHead + kUnicodeRows + "\r\n\r\n" + kUnicodeBlocks,
+                .calls = joined({kSignOn, query(8), emptyScans(8), kSignOff}),
+                .scans = scansOf({"/u0", "/u1", "/u2", "/u7", "/u256", "/u65536", "/top", "/all"}),
+                .folder = quillFiles()},
+        RunCase{.name = "FailureAfterRowsBrief",
+                .server = kTwoRowsThen("65535"),
+                .args = kBriefSurvey,
+                .console = kBanner + kTableHead + kTwoRows + kFileSpaceQueryFailed +
+                           "HVNSIM: return code -1\r\n",
+                .status = 1,
+                .calls = kTwoRowsFailed,
+                .scans = kNoScans,
+                .folder = quillFiles()},
+        RunCase{.name = "FailureAfterRowsVerbose",
+                .server = kTwoRowsThen("4731") + "text rc=4731 text=\"file space reply lost\"\n",
+                .args = kVerboseSurvey,
+                .console = kBanner + kTableHead + kTwoRows + kFileSpaceQueryFailed +
+                           "file space reply lost\r\n" + closingSummary(nullptr),
+                .status = 1,
+                .calls = kTwoRowsFailed,
+                .scans = kNoScans,
+                .folder = quillFiles()},
+        RunCase{.name = "LongNamesAndTypesPushTheColumns",
+                .server = kLongServer,
+                .args = kVerboseSurvey,
+                .console = kBanner + kTableHead + kLongRows + kLongBlocks + closingSummary("quill"),
+                .calls = joined({kSignOn, query(4), emptyScans(2), query(1), query(0),
+                                 emptyScans(1), kSignOff}),
+                .scans = scansOf({kName25, kName30, kName1025, "/s"}),
+                .folder = quillFiles(kBackupHeader + kName1025 +
+                                         "\t/dir\t/file\t0\t0\tDES_56BIT\tNO\t0\t0\tA\r\n",
+                                     kArchiveHeader)},
+        RunCase{.name = "SixHundredFileSpacesBrief",
+                .server = kManyServer,
+                .args = kBriefSurvey,
+                .console = kBanner + kTableHead + kManyRows + "\r\n\r\n" + manyBlocks(false),
+                .calls = kManyCalls,
+                .scans = kManyScans,
+                .folder = quillFiles()},
+        RunCase{.name = "SixHundredFileSpacesVerbose",
+                .server = kManyServer,
+                .args = kVerboseSurvey,
+                .console = kBanner + kTableHead + kManyRows + manyBlocks(true) +
+                           closingSummary("quill"),
+                .calls = kManyCalls,
+                .scans = kManyScans,
+                .folder = quillFiles(kManyBackup, kArchiveHeader)},
+        RunCase{.name = "EndFailureNotReportedBrief",
+                .server = kQuill + "filespace name=/home type=UNIX\n" + kEndRefused,
+                .args = kBriefSurvey,
+                .console = kBanner + kTableHead + "\r\n\r\n",
+                .calls = joined({kSignOn, query(1), kSignOff}),
+                .scans = kNoScans,
+                .folder = quillFiles()},
+        RunCase{.name = "EndFailureNotReportedVerbose",
+                .server = kQuill + "filespace name=/home type=UNIX\n" + kEndRefused,
+                .args = kVerboseSurvey,
+                .console = kBanner + kTableHead + closingSummary("quill"),
+                .calls = joined({kSignOn, query(1), kSignOff}),
+                .scans = kNoScans,
+                .folder = quillFiles(kBackupHeader, kArchiveHeader)}),
     CaseName());
 
 }  // namespace

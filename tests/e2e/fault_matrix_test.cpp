@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "support/expected.h"
+#include "support/messages.h"
 #include "support/run_case.h"
 
 namespace nimbrel::testing {
@@ -82,13 +83,16 @@ std::string inventoryOf(const ServerSpec& server) {
             text += "archive " + object + "\n";
         }
     }
-    return text + "text rc=" + std::to_string(kFaultCode) + " text=\"injected fault \\u00e9\"\n";
+    return text + "text rc=" + std::to_string(kFaultCode) +
+           " text=\"injected fault \\u00e9\\u0394\"\n";
 }
 
 // The texts the stand-in gives for the codes that a failure message shows.
+// The injected fault's text ends with a character beyond Latin-1, which the
+// console shows as "?".
 std::string textOf(int rc) {
     static const std::map<int, std::string> texts = {
-        {kFaultCode, "injected fault \xe9"},
+        {kFaultCode, "injected fault \xe9?"},
         {0, "HVNSIM: success"},
         {2, "HVNSIM: query finished"},
         {9014, "HVNSIM: a query is already open on this session"},
@@ -298,7 +302,7 @@ struct SiteRow {
     const char* name;
     const char* label;         ///< the step aimed at, or the prefix of "…N" for a loop
     std::vector<int> replies;  ///< empty: a single call
-    const char* message;       ///< what the program says when the run fails here
+    std::string message;       ///< what the program says when the run fails here
     const FailurePath* path;   ///< nullptr: a fault here is not reported
     int refusedEnd = -1;       ///< the end code that the program takes for a failed loop
     const char* failsAt = "";  ///< the call that then fails, when it is not the one aimed at
@@ -306,39 +310,22 @@ struct SiteRow {
 };
 
 const SiteRow kSites[] = {
-    {"NoFault", "", {}, "", nullptr},
-    {"SetUp", "SetUp", {}, "Error in hvnSetUp rcMsg=", &kAtSetUp},
-    {"InitEx", "InitEx", {}, "nimbrel error in hvnInitEx. rcMsg=", &kAtSignOn},
-    {"FsBegin", "FsBegin", {}, "nimbrel error in hvnBeginQueryFS. rcMsg=", &kInQueries},
-    {"FsReplies", "FsReply", {0, 1, 4}, "nimbrel error in hvnBeginQueryFS. rcMsg=", &kInQueries, 2},
+    {"NoFault", "", {}, {}, nullptr},
+    {"SetUp", "SetUp", {}, kSetUpFailed, &kAtSetUp},
+    {"InitEx", "InitEx", {}, kSignOnFailed, &kAtSignOn},
+    {"FsBegin", "FsBegin", {}, kFileSpaceQueryFailed, &kInQueries},
+    {"FsReplies", "FsReply", {0, 1, 4}, kFileSpaceQueryFailed, &kInQueries, 2},
     // Not reported; the stand-in keeps the query open and refuses the
     // first scan's query.
-    {"FsEnd",
-     "FsEnd",
-     {},
-     "nimbrel error in hvnBeginQuery. rcMsg=",
-     &kInQueries,
-     -1,
-     "FirstScanBegin",
-     9014},
-    {"BackupBegin", "BackupBegin", {}, "nimbrel error in hvnBeginQuery. rcMsg=", &kInQueries},
-    {"BackupReplies",
-     "BackupReply",
-     {0, 1, 3},
-     "nimbrel error in hvnGetNextQobj. rcMsg=",
-     &kInQueries,
-     0},
-    {"BackupEnd", "BackupEnd", {}, "nimbrel error in hvnEndQuery. rcMsg=", &kInQueries},
-    {"ArchiveBegin", "ArchiveBegin", {}, "nimbrel error in hvnBeginQuery. rcMsg=", &kInQueries},
-    {"ArchiveReplies",
-     "ArchiveReply",
-     {0, 1, 3},
-     "nimbrel error from hvnGetNextQObj. rcMsg=",
-     &kInQueries,
-     0},
-    {"ArchiveEnd", "ArchiveEnd", {}, "nimbrel error from hvnEndQuery. rcMsg=", &kInQueries},
-    {"Terminate", "Terminate", {}, "nimbrel error from hvnTerminate. rcMsg=", &kAtSignOff},
-    {"TearDown", "TearDown", {}, "", nullptr},
+    {"FsEnd", "FsEnd", {}, kQueryBeginFailed, &kInQueries, -1, "FirstScanBegin", 9014},
+    {"BackupBegin", "BackupBegin", {}, kQueryBeginFailed, &kInQueries},
+    {"BackupReplies", "BackupReply", {0, 1, 3}, kBackupReplyFailed, &kInQueries, 0},
+    {"BackupEnd", "BackupEnd", {}, kBackupEndFailed, &kInQueries},
+    {"ArchiveBegin", "ArchiveBegin", {}, kQueryBeginFailed, &kInQueries},
+    {"ArchiveReplies", "ArchiveReply", {0, 1, 3}, kArchiveReplyFailed, &kInQueries, 0},
+    {"ArchiveEnd", "ArchiveEnd", {}, kArchiveEndFailed, &kInQueries},
+    {"Terminate", "Terminate", {}, kSignOffFailed, &kAtSignOff},
+    {"TearDown", "TearDown", {}, {}, nullptr},
 };
 
 const struct {

@@ -17,6 +17,7 @@
 #include "support/call_discipline.h"
 #include "support/expected.h"
 #include "support/fleet_expected.h"
+#include "support/messages.h"
 #include "support/run_case.h"
 
 namespace nimbrel::testing {
@@ -634,15 +635,12 @@ long fleetPeakKiB(int count, const std::string& totals) {
     ScratchDir dir;
     const SmallFleet fleet = smallFleet(count);
     writeFile(dir.path() / "nodes.txt", fleet.list);
-    const RunResult run = runProgram(
-        {"-o", "out", "ops", "*", "nodes.txt"},
-        {.inventory = fleet.server,
-         .workDir = dir.path(),
-         // The sanitizer's quarantine holds freed memory back and would count it.
-         .environment = {kPasswordSetting,
-                         "ASAN_OPTIONS=quarantine_size_mb=0:thread_local_quarantine_size_kb=0"},
-         .program = kFleetProgram,
-         .traced = false});
+    const RunResult run = runProgram({"-o", "out", "ops", "*", "nodes.txt"},
+                                     {.inventory = fleet.server,
+                                      .workDir = dir.path(),
+                                      .environment = {kPasswordSetting, kMeasuredMemorySetting},
+                                      .program = kFleetProgram,
+                                      .traced = false});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
     EXPECT_TRUE(run.out.ends_with(totals)) << run.out.substr(run.out.size() - 200);

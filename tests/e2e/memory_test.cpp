@@ -1,14 +1,21 @@
-// Objects are counted, printed and written as they arrive: a run over a
-// million objects needs no more memory than a run over a thousand. The
-// stand-in generates the objects of a `bulk` line from their index, so the
-// server side costs no memory per object either.
+// Memory that does not grow with what a run reads. Objects are counted,
+// printed and written as they arrive: a run over millions of objects needs no
+// more memory than a run over a thousand. The file spaces' names must all be
+// held (the list is complete before the first scan), so a run over 100,000
+// file spaces may grow by a small, fixed amount per file space, far below
+// what keeping any query's storage would cost. The stand-in generates the
+// objects of a `bulk` line from their index, so the server side costs no
+// memory per object either.
+//
+// The runs go without the stand-in's trace, whose writing would take most of
+// their time, with the console in a file, and with the sanitizer's memory
+// settings that measuring needs.
 #include <gtest/gtest.h>
-
 #include <malloc.h>
 
-#include <cstdlib>
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
-#include <optional>
 
 #include "support/expected.h"
 #include "support/run_case.h"
@@ -18,37 +25,89 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A generated object is DES-56 when its index (from 0) modulo Q is below P,
-// for `des=P/Q`. Backups with des=1/3: every index divisible by 3;
-// archives with des=2/5: indexes 0 and 1 of every five.
-struct Size {
-    const char* count;
-    const char* backups;
-    const char* archives;
+const std::string kAdmin = "admin id=boss password=s3cret\n";
+
+#if defined(__SANITIZE_ADDRESS__)
+// Part of the sanitizer runtime; its header does not come with every compiler.
+extern "C" void __sanitizer_purge_allocator();
+#endif
+
+// The peak that wait4 reports for a child also counts the pages of this
+// process that were resident when it forked, so before each run this process
+// hands back what it has freed, such as the console of the run before.
+void releaseFreedMemory() {
+#if defined(__SANITIZE_ADDRESS__)
+    __sanitizer_purge_allocator();
+#endif
+    ::malloc_trim(0);
+}
+
+/// A run whose peak memory is measured: its console, its outcome and its peak.
+struct MeasuredRun {
+    fs::path console;
+    int status = -1;
+    std::string err;
+    long peakKiB = 0;
 };
-const Size kThousand = {"1000", "334", "400"};
-const Size kMillion = {"1000000", "333334", "400000"};
 
-std::string bulkServer(const Size& size) {
-    return std::string(
-               "admin id=boss password=s3cret\n"
-               "node name=bulky\n"
-               "filespace name=/bulk type=API:SIM unicode=1\n"
-               "bulk kind=backup count=") +
-           size.count + " des=1/3\nbulk kind=archive count=" + size.count + " des=2/5\n";
+MeasuredRun runMeasured(const ScratchDir& dir, const std::vector<std::string>& args,
+                        const std::string& server) {
+    const fs::path console = dir.path() / "console.txt";
+    releaseFreedMemory();
+    const RunResult run = runProgram(args, {.inventory = server,
+                                            .workDir = dir.path(),
+                                            .environment = {kMeasuredMemorySetting},
+                                            .stdoutPath = console.string(),
+                                            .traced = false});
+    return {console, run.status, run.err, run.peakMemoryKiB};
 }
 
-std::string backupTotals(const Size& size) {
-    return kRule + "FSNAME: >/bulk< Total DES-56 Encrypted Backup files : " + size.backups +
-           "\r\n" + kRule;
+// Where two long texts first differ, for a failure message of sane size.
+std::string firstDifference(const std::string& got, const std::string& want) {
+    if (got == want) {
+        return "";
+    }
+    const std::size_t at = static_cast<std::size_t>(
+        std::mismatch(got.begin(), got.end(), want.begin(), want.end()).first - got.begin());
+    const std::size_t from = at < 100 ? 0 : at - 100;
+    return "first difference at byte " + std::to_string(at) + " of " + std::to_string(got.size()) +
+           " (expected " + std::to_string(want.size()) + "):\n  got:  " + got.substr(from, 200) +
+           "\n  want: " + want.substr(from, 200);
 }
 
-std::string archiveTotals(const Size& size) {
-    return kRule + "FSNAME: >/bulk< Total DES-56 Encrypted Archive files : " + size.archives +
-           "\r\n" + kRule;
+// The DES-56 objects among `count` generated ones with des=P/Q: indexes whose
+// remainder by Q is below P.
+long desObjects(long count, long p, long q) {
+    return count / q * p + std::min(count % q, p);
+}
+
+// ---------------------------------------------------------------------------
+// One file space of generated objects, `perKind` of each kind. Backups with
+// des=1/3: every index divisible by 3; archives with des=2/5: indexes 0 and 1
+// of every five.
+
+std::string bulkServer(long perKind) {
+    const std::string count = std::to_string(perKind);
+    return kAdmin +
+           "node name=bulky\n"
+           "filespace name=/bulk type=API:SIM unicode=1\n"
+           "bulk kind=backup count=" +
+           count + " des=1/3\nbulk kind=archive count=" + count + " des=2/5\n";
+}
+
+long backupsAmong(long perKind) {
+    return desObjects(perKind, 1, 3);
+}
+long archivesAmong(long perKind) {
+    return desObjects(perKind, 2, 5);
 }
 
 const std::string kBulkRow = "/bulk                     API:SIM              YES\r\n";
+
+std::string briefConsole(long perKind) {
+    return kBanner + kTableHead + kBulkRow + "\r\n\r\n" +
+           briefBlock("/bulk", backupsAmong(perKind), archivesAmong(perKind));
+}
 
 // The first DES-56 object of each kind is the one of index 0: names of the
 // shortest default lengths (20 and 10 characters), "/" and the index in
@@ -109,116 +168,154 @@ long linesIn(const std::string& text) {
     return lines;
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-// Part of the sanitizer runtime; its header does not come with every compiler.
-extern "C" void __sanitizer_purge_allocator();
-#endif
-
-// The peak that wait4 reports for a child also counts the pages of this
-// process that were resident when it forked, so before each run this process
-// hands back what it has freed, such as the trace of the run before.
-void releaseFreedMemory() {
-#if defined(__SANITIZE_ADDRESS__)
-    __sanitizer_purge_allocator();
-#endif
-    ::malloc_trim(0);
+// Checks what a run over `perKind` objects of each kind put out: the whole
+// console of a brief run and no detail file; the head, tail and line count
+// of the console and of both detail files of a verbose run.
+void expectBulkOutputs(const ScratchDir& dir, const MeasuredRun& run, bool verbose, long perKind) {
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    const fs::path backupPath = dir.path() / "nimbrel_bkup_detail_bulky.txt";
+    const fs::path archivePath = dir.path() / "nimbrel_arch_detail_bulky.txt";
+    if (!verbose) {
+        EXPECT_EQ(firstDifference(readFile(run.console), briefConsole(perKind)), "");
+        EXPECT_FALSE(fs::exists(backupPath));
+        EXPECT_FALSE(fs::exists(archivePath));
+        return;
+    }
+    const long backups = backupsAmong(perKind);
+    const long archives = archivesAmong(perKind);
+    const std::string tail = archiveTotalsBlock("/bulk", archives) + closingSummary("bulky");
+    const FileShape console = shapeOf(run.console, kVerboseHead.size(), tail.size());
+    EXPECT_EQ(console.head, kVerboseHead);
+    EXPECT_EQ(console.tail, tail);
+    // One line per object besides the fixed lines around them.
+    EXPECT_EQ(console.lines, linesIn(kVerboseHead) - 1 + backups +
+                                 linesIn(backupTotalsBlock("/bulk", backups)) +
+                                 linesIn(kArchiveScanHeading) + archives + linesIn(tail));
+    const FileShape backupFile = shapeOf(backupPath, kBackupFileHead.size(), 0);
+    EXPECT_EQ(backupFile.head, kBackupFileHead);
+    EXPECT_EQ(backupFile.lines, 1 + backups);
+    const FileShape archiveFile = shapeOf(archivePath, kArchiveFileHead.size(), 0);
+    EXPECT_EQ(archiveFile.head, kArchiveFileHead);
+    EXPECT_EQ(archiveFile.lines, 1 + archives);
 }
 
-class MemoryTest : public ::testing::TestWithParam<RunCase> {
-  protected:
-    // The stand-in builds each trace line in memory that it frees at once.
-    // In a sanitized build the sanitizer holds freed memory back in its
-    // quarantine, which would make the peak grow with the number of calls
-    // for no fault of the program; the runs measured here go without it.
-    void SetUp() override {
-        if (const char* options = std::getenv("ASAN_OPTIONS")) {
-            savedAsanOptions_ = options;
-        }
-        std::string options = savedAsanOptions_.value_or("");
-        options += (options.empty() ? "" : ":") +
-                   std::string("quarantine_size_mb=0:thread_local_quarantine_size_kb=0");
-        ::setenv("ASAN_OPTIONS", options.c_str(), 1);
-    }
-
-    void TearDown() override {
-        if (savedAsanOptions_) {
-            ::setenv("ASAN_OPTIONS", savedAsanOptions_->c_str(), 1);
-        } else {
-            ::unsetenv("ASAN_OPTIONS");
-        }
-    }
-
-    // Runs the program over `size` objects of each kind, checks what it put
-    // out and returns its peak memory.
-    long runOver(const Size& size) {
-        ScratchDir dir;
-        const fs::path console = dir.path() / "console.txt";
-        RunOptions options;
-        options.inventory = bulkServer(size);
-        options.workDir = dir.path();
-        options.stdoutPath = console.string();
-        releaseFreedMemory();
-        RunResult run = runProgram(GetParam().args, options);
-        EXPECT_EQ(run.status, 0);
-        EXPECT_EQ(run.err, "");
-        if (GetParam().args[3] == "n") {
-            EXPECT_EQ(readFile(console), kBanner + kTableHead + kBulkRow + "\r\n\r\n" + "\r\n" +
-                                             backupTotals(size) + archiveTotals(size));
-            EXPECT_FALSE(fs::exists(dir.path() / "nimbrel_bkup_detail_bulky.txt"));
-            EXPECT_FALSE(fs::exists(dir.path() / "nimbrel_arch_detail_bulky.txt"));
-            return run.peakMemoryKiB;
-        }
-        const long backups = std::stol(size.backups);
-        const long archives = std::stol(size.archives);
-        const std::string archiveHeading =
-            "\r\n                        DES-56 ENCRYPTED ARCHIVE FILES\r\n"
-            "HL              LL                OBJID   ENCR        COMP  SIZE EST\r\n" +
-            kRule;
-        const std::string tail = archiveTotals(size) + closingSummary("bulky");
-        FileShape shape = shapeOf(console, kVerboseHead.size(), tail.size());
-        EXPECT_EQ(shape.head, kVerboseHead);
-        EXPECT_EQ(shape.tail, tail);
-        // One line per object besides the fixed lines around them.
-        EXPECT_EQ(shape.lines, linesIn(kVerboseHead) - 1 + backups + linesIn(backupTotals(size)) +
-                                   linesIn(archiveHeading) + archives + linesIn(tail));
-
-        FileShape backupFile =
-            shapeOf(dir.path() / "nimbrel_bkup_detail_bulky.txt", kBackupFileHead.size(), 0);
-        EXPECT_EQ(backupFile.head, kBackupFileHead);
-        EXPECT_EQ(backupFile.lines, 1 + backups);
-        FileShape archiveFile =
-            shapeOf(dir.path() / "nimbrel_arch_detail_bulky.txt", kArchiveFileHead.size(), 0);
-        EXPECT_EQ(archiveFile.head, kArchiveFileHead);
-        EXPECT_EQ(archiveFile.lines, 1 + archives);
-        return run.peakMemoryKiB;
-    }
-
-  private:
-    std::optional<std::string> savedAsanOptions_;
+/// A case: the mode and how many objects of each kind the long run reads.
+struct ObjectsCase {
+    const char* name;
+    bool verbose;
+    long perKind;
 };
 
-TEST_P(MemoryTest, MillionObjectsNeedNoMoreMemoryThanAThousand) {
-    const long thousand = runOver(kThousand);
-    const long million = runOver(kMillion);
-    RecordProperty("peak_kib_thousand", std::to_string(thousand));
-    RecordProperty("peak_kib_million", std::to_string(million));
+void PrintTo(const ObjectsCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// The sanitizer makes every library call about eight times as slow: its build
+// reads a tenth as many objects. A verbose run writes a line per DES-56 object
+// to the console and to a detail file, so it reads fewer.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long kBriefObjectsPerKind = 500'000;
+#else
+constexpr long kBriefObjectsPerKind = 5'000'000;
+#endif
+constexpr long kVerboseObjectsPerKind = 1'000'000;
+constexpr long kFewObjectsPerKind = 1'000;
+
+class MemoryTest : public ::testing::TestWithParam<ObjectsCase> {};
+
+TEST_P(MemoryTest, ManyObjectsNeedNoMoreMemoryThanAThousand) {
+    const ObjectsCase& c = GetParam();
+    const std::vector<std::string> args = {"bulky", "boss", "s3cret", c.verbose ? "y" : "n", "*"};
+    ScratchDir fewDir;
+    const MeasuredRun few = runMeasured(fewDir, args, bulkServer(kFewObjectsPerKind));
+    expectBulkOutputs(fewDir, few, c.verbose, kFewObjectsPerKind);
+    ScratchDir manyDir;
+    const MeasuredRun many = runMeasured(manyDir, args, bulkServer(c.perKind));
+    expectBulkOutputs(manyDir, many, c.verbose, c.perKind);
+
     // The two runs take the same code paths, so the kernel counts nearly
     // the same resident pages; a little more can show up when the longer run
     // touches a few more pages of the C library or of the allocator's arena.
     // 512 KiB allows for that and stays far below what any memory per object
-    // would cost: even one byte kept for each of the 1.7 million objects
-    // would come to 1.6 MiB.
+    // would cost: even one byte kept for each of the objects would come to
+    // more than a MiB.
     constexpr long kSlackKiB = 512;
-    EXPECT_LE(million, thousand + kSlackKiB)
-        << "peak memory: " << thousand << " KiB over a thousand objects, " << million
-        << " KiB over a million";
+    RecordProperty("peak_kib_few", std::to_string(few.peakKiB));
+    RecordProperty("peak_kib_many", std::to_string(many.peakKiB));
+    EXPECT_LE(many.peakKiB, few.peakKiB + kSlackKiB)
+        << "peak memory: " << few.peakKiB << " KiB over " << 2 * kFewObjectsPerKind << " objects, "
+        << many.peakKiB << " KiB over " << 2 * c.perKind;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, MemoryTest,
-    ::testing::Values(RunCase{.name = "Brief", .args = {"bulky", "boss", "s3cret", "n", "*"}},
-                      RunCase{.name = "Verbose", .args = {"bulky", "boss", "s3cret", "y", "*"}}),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, MemoryTest,
+                         ::testing::Values(ObjectsCase{"Brief", false, kBriefObjectsPerKind},
+                                           ObjectsCase{"Verbose", true, kVerboseObjectsPerKind}),
+                         CaseName());
+
+// ---------------------------------------------------------------------------
+// A node with 100,000 matching file spaces.
+
+constexpr int kFileSpaces = 100'000;
+
+std::string fsName(int i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "/fs%06d", i);
+    return name;
+}
+// File space i holds i mod 5 generated backups, every second one DES-56,
+// and, when i is a multiple of three, one DES-56 archive object.
+long backupsOf(int i) {
+    return desObjects(i % 5, 1, 2);
+}
+long archivesOf(int i) {
+    return i % 3 == 0 ? 1 : 0;
+}
+
+TEST(ScaleTest, HundredThousandFileSpaces) {
+    std::string server = kAdmin + "node name=many\n";
+    for (int i = 0; i < kFileSpaces; ++i) {
+        server += "filespace name=" + fsName(i) + " type=API:SIM unicode=1\n";
+        if (i % 5 != 0) {
+            server += "bulk kind=backup count=" + std::to_string(i % 5) + " des=1/2\n";
+        }
+        if (archivesOf(i) != 0) {
+            server += "archive hl=/a ll=/b enc=4\n";
+        }
+    }
+    // The same server with one file space listed: the stand-in's own size
+    // and the program's fixed cost, without the list.
+    ScratchDir oneDir;
+    const MeasuredRun one = runMeasured(oneDir, {"many", "boss", "s3cret", "n", fsName(0)}, server);
+    ScratchDir allDir;
+    const MeasuredRun all = runMeasured(allDir, {"many", "boss", "s3cret", "n", "*"}, server);
+    server.clear();
+
+    EXPECT_EQ(one.status, 0);
+    EXPECT_EQ(one.err, "");
+    EXPECT_EQ(all.status, 0);
+    EXPECT_EQ(all.err, "");
+    std::string rows;
+    std::string blocks;
+    for (int i = 0; i < kFileSpaces; ++i) {
+        rows += fsName(i) + "                 API:SIM              YES\r\n";
+        blocks += briefBlock(fsName(i), backupsOf(i), archivesOf(i));
+    }
+    const std::string head = kBanner + kTableHead;
+    EXPECT_EQ(firstDifference(readFile(all.console), head + rows + "\r\n\r\n" + blocks), "");
+    EXPECT_EQ(readFile(one.console), head + rows.substr(0, rows.find('\n') + 1) + "\r\n\r\n" +
+                                         briefBlock(fsName(0), backupsOf(0), archivesOf(0)));
+
+    // The list holds each name (nine characters) with its bookkeeping. Any
+    // storage of a query that stayed behind would come to kilobytes per file
+    // space: the name record alone has 4,617 bytes.
+    constexpr long kBytesPerFileSpace = 256;
+    RecordProperty("peak_kib_one", std::to_string(one.peakKiB));
+    RecordProperty("peak_kib_all", std::to_string(all.peakKiB));
+    EXPECT_LE(all.peakKiB, one.peakKiB + kFileSpaces * kBytesPerFileSpace / 1024)
+        << "peak memory: " << one.peakKiB << " KiB with one file space listed, " << all.peakKiB
+        << " KiB with " << kFileSpaces;
+}
 
 }  // namespace
 }  // namespace nimbrel::testing

@@ -12,6 +12,7 @@
 
 #include "support/expected.h"
 #include "support/library_calls.h"
+#include "support/messages.h"
 #include "support/run_case.h"
 
 namespace nimbrel::testing {
@@ -46,23 +47,12 @@ const std::string kBulkRows =
     "/bulk\t/daaaaaa_______________\t/DAAAAAA_______________________\t0\t3\tDES_56BIT\tNO\t0\t"
     "16384\tA\r\n";
 
-// A run whose standard output cannot be written, as `state` says (File:
-// the file is /dev/full): standard error says so in one line with the
-// platform's reason. The detail files with their bytes; empty: no file is made.
-RunCase consoleCase(std::string name, std::string server, std::vector<std::string> args, int status,
-                    Calls calls, const std::string& backupFile, const std::string& archiveFile,
-                    StdoutState state = StdoutState::File,
-                    const std::string& reason = "No space left on device") {
-    return {.name = std::move(name),
-            .server = std::move(server),
-            .args = std::move(args),
-            .stdoutPath = state == StdoutState::File ? "/dev/full" : "",
-            .stdoutState = state,
-            .err = "nimbrel: cannot write to standard output: " + reason + "\n",
-            .status = status,
-            .calls = std::move(calls),
-            .folder = detailFiles("quill", backupFile, archiveFile)};
+// What standard error says when standard output cannot be written: one line
+// with the platform's reason.
+std::string cannotWrite(const std::string& reason) {
+    return "nimbrel: cannot write to standard output: " + reason + "\n";
 }
+const std::string kDeviceFull = "No space left on device";
 
 const std::vector<std::string> kBrief = {"quill", "boss", "s3cret", "n", "*"};
 const std::vector<std::string> kVerbose = {"quill", "boss", "s3cret", "y", "*"};
@@ -71,11 +61,14 @@ const std::vector<std::string> kVerbose = {"quill", "boss", "s3cret", "y", "*"};
 // running, and its detail files are complete all the same. Their rows are
 // too many to write out: the test looks at their start and counts them.
 RunCase bulkVerbose(const char* name, StdoutState state, const char* reason) {
-    RunCase c = consoleCase(name, kBulkServer, kVerbose, 1,
-                            joined({kSignOn, query(1), query(3000), query(0), kSignOff}), "", "",
-                            state, reason);
-    c.folder.reset();
-    return c;
+    return {.name = name,
+            .server = kBulkServer,
+            .args = kVerbose,
+            .stdoutPath = state == StdoutState::File ? "/dev/full" : "",
+            .stdoutState = state,
+            .err = cannotWrite(reason),
+            .status = 1,
+            .calls = joined({kSignOn, query(1), query(3000), query(0), kSignOff})};
 }
 
 class FullConsoleTest : public ::testing::TestWithParam<RunCase> {};
@@ -97,32 +90,86 @@ TEST_P(FullConsoleTest, OneLineOnStandardErrorAndTheRunCompletes) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, FullConsoleTest,
     ::testing::Values(
-        consoleCase("CleanRunBrief", kQuillServer, kBrief, 1, kQuillCalls, "", ""),
-        consoleCase("CleanRunVerboseStillWritesTheDetailFiles", kQuillServer, kVerbose, 1,
-                    kQuillCalls, kBackupHeader + kBackupRow, kArchiveHeader + kArchiveRow),
+        RunCase{.name = "CleanRunBrief",
+                .server = kQuillServer,
+                .args = kBrief,
+                .stdoutPath = "/dev/full",
+                .err = cannotWrite(kDeviceFull),
+                .status = 1,
+                .calls = kQuillCalls,
+                .folder = Listing{}},
+        RunCase{.name = "CleanRunVerboseStillWritesTheDetailFiles",
+                .server = kQuillServer,
+                .args = kVerbose,
+                .stdoutPath = "/dev/full",
+                .err = cannotWrite(kDeviceFull),
+                .status = 1,
+                .calls = kQuillCalls,
+                .folder = detailFiles("quill", kBackupHeader + kBackupRow,
+                                      kArchiveHeader + kArchiveRow)},
         bulkVerbose("OutputOfManyBuffersVerbose", StdoutState::File, "No space left on device"),
-        consoleCase("FailurePathVerbose", kQuillServer, {"quill", "boss", "wrong", "y", "*"}, 1,
-                    joined({kSignOn, kFailurePath}), "", ""),
-        consoleCase("SetUpFails", kQuillServer + "fail op=hvnSetUp call=1 rc=4711\n", kBrief, 1,
-                    {"hvnGetLibraryVersion", "hvnSetUp", "hvnReturnCodeText", "hvnTearDown"}, "",
-                    ""),
+        RunCase{.name = "FailurePathVerbose",
+                .server = kQuillServer,
+                .args = {"quill", "boss", "wrong", "y", "*"},
+                .stdoutPath = "/dev/full",
+                .err = cannotWrite(kDeviceFull),
+                .status = 1,
+                .calls = joined({kSignOn, kFailurePath}),
+                .folder = Listing{}},
+        RunCase{.name = "SetUpFails",
+                .server = kQuillServer + "fail op=hvnSetUp call=1 rc=4711\n",
+                .args = kBrief,
+                .stdoutPath = "/dev/full",
+                .err = cannotWrite(kDeviceFull),
+                .status = 1,
+                .calls = {"hvnGetLibraryVersion", "hvnSetUp", "hvnReturnCodeText", "hvnTearDown"},
+                .folder = Listing{}},
         // A refusal keeps its own status; the failed output is still reported.
-        consoleCase("ArgumentError", kQuillServer, {"quill", "boss"}, 255, {}, "", ""),
-        consoleCase("VersionRefused", "library version=5.2.9.9\n" + kQuillServer, kBrief, 255,
-                    {"hvnGetLibraryVersion"}, "", ""),
+        RunCase{.name = "ArgumentError",
+                .server = kQuillServer,
+                .args = {"quill", "boss"},
+                .stdoutPath = "/dev/full",
+                .err = cannotWrite(kDeviceFull),
+                .status = 255,
+                .folder = Listing{}},
+        RunCase{.name = "VersionRefused",
+                .server = "library version=5.2.9.9\n" + kQuillServer,
+                .args = kBrief,
+                .stdoutPath = "/dev/full",
+                .err = cannotWrite(kDeviceFull),
+                .status = 255,
+                .calls = {"hvnGetLibraryVersion"},
+                .folder = Listing{}},
         // A reader that has gone: the first write fails with a broken pipe,
         // and the process is not ended by the signal halfway through a scan.
-        consoleCase("ReaderGoneBrief", kQuillServer, kBrief, 1, kQuillCalls, "", "",
-                    StdoutState::ReaderGone, "Broken pipe"),
+        RunCase{.name = "ReaderGoneBrief",
+                .server = kQuillServer,
+                .args = kBrief,
+                .stdoutState = StdoutState::ReaderGone,
+                .err = cannotWrite("Broken pipe"),
+                .status = 1,
+                .calls = kQuillCalls,
+                .folder = Listing{}},
         bulkVerbose("ReaderGoneVerboseOfManyBuffers", StdoutState::ReaderGone, "Broken pipe"),
         // No descriptor 1: the backup detail file, opened first, must not take
         // its number, or the console report would be written into it.
-        consoleCase("ClosedVerbose", kQuillServer, kVerbose, 1, kQuillCalls,
-                    kBackupHeader + kBackupRow, kArchiveHeader + kArchiveRow, StdoutState::Closed,
-                    "Bad file descriptor"),
+        RunCase{.name = "ClosedVerbose",
+                .server = kQuillServer,
+                .args = kVerbose,
+                .stdoutState = StdoutState::Closed,
+                .err = cannotWrite("Bad file descriptor"),
+                .status = 1,
+                .calls = kQuillCalls,
+                .folder = detailFiles("quill", kBackupHeader + kBackupRow,
+                                      kArchiveHeader + kArchiveRow)},
         bulkVerbose("ClosedVerboseOfManyBuffers", StdoutState::Closed, "Bad file descriptor"),
-        consoleCase("ClosedArgumentError", kQuillServer, {"quill", "boss"}, 255, {}, "", "",
-                    StdoutState::Closed, "Bad file descriptor")),
+        RunCase{.name = "ClosedArgumentError",
+                .server = kQuillServer,
+                .args = {"quill", "boss"},
+                .stdoutState = StdoutState::Closed,
+                .err = cannotWrite("Bad file descriptor"),
+                .status = 255,
+                .folder = Listing{}}),
     CaseName());
 
 // The backup detail file is on a full device and the archive scan fails:
@@ -141,8 +188,7 @@ TEST(DetailFileOnFailurePathTest, WriteErrorFollowsTheClosingSummary) {
               kBanner + kTableHead + "/fsA                      API:SIM              YES\r\n" +
                   "\r\n" + fileSpaceHeading("/fsA") + kBackupScanHeading +
                   "/dir            /one            0 7 DES_56BIT    YES     0 4096       A\r\n" +
-                  backupTotalsBlock("/fsA", 1) +
-                  "nimbrel error in hvnBeginQuery. rcMsg=archive query refused\r\n" +
+                  backupTotalsBlock("/fsA", 1) + kQueryBeginFailed + "archive query refused\r\n" +
                   closingSummary("quill") +
                   "ERROR: Unable to write file nimbrel_bkup_detail_quill.txt, No space left on "
                   "device\r\n\r\n");

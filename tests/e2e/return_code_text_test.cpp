@@ -6,6 +6,7 @@
 
 #include "support/expected.h"
 #include "support/library_calls.h"
+#include "support/messages.h"
 #include "support/run_case.h"
 
 namespace nimbrel::testing {
@@ -30,12 +31,12 @@ const Place kPlaces[] = {
     {"SetUp",
      "fail op=hvnSetUp call=1 rc=4711\n",
      kBanner,
-     "Error in hvnSetUp rcMsg=",
+     kSetUpFailed,
      {"hvnGetLibraryVersion", "hvnSetUp", "hvnReturnCodeText", "hvnTearDown"}},
-    {"SignOn", "fail op=hvnInitEx call=1 rc=4711\n", kBanner,
-     "nimbrel error in hvnInitEx. rcMsg=", joined({kSignOn, kFailurePath})},
+    {"SignOn", "fail op=hvnInitEx call=1 rc=4711\n", kBanner, kSignOnFailed,
+     joined({kSignOn, kFailurePath})},
     {"SignOff", "fail op=hvnTerminate call=1 rc=4711\n", kBanner + kTableHead + "\r\n\r\n",
-     "nimbrel error from hvnTerminate. rcMsg=",
+     kSignOffFailed,
      joined({kSignOn, query(0), {"hvnTerminate", "hvnReturnCodeText", "hvnTearDown"}})},
 };
 

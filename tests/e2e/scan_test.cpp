@@ -1,9 +1,11 @@
 // The backup and archive scans end to end: which objects are counted, the
 // object lines and detail rows they get, how a scan's reply loop may end,
-// and what each failed call of a scan leaves behind.
+// and the end codes that are not a reply loop's own. A failure at each
+// call of a scan is the fault matrix's.
 #include <gtest/gtest.h>
 
 #include "support/expected.h"
+#include "support/messages.h"
 #include "support/survey_case.h"
 
 namespace nimbrel::testing {
@@ -21,9 +23,6 @@ std::string verboseRun(const std::string& rows) {
 
 // ---------------------------------------------------------------------------
 // Two listed file spaces with a file space of another type between them.
-// Calls of the process: hvnBeginQuery 1 lists, 2 and 3 scan /fsA, 4 and 5
-// scan /fsB; hvnGetNextQObj 1-4 list, 5-7 /fsA backups, 8-9 /fsA archives,
-// 10-12 /fsB backups, 13-15 /fsB archives; hvnEndQuery as hvnBeginQuery.
 const std::string kTwoServer = kQuill +
                                "filespace name=/fsA type=API:SIM unicode=1\n"
                                "backup hl=/a ll=/one idlo=1 comp=1 enc=4\n"
@@ -59,24 +58,10 @@ const std::string kRowBArc = "/fsB\t/b\t/arc\t0\t5\tAES_128BIT\tYES\t0\t0\r\n";
 
 const std::string kBlockA = verboseBlock("/fsA", kLineA1, 1, kLineAArc, 1);
 const std::string kBlockB = verboseBlock("/fsB", kLinesB, 2, kLineBArc, 1);
-// The verbose console of /fsA up to the end of its backup scan.
-const std::string kBackupA = "\r\n" + fileSpaceHeading("/fsA") + kBackupScanHeading + kLineA1;
 
 // The listing, and the scans of /fsA, with their calls.
 const Calls kListed = joined({kSignOn, query(3)});
 const Calls kScannedA = joined({kListed, query(2), query(1)});
-
-// Every failure of a scan gives the same code and text.
-std::string twoFailing(const std::string& op, int call) {
-    return kTwoServer + "fail op=" + op + " call=" + std::to_string(call) +
-           " rc=4801\ntext rc=4801 text=\"scan refused \\u00e9\\u20ac\"\n";
-}
-const std::string kRefused = "rcMsg=scan refused \xe9?\r\n";
-const std::string kBeginMessage = "nimbrel error in hvnBeginQuery. " + kRefused;
-const std::string kBackupNextMessage = "nimbrel error in hvnGetNextQobj. " + kRefused;
-const std::string kArchiveNextMessage = "nimbrel error from hvnGetNextQObj. " + kRefused;
-const std::string kBackupEndMessage = "nimbrel error in hvnEndQuery. " + kRefused;
-const std::string kArchiveEndMessage = "nimbrel error from hvnEndQuery. " + kRefused;
 
 // ---------------------------------------------------------------------------
 // One file space whose reply loops end with the codes given.
@@ -87,14 +72,6 @@ std::string endingWith(const std::string& backupEnd, const std::string& archiveE
            "archive hl=/e ll=/ar idlo=2 enc=4\n";
 }
 const std::string kRowE = "/fsE                      API:SIM              YES\r\n";
-const std::string kLineEBk =
-    "/e              /bk             0 1 DES_56BIT    NO     0 0          A\r\n";
-const std::string kLineEAr =
-    "/e              /ar             0 2 DES_56BIT    NO     0 0          \r\n";
-const std::string kFileEBk = kBackupHeader + "/fsE\t/e\t/bk\t0\t1\tDES_56BIT\tNO\t0\t0\tA\r\n";
-const std::string kFileEAr = kArchiveHeader + "/fsE\t/e\t/ar\t0\t2\tDES_56BIT\tNO\t0\t0\r\n";
-const std::string kBackupE = "\r\n" + fileSpaceHeading("/fsE") + kBackupScanHeading + kLineEBk;
-const Calls kCleanE = joined({kSignOn, query(1), query(1), query(1), kSignOff});
 
 // ---------------------------------------------------------------------------
 // Encryption bits: only objects with 0x04 count, whatever else is set;
@@ -194,22 +171,35 @@ TEST_P(ScanTest, CountsLinesRowsAndCalls) {
 INSTANTIATE_TEST_SUITE_P(
     Objects, ScanTest,
     ::testing::Values(
-        surveyCase("EmptyFileSpaceBrief", kQuill + "filespace name=/empty\n", false,
-                   briefRun("/empty                    API:SIM              YES\r\n") +
-                       briefBlock("/empty", 0, 0),
-                   0, joined({kSignOn, query(1), query(0), query(0), kSignOff}),
-                   scansOf({"/empty"})),
-        surveyCase("EmptyFileSpaceVerbose", kQuill + "filespace name=/empty\n", true,
-                   verboseRun("/empty                    API:SIM              YES\r\n") +
-                       verboseBlock("/empty", "", 0, "", 0) + closingSummary("quill"),
-                   0, joined({kSignOn, query(1), query(0), query(0), kSignOff}),
-                   scansOf({"/empty"}), kBackupHeader, kArchiveHeader),
-        surveyCase("EncryptionBitsBrief", kBitsServer, false,
-                   briefRun(kBitsRow) + briefBlock("/bits", 4, 2), 0, kBitsCalls,
-                   scansOf({"/bits"})),
-        surveyCase(
-            "EncryptionBitsVerbose", kBitsServer, true,
-            verboseRun(kBitsRow) +
+        RunCase{.name = "EmptyFileSpaceBrief",
+                .server = kQuill + "filespace name=/empty\n",
+                .args = kBriefSurvey,
+                .console = briefRun("/empty                    API:SIM              YES\r\n") +
+                           briefBlock("/empty", 0, 0),
+                .calls = joined({kSignOn, query(1), query(0), query(0), kSignOff}),
+                .scans = scansOf({"/empty"}),
+                .folder = quillFiles()},
+        RunCase{.name = "EmptyFileSpaceVerbose",
+                .server = kQuill + "filespace name=/empty\n",
+                .args = kVerboseSurvey,
+                .console = verboseRun("/empty                    API:SIM              YES\r\n") +
+                           verboseBlock("/empty", "", 0, "", 0) + closingSummary("quill"),
+                .calls = joined({kSignOn, query(1), query(0), query(0), kSignOff}),
+                .scans = scansOf({"/empty"}),
+                .folder = quillFiles(kBackupHeader, kArchiveHeader)},
+        RunCase{.name = "EncryptionBitsBrief",
+                .server = kBitsServer,
+                .args = kBriefSurvey,
+                .console = briefRun(kBitsRow) + briefBlock("/bits", 4, 2),
+                .calls = kBitsCalls,
+                .scans = scansOf({"/bits"}),
+                .folder = quillFiles()},
+        RunCase{
+            .name = "EncryptionBitsVerbose",
+            .server = kBitsServer,
+            .args = kVerboseSurvey,
+            .console =
+                verboseRun(kBitsRow) +
                 verboseBlock(
                     "/bits",
                     "/k              /des            0 1 DES_56BIT    NO     0 0          A\r\n"
@@ -221,16 +211,21 @@ INSTANTIATE_TEST_SUITE_P(
                     "/k              /des            0 10 DES_56BIT    NO     0 0          \r\n",
                     2) +
                 closingSummary("quill"),
-            0, kBitsCalls, scansOf({"/bits"}),
-            kBackupHeader + "/bits\t/k\t/des\t0\t1\tDES_56BIT\tNO\t0\t0\tA\r\n"
-                            "/bits\t/k\t/both\t0\t2\tAES_128BIT\tNO\t0\t0\tA\r\n"
-                            "/bits\t/k\t/all\t0\t6\tAES_128BIT\tNO\t0\t0\tA\r\n"
-                            "/bits\t/k\t/low\t0\t7\tDES_56BIT\tNO\t0\t0\tA\r\n",
-            kArchiveHeader + "/bits\t/k\t/both\t0\t8\tAES_128BIT\tNO\t0\t0\r\n"
-                             "/bits\t/k\t/des\t0\t10\tDES_56BIT\tNO\t0\t0\r\n"),
-        surveyCase(
-            "CompressionAndStateLabels", kLabelsServer, true,
-            verboseRun("/lab                      API:SIM              YES\r\n") +
+            .calls = kBitsCalls,
+            .scans = scansOf({"/bits"}),
+            .folder =
+                quillFiles(kBackupHeader + "/bits\t/k\t/des\t0\t1\tDES_56BIT\tNO\t0\t0\tA\r\n"
+                                           "/bits\t/k\t/both\t0\t2\tAES_128BIT\tNO\t0\t0\tA\r\n"
+                                           "/bits\t/k\t/all\t0\t6\tAES_128BIT\tNO\t0\t0\tA\r\n"
+                                           "/bits\t/k\t/low\t0\t7\tDES_56BIT\tNO\t0\t0\tA\r\n",
+                           kArchiveHeader + "/bits\t/k\t/both\t0\t8\tAES_128BIT\tNO\t0\t0\r\n"
+                                            "/bits\t/k\t/des\t0\t10\tDES_56BIT\tNO\t0\t0\r\n")},
+        RunCase{
+            .name = "CompressionAndStateLabels",
+            .server = kLabelsServer,
+            .args = kVerboseSurvey,
+            .console =
+                verboseRun("/lab                      API:SIM              YES\r\n") +
                 verboseBlock(
                     "/lab",
                     "/l              /c0s0           0 1 DES_56BIT    UNKNOWN     0 0          "
@@ -249,21 +244,30 @@ INSTANTIATE_TEST_SUITE_P(
                     "\r\n",
                     4) +
                 closingSummary("quill"),
-            0, joined({kSignOn, query(1), query(5), query(4), kSignOff}), scansOf({"/lab"}),
-            kBackupHeader + "/lab\t/l\t/c0s0\t0\t1\tDES_56BIT\tUNKNOWN\t0\t0\tI\r\n"
-                            "/lab\t/l\t/c1s1\t0\t2\tDES_56BIT\tYES\t0\t0\tA\r\n"
-                            "/lab\t/l\t/c2s2\t0\t3\tDES_56BIT\tNO\t0\t0\tI\r\n"
-                            "/lab\t/l\t/c3s1\t0\t4\tDES_56BIT\tUNKNOWN\t0\t0\tA\r\n"
-                            "/lab\t/l\t/c255s255\t0\t5\tDES_56BIT\tUNKNOWN\t0\t0\tI\r\n",
-            kArchiveHeader + "/lab\t/l\t/c0\t0\t6\tDES_56BIT\tUNKNOWN\t0\t0\r\n"
-                             "/lab\t/l\t/c1\t0\t7\tDES_56BIT\tYES\t0\t0\r\n"
-                             "/lab\t/l\t/c2\t0\t8\tDES_56BIT\tNO\t0\t0\r\n"
-                             "/lab\t/l\t/c3\t0\t9\tDES_56BIT\tUNKNOWN\t0\t0\r\n"),
-        surveyCase("NegativeNumbersBrief", kNumbersServer, false,
-                   briefRun(kNumbersRow) + briefBlock("/num", 3, 2), 0, kNumbersCalls,
-                   scansOf({"/num"})),
-        surveyCase("NegativeNumbersVerbose", kNumbersServer, true,
-                   verboseRun(kNumbersRow) +
+            .calls = joined({kSignOn, query(1), query(5), query(4), kSignOff}),
+            .scans = scansOf({"/lab"}),
+            .folder = quillFiles(
+                kBackupHeader + "/lab\t/l\t/c0s0\t0\t1\tDES_56BIT\tUNKNOWN\t0\t0\tI\r\n"
+                                "/lab\t/l\t/c1s1\t0\t2\tDES_56BIT\tYES\t0\t0\tA\r\n"
+                                "/lab\t/l\t/c2s2\t0\t3\tDES_56BIT\tNO\t0\t0\tI\r\n"
+                                "/lab\t/l\t/c3s1\t0\t4\tDES_56BIT\tUNKNOWN\t0\t0\tA\r\n"
+                                "/lab\t/l\t/c255s255\t0\t5\tDES_56BIT\tUNKNOWN\t0\t0\tI\r\n",
+                kArchiveHeader + "/lab\t/l\t/c0\t0\t6\tDES_56BIT\tUNKNOWN\t0\t0\r\n"
+                                 "/lab\t/l\t/c1\t0\t7\tDES_56BIT\tYES\t0\t0\r\n"
+                                 "/lab\t/l\t/c2\t0\t8\tDES_56BIT\tNO\t0\t0\r\n"
+                                 "/lab\t/l\t/c3\t0\t9\tDES_56BIT\tUNKNOWN\t0\t0\r\n")},
+        RunCase{.name = "NegativeNumbersBrief",
+                .server = kNumbersServer,
+                .args = kBriefSurvey,
+                .console = briefRun(kNumbersRow) + briefBlock("/num", 3, 2),
+                .calls = kNumbersCalls,
+                .scans = scansOf({"/num"}),
+                .folder = quillFiles()},
+        RunCase{
+            .name = "NegativeNumbersVerbose",
+            .server = kNumbersServer,
+            .args = kVerboseSurvey,
+            .console = verboseRun(kNumbersRow) +
                        verboseBlock("/num",
                                     "/n              /one            -1 -2147483648 DES_56BIT    "
                                     "YES     -2147483648 -1         I\r\n"
@@ -278,146 +282,71 @@ INSTANTIATE_TEST_SUITE_P(
                                     "-1         \r\n",
                                     2) +
                        closingSummary("quill"),
-                   0, kNumbersCalls, scansOf({"/num"}),
-                   kBackupHeader +
-                       "/num\t/n\t/one\t-1\t-2147483648\tDES_56BIT\tYES\t-2147483648\t-1\tI\r\n"
-                       "/num\t/n\t/two\t2147483647\t-2147483647\tDES_56BIT\tYES\t-1\t-2147483648"
-                       "\tA\r\n"
-                       "/num\t/n\t/three\t-2\t-10\tDES_56BIT\tNO\t1\t-123456789\tA\r\n",
-                   kArchiveHeader +
-                       "/num\t/n\t/arc\t-2147483648\t-1\tDES_56BIT\tNO\t-2\t-2147483648\r\n"
-                       "/num\t/n\t/arc2\t0\t-1\tDES_56BIT\tNO\t0\t-1\r\n"),
-        surveyCase("LongNamesPushTheLine", kLongServer, true,
-                   verboseRun("/long                     API:SIM              YES\r\n") +
-                       verboseBlock("/long", kLongBackupLines, 4, kLongArchiveLines, 2) +
-                       closingSummary("quill"),
-                   0, joined({kSignOn, query(1), query(4), query(2), kSignOff}), scansOf({"/long"}),
-                   kLongBackupFile, kLongArchiveFile),
-        surveyCase("SeveralFileSpacesBrief", kTwoServer, false,
-                   briefRun(kTwoRows) + briefBlock("/fsA", 1, 1) + briefBlock("/fsB", 2, 1), 0,
-                   joined({kScannedA, query(2), query(2), kSignOff}), scansOf({"/fsA", "/fsB"})),
-        surveyCase("SeveralFileSpacesVerbose", kTwoServer, true,
-                   verboseRun(kTwoRows) + kBlockA + kBlockB + closingSummary("quill"), 0,
-                   joined({kScannedA, query(2), query(2), kSignOff}), scansOf({"/fsA", "/fsB"}),
-                   kBackupHeader + kRowA1 + kRowsB, kArchiveHeader + kRowAArc + kRowBArc)),
+            .calls = kNumbersCalls,
+            .scans = scansOf({"/num"}),
+            .folder = quillFiles(
+                kBackupHeader +
+                    "/num\t/n\t/one\t-1\t-2147483648\tDES_56BIT\tYES\t-2147483648\t-1\tI\r\n"
+                    "/num\t/n\t/two\t2147483647\t-2147483647\tDES_56BIT\tYES\t-1\t-2147483648"
+                    "\tA\r\n"
+                    "/num\t/n\t/three\t-2\t-10\tDES_56BIT\tNO\t1\t-123456789\tA\r\n",
+                kArchiveHeader +
+                    "/num\t/n\t/arc\t-2147483648\t-1\tDES_56BIT\tNO\t-2\t-2147483648\r\n"
+                    "/num\t/n\t/arc2\t0\t-1\tDES_56BIT\tNO\t0\t-1\r\n")},
+        RunCase{.name = "LongNamesPushTheLine",
+                .server = kLongServer,
+                .args = kVerboseSurvey,
+                .console = verboseRun("/long                     API:SIM              YES\r\n") +
+                           verboseBlock("/long", kLongBackupLines, 4, kLongArchiveLines, 2) +
+                           closingSummary("quill"),
+                .calls = joined({kSignOn, query(1), query(4), query(2), kSignOff}),
+                .scans = scansOf({"/long"}),
+                .folder = quillFiles(kLongBackupFile, kLongArchiveFile)},
+        RunCase{.name = "SeveralFileSpacesBrief",
+                .server = kTwoServer,
+                .args = kBriefSurvey,
+                .console = briefRun(kTwoRows) + briefBlock("/fsA", 1, 1) + briefBlock("/fsB", 2, 1),
+                .calls = joined({kScannedA, query(2), query(2), kSignOff}),
+                .scans = scansOf({"/fsA", "/fsB"}),
+                .folder = quillFiles()},
+        RunCase{.name = "SeveralFileSpacesVerbose",
+                .server = kTwoServer,
+                .args = kVerboseSurvey,
+                .console = verboseRun(kTwoRows) + kBlockA + kBlockB + closingSummary("quill"),
+                .calls = joined({kScannedA, query(2), query(2), kSignOff}),
+                .scans = scansOf({"/fsA", "/fsB"}),
+                .folder = quillFiles(kBackupHeader + kRowA1 + kRowsB,
+                                     kArchiveHeader + kRowAArc + kRowBArc)}),
     CaseName());
 
 INSTANTIATE_TEST_SUITE_P(
     LoopEnds, ScanTest,
     ::testing::Values(
-        surveyCase("BothLoopsEndWith2", endingWith("2", "2"), true,
-                   verboseRun(kRowE) + verboseBlock("/fsE", kLineEBk, 1, kLineEAr, 1) +
-                       closingSummary("quill"),
-                   0, kCleanE, scansOf({"/fsE"}), kFileEBk, kFileEAr),
-        surveyCase("BackupEnds121ArchiveEnds2", endingWith("121", "2"), false,
-                   briefRun(kRowE) + briefBlock("/fsE", 1, 1), 0, kCleanE, scansOf({"/fsE"})),
-        surveyCase("BackupLoopEndsWith0", endingWith("0", "121"), true,
-                   verboseRun(kRowE) + kBackupE +
-                       "nimbrel error in hvnGetNextQobj. rcMsg=HVNSIM: success\r\n" +
-                       closingSummary("quill"),
-                   1,
-                   joined({kSignOn,
-                           query(1),
-                           {"hvnBeginQuery", "hvnGetNextQObj", "hvnGetNextQObj"},
-                           kFailurePath}),
-                   {"backup /fsE"}, kFileEBk, kArchiveHeader),
-        surveyCase("ArchiveLoopEndsWith0", endingWith("121", "0"), true,
-                   verboseRun(kRowE) + kBackupE + backupTotalsBlock("/fsE", 1) +
-                       kArchiveScanHeading + kLineEAr +
-                       "nimbrel error from hvnGetNextQObj. rcMsg=HVNSIM: success\r\n" +
-                       closingSummary("quill"),
-                   1,
-                   joined({kSignOn,
-                           query(1),
-                           query(1),
-                           {"hvnBeginQuery", "hvnGetNextQObj", "hvnGetNextQObj"},
-                           kFailurePath}),
-                   scansOf({"/fsE"}), kFileEBk, kFileEAr),
-        surveyCase("BackupLoopEndsWith3", endingWith("3", "121"), false,
-                   briefRun(kRowE) + "\r\n" +
-                       "nimbrel error in hvnGetNextQobj. rcMsg=HVNSIM: return code 3\r\n",
-                   1,
-                   joined({kSignOn,
-                           query(1),
-                           {"hvnBeginQuery", "hvnGetNextQObj", "hvnGetNextQObj"},
-                           kFailurePath}),
-                   {"backup /fsE"}),
-        surveyCase("ArchiveLoopEndsWithMinus1", endingWith("121", "65535"), false,
-                   briefRun(kRowE) + "\r\n" + backupTotalsBlock("/fsE", 1) +
-                       "nimbrel error from hvnGetNextQObj. rcMsg=HVNSIM: return code -1\r\n",
-                   1,
-                   joined({kSignOn,
-                           query(1),
-                           query(1),
-                           {"hvnBeginQuery", "hvnGetNextQObj", "hvnGetNextQObj"},
-                           kFailurePath}),
-                   scansOf({"/fsE"}))),
-    CaseName());
-
-INSTANTIATE_TEST_SUITE_P(
-    Failures, ScanTest,
-    ::testing::Values(
-        surveyCase("BackupBeginFailsBrief", twoFailing("hvnBeginQuery", 2), false,
-                   briefRun(kTwoRows) + "\r\n" + kBeginMessage, 1,
-                   joined({kListed, {"hvnBeginQuery"}, kFailurePath}), {"backup /fsA"}),
-        surveyCase("BackupBeginFailsVerbose", twoFailing("hvnBeginQuery", 2), true,
-                   verboseRun(kTwoRows) + "\r\n" + fileSpaceHeading("/fsA") + kBeginMessage +
-                       closingSummary("quill"),
-                   1, joined({kListed, {"hvnBeginQuery"}, kFailurePath}), {"backup /fsA"},
-                   kBackupHeader, kArchiveHeader),
-        surveyCase("ArchiveBeginFailsVerbose", twoFailing("hvnBeginQuery", 3), true,
-                   verboseRun(kTwoRows) + kBackupA + backupTotalsBlock("/fsA", 1) + kBeginMessage +
-                       closingSummary("quill"),
-                   1, joined({kListed, query(2), {"hvnBeginQuery"}, kFailurePath}),
-                   scansOf({"/fsA"}), kBackupHeader + kRowA1, kArchiveHeader),
-        surveyCase("ArchiveBeginFailsOnSecondFileSpace", twoFailing("hvnBeginQuery", 5), false,
-                   briefRun(kTwoRows) + briefBlock("/fsA", 1, 1) + "\r\n" +
-                       backupTotalsBlock("/fsB", 2) + kBeginMessage,
-                   1, joined({kScannedA, query(2), {"hvnBeginQuery"}, kFailurePath}),
-                   scansOf({"/fsA", "/fsB"})),
-        surveyCase(
-            "BackupNextFailsBrief", twoFailing("hvnGetNextQObj", 6), false,
-            briefRun(kTwoRows) + "\r\n" + kBackupNextMessage, 1,
-            joined({kListed, {"hvnBeginQuery", "hvnGetNextQObj", "hvnGetNextQObj"}, kFailurePath}),
-            {"backup /fsA"}),
-        surveyCase(
-            "BackupNextFailsVerbose", twoFailing("hvnGetNextQObj", 6), true,
-            verboseRun(kTwoRows) + kBackupA + kBackupNextMessage + closingSummary("quill"), 1,
-            joined({kListed, {"hvnBeginQuery", "hvnGetNextQObj", "hvnGetNextQObj"}, kFailurePath}),
-            {"backup /fsA"}, kBackupHeader + kRowA1, kArchiveHeader),
-        surveyCase("ArchiveNextFailsVerbose", twoFailing("hvnGetNextQObj", 9), true,
-                   verboseRun(kTwoRows) + kBackupA + backupTotalsBlock("/fsA", 1) +
-                       kArchiveScanHeading + kLineAArc + kArchiveNextMessage +
-                       closingSummary("quill"),
-                   1,
-                   joined({kListed,
-                           query(2),
-                           {"hvnBeginQuery", "hvnGetNextQObj", "hvnGetNextQObj"},
-                           kFailurePath}),
-                   scansOf({"/fsA"}), kBackupHeader + kRowA1, kArchiveHeader + kRowAArc),
-        surveyCase("ArchiveNextFailsOnSecondFileSpace", twoFailing("hvnGetNextQObj", 13), false,
-                   briefRun(kTwoRows) + briefBlock("/fsA", 1, 1) + "\r\n" +
-                       backupTotalsBlock("/fsB", 2) + kArchiveNextMessage,
-                   1,
-                   joined({kScannedA, query(2), {"hvnBeginQuery", "hvnGetNextQObj"}, kFailurePath}),
-                   scansOf({"/fsA", "/fsB"})),
-        surveyCase("BackupEndFailsBrief", twoFailing("hvnEndQuery", 2), false,
-                   briefRun(kTwoRows) + "\r\n" + backupTotalsBlock("/fsA", 1) + kBackupEndMessage,
-                   1, joined({kListed, query(2), kFailurePath}), {"backup /fsA"}),
-        surveyCase("BackupEndFailsVerbose", twoFailing("hvnEndQuery", 2), true,
-                   verboseRun(kTwoRows) + kBackupA + backupTotalsBlock("/fsA", 1) +
-                       kBackupEndMessage + closingSummary("quill"),
-                   1, joined({kListed, query(2), kFailurePath}), {"backup /fsA"},
-                   kBackupHeader + kRowA1, kArchiveHeader),
-        surveyCase("ArchiveEndFailsVerbose", twoFailing("hvnEndQuery", 3), true,
-                   verboseRun(kTwoRows) + kBlockA + kArchiveEndMessage + closingSummary("quill"), 1,
-                   joined({kScannedA, kFailurePath}), scansOf({"/fsA"}), kBackupHeader + kRowA1,
-                   kArchiveHeader + kRowAArc),
-        surveyCase("ArchiveEndFailsOnSecondFileSpace", twoFailing("hvnEndQuery", 5), false,
-                   briefRun(kTwoRows) + briefBlock("/fsA", 1, 1) + briefBlock("/fsB", 2, 1) +
-                       kArchiveEndMessage,
-                   1, joined({kScannedA, query(2), query(2), kFailurePath}),
-                   scansOf({"/fsA", "/fsB"}))),
+        RunCase{
+            .name = "BackupLoopEndsWith3",
+            .server = endingWith("3", "121"),
+            .args = kBriefSurvey,
+            .console = briefRun(kRowE) + "\r\n" + kBackupReplyFailed + "HVNSIM: return code 3\r\n",
+            .status = 1,
+            .calls = joined({kSignOn,
+                             query(1),
+                             {"hvnBeginQuery", "hvnGetNextQObj", "hvnGetNextQObj"},
+                             kFailurePath}),
+            .scans = std::vector<std::string>{"backup /fsE"},
+            .folder = quillFiles()},
+        RunCase{.name = "ArchiveLoopEndsWithMinus1",
+                .server = endingWith("121", "65535"),
+                .args = kBriefSurvey,
+                .console = briefRun(kRowE) + "\r\n" + backupTotalsBlock("/fsE", 1) +
+                           kArchiveReplyFailed + "HVNSIM: return code -1\r\n",
+                .status = 1,
+                .calls = joined({kSignOn,
+                                 query(1),
+                                 query(1),
+                                 {"hvnBeginQuery", "hvnGetNextQObj", "hvnGetNextQObj"},
+                                 kFailurePath}),
+                .scans = scansOf({"/fsE"}),
+                .folder = quillFiles()}),
     CaseName());
 
 }  // namespace

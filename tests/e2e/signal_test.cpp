@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "support/call_discipline.h"
-#include "support/case_name.h"
 #include "support/expected.h"
 #include "support/program_run.h"
+#include "support/run_case.h"
 
 namespace nimbrel::testing {
 namespace {
@@ -81,18 +81,6 @@ RunOptions optionsIn(const ScratchDir& dir, const std::string& server) {
     options.workDir = dir.path();
     options.inventory = server;
     return options;
-}
-
-// The library calls of a trace, without the lines the stand-in adds for its
-// own hooks.
-std::vector<std::string> callsOf(const RunResult& run) {
-    std::vector<std::string> calls;
-    for (const std::string& op : traceOperations(run.trace)) {
-        if (op != "signal" && op != "cmdline" && op != "block" && op != "mask") {
-            calls.push_back(op);
-        }
-    }
-    return calls;
 }
 
 std::vector<std::string> traceTail(const RunResult& run, std::size_t count) {
@@ -162,7 +150,7 @@ TEST(RepeatedSignalTest, TheSameSignalTwiceAtOnceIsOneRequest) {
         EXPECT_TRUE(WIFSIGNALED(run.waitStatus));
         EXPECT_EQ(run.err, "nimbrel: interrupted by " + std::string(sig) + "\n");
         EXPECT_EQ(run.out, kStoppedConsole);
-        EXPECT_EQ(callsOf(run), stoppedAfter(10));
+        EXPECT_EQ(libraryCalls(run.trace), stoppedAfter(10));
         EXPECT_EQ(traceTail(run, 2), kSignedOffAndTornDown);
         EXPECT_EQ(readFile(dir.path() / kBackupFile), kBackupHeader + kBackupRow1);
         EXPECT_EQ(readFile(dir.path() / kArchiveFile), kArchiveHeader);
@@ -180,63 +168,69 @@ TEST(RepeatedSignalTest, TheSameSignalAfterTheWindowEndsTheRunAtOnce) {
     EXPECT_EQ(run.signal, SIGTERM);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(callsOf(run), std::vector<std::string>(kCleanCalls.begin(), kCleanCalls.begin() + 9));
+    EXPECT_EQ(libraryCalls(run.trace),
+              std::vector<std::string>(kCleanCalls.begin(), kCleanCalls.begin() + 9));
     ASSERT_FALSE(run.trace.empty());
     EXPECT_EQ(run.trace.back(), signal);
 }
 
 // --- A signal at each place the run looks after a call ----------------------
 
-struct StopCase {
-    const char* name;
-    const char* directive;
-    std::string console;
-    std::vector<std::string> calls;
-    std::string backup;
-    std::string archive;
-};
+class SignalAtCallTest : public ::testing::TestWithParam<RunCase> {};
 
-void PrintTo(const StopCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class SignalAtCallTest : public ::testing::TestWithParam<StopCase> {};
+// What standard error says of a run that SIGINT stopped.
+const std::string kInterrupted = "nimbrel: interrupted by SIGINT\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SignalAtCallTest,
     ::testing::Values(
         // The file space query begun: no table, no fetch.
-        StopCase{"file_space_query_begun", "signal op=hvnBeginQuery call=1 sig=SIGINT",
-                 kBanner + closingSummary(nullptr), stoppedAfter(4), "", ""},
+        RunCase{.name = "file_space_query_begun",
+                .server = kServer + "signal op=hvnBeginQuery call=1 sig=SIGINT\n",
+                .args = kVerbose,
+                .console = kBanner + closingSummary(nullptr),
+                .err = kInterrupted,
+                .signal = SIGINT,
+                .calls = stoppedAfter(4),
+                .folder = Listing{}},
         // The first file space fetched: its reply is not listed, no second fetch.
-        StopCase{"first_file_space_fetched", "signal op=hvnGetNextQObj call=1 sig=SIGINT",
-                 kBanner + kTableHead + closingSummary(nullptr), stoppedAfter(5), "", ""},
+        RunCase{.name = "first_file_space_fetched",
+                .server = kServer + "signal op=hvnGetNextQObj call=1 sig=SIGINT\n",
+                .args = kVerbose,
+                .console = kBanner + kTableHead + closingSummary(nullptr),
+                .err = kInterrupted,
+                .signal = SIGINT,
+                .calls = stoppedAfter(5),
+                .folder = Listing{}},
         // The backup query begun: no heading, no fetch.
-        StopCase{"object_query_begun", "signal op=hvnBeginQuery call=2 sig=SIGINT",
-                 kBanner + kTableHead + kTableRow + "\r\n" + fileSpaceHeading("/fs") +
-                     closingSummary("n"),
-                 stoppedAfter(8), kBackupHeader, kArchiveHeader},
+        RunCase{.name = "object_query_begun",
+                .server = kServer + "signal op=hvnBeginQuery call=2 sig=SIGINT\n",
+                .args = kVerbose,
+                .console = kBanner + kTableHead + kTableRow + "\r\n" + fileSpaceHeading("/fs") +
+                           closingSummary("n"),
+                .err = kInterrupted,
+                .signal = SIGINT,
+                .calls = stoppedAfter(8),
+                .folder = detailFiles("n", kBackupHeader, kArchiveHeader)},
         // The backup query ended: its totals stand, no archive query begins.
-        StopCase{"backup_query_ended", "signal op=hvnEndQuery call=2 sig=SIGINT",
-                 kBanner + kTableHead + kTableRow + "\r\n" + fileSpaceHeading("/fs") +
-                     kBackupScanHeading + kBackupLine1 + kBackupLine2 +
-                     backupTotalsBlock("/fs", 2) + closingSummary("n"),
-                 stoppedAfter(12), kBackupHeader + kBackupRow1 + kBackupRow2, kArchiveHeader}),
+        RunCase{
+            .name = "backup_query_ended",
+            .server = kServer + "signal op=hvnEndQuery call=2 sig=SIGINT\n",
+            .args = kVerbose,
+            .console = kBanner + kTableHead + kTableRow + "\r\n" + fileSpaceHeading("/fs") +
+                       kBackupScanHeading + kBackupLine1 + kBackupLine2 +
+                       backupTotalsBlock("/fs", 2) + closingSummary("n"),
+            .err = kInterrupted,
+            .signal = SIGINT,
+            .calls = stoppedAfter(12),
+            .folder = detailFiles("n", kBackupHeader + kBackupRow1 + kBackupRow2, kArchiveHeader)}),
     CaseName());
 
 TEST_P(SignalAtCallTest, NoFurtherQueryAfterTheCall) {
-    const StopCase& c = GetParam();
     ScratchDir dir;
-    RunResult run = runProgram(kVerbose, optionsIn(dir, kServer + c.directive + "\n"));
-
-    EXPECT_EQ(run.signal, SIGINT);
-    EXPECT_EQ(run.err, "nimbrel: interrupted by SIGINT\n");
-    EXPECT_EQ(run.out, c.console);
-    EXPECT_EQ(callsOf(run), c.calls);
-    expectCallDiscipline(callsOf(run));
+    const RunResult run = runCase(GetParam(), dir.path());
+    expectCase(GetParam(), run, dir.path());
     EXPECT_EQ(traceTail(run, 2), kSignedOffAndTornDown);
-    EXPECT_EQ(readFile(dir.path() / kBackupFile), c.backup);
-    EXPECT_EQ(readFile(dir.path() / kArchiveFile), c.archive);
 }
 
 // --- A signal while the library waits in a system call, or blocks it --------
@@ -277,7 +271,7 @@ TEST(SignalInSystemCallTest, ALibraryWaitIsNotCutShort) {
     EXPECT_EQ(run.signal, SIGTERM);
     EXPECT_EQ(run.err, "nimbrel: interrupted by SIGTERM\n");
     EXPECT_EQ(run.out, kStoppedConsole);
-    EXPECT_EQ(callsOf(run), stoppedAfter(10));
+    EXPECT_EQ(libraryCalls(run.trace), stoppedAfter(10));
     // The waiting call's own line: it did its work.
     const auto at = std::find(run.trace.begin(), run.trace.end(), block);
     ASSERT_NE(at, run.trace.end());
@@ -301,7 +295,7 @@ TEST(SignalInSystemCallTest, ASignalTheLibraryLeftBlockedStillEndsTheRun) {
     EXPECT_EQ(run.status, -1);
     EXPECT_EQ(run.err, "nimbrel: interrupted by SIGTERM\n");
     EXPECT_EQ(run.out, kStoppedConsole);
-    EXPECT_EQ(callsOf(run), stoppedAfter(10));
+    EXPECT_EQ(libraryCalls(run.trace), stoppedAfter(10));
     EXPECT_EQ(readFile(dir.path() / kBackupFile), kBackupHeader + kBackupRow1);
 }
 
@@ -403,7 +397,7 @@ TEST(ConsolePipeTest, ASignalEndsTheWaitForAConsoleThatDoesNotRead) {
     ASSERT_FALSE(out.empty());
     EXPECT_EQ(out, report.substr(0, out.size()));
     // Stopped inside the backup scan: no query ended, signed off, torn down.
-    const std::vector<std::string> calls = callsOf(run);
+    const std::vector<std::string> calls = libraryCalls(run.trace);
     ASSERT_GE(calls.size(), 8u);
     EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + 8),
               std::vector<std::string>(kCleanCalls.begin(), kCleanCalls.begin() + 8));

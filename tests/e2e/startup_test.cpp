@@ -1,8 +1,10 @@
-// Start-up, version gate, set-up, sign-on and sign-off, end to end: the
-// bytes on the console, the library calls that followed and the exit status.
+// Start-up, version gate and the library's own refusal of a sign-on, end to
+// end: the bytes on the console, the library calls that followed and the
+// exit status. A failure injected at each call is the fault matrix's.
 #include <gtest/gtest.h>
 
 #include "support/expected.h"
+#include "support/messages.h"
 #include "support/run_case.h"
 
 namespace nimbrel::testing {
@@ -37,30 +39,14 @@ const std::string kWrongPasswordText =
     "HVNSIM: sign-on refused: wrong administrator ID or password";
 const std::string kUnknownNodeText = "HVNSIM: sign-on refused: unknown node name";
 
-const Calls kSetUpFailedCalls = {"hvnGetLibraryVersion", "hvnSetUp", "hvnReturnCodeText",
-                                 "hvnTearDown"};
 const Calls kSignOnFailedCalls = {"hvnGetLibraryVersion", "hvnSetUp",     "hvnInitEx",
                                   "hvnReturnCodeText",    "hvnTerminate", "hvnTearDown"};
 const Calls kEmptyRunCalls = {"hvnGetLibraryVersion", "hvnSetUp",       "hvnInitEx",
                               "hvnBeginQuery",        "hvnGetNextQObj", "hvnEndQuery",
                               "hvnTerminate",         "hvnTearDown"};
-const Calls kSignOffFailedCalls = {"hvnGetLibraryVersion", "hvnSetUp",          "hvnInitEx",
-                                   "hvnBeginQuery",        "hvnGetNextQObj",    "hvnEndQuery",
-                                   "hvnTerminate",         "hvnReturnCodeText", "hvnTearDown"};
 
-// A run of the table; the two detail files, when the run leaves them,
-// hold their header rows only.
-RunCase startupCase(std::string name, std::string server, std::vector<std::string> args,
-                    std::string expected, int status, Calls calls, bool withFiles) {
-    return {
-        .name = std::move(name),
-        .server = std::move(server),
-        .args = std::move(args),
-        .console = std::move(expected),
-        .status = status,
-        .calls = std::move(calls),
-        .folder = withFiles ? detailFiles("emptynode", kBackupHeader, kArchiveHeader) : Listing{}};
-}
+// The folder of a run that leaves the two detail files: their header rows only.
+const Listing kHeadersOnly = detailFiles("emptynode", kBackupHeader, kArchiveHeader);
 
 class StartupTest : public ::testing::TestWithParam<RunCase> {};
 
@@ -73,65 +59,89 @@ TEST_P(StartupTest, BytesCallsAndStatus) {
     }
 }
 
-const std::string kSetUpFails = kServer +
-                                "fail op=hvnSetUp call=1 rc=4711\n"
-                                "text rc=4711 text=\"set-up refused \\u00e9\\u0394\"\n";
-const std::string kSignOffFails = kServer +
-                                  "fail op=hvnTerminate call=1 rc=4712\n"
-                                  "text rc=4712 text=\"session lost\"\n";
-
 INSTANTIATE_TEST_SUITE_P(
     Cases, StartupTest,
-    ::testing::Values(
-        startupCase("NoArgument", kServer, {}, kUsage, 255, {}, false),
-        startupCase("TooFewArguments", kServer, {"a", "b", "c", "y"},
-                    "*** There are too few arguments.\r\n\r\n" + kUsage, 255, {}, false),
-        startupCase("TooManyArgumentsAndBadFlag", kServer,
-                    {std::string(65, 'n'), "b", "c", "x", "*", "extra"},
-                    "*** There are too many arguments.\r\n\r\n"
-                    "*** The node name cannot exceed 64 characters.\r\n"
-                    "*** The verbose flag must be Y or N.\r\n" +
-                        kUsage,
-                    255, {}, false),
-        startupCase("LibraryTooOld", "library version=5.2.9.9 unicode=1\n" + kServer, kVerbose,
-                    kRefusal5299, 255, {"hvnGetLibraryVersion"}, false),
-        startupCase("LibraryFillsInNothing", "library version=none\n" + kServer, kVerbose,
-                    kRefusal0000, 255, {"hvnGetLibraryVersion"}, false),
-        startupCase("LibraryBelowLevel", "library version=3.1.5.50000 unicode=1\n" + kServer,
-                    kVerbose, kLevelBox, 255, {"hvnGetLibraryVersion"}, false),
-        startupCase("SetUpFailsBrief", kSetUpFails, kBrief,
-                    kBanner + "Error in hvnSetUp rcMsg=set-up refused \xe9?\r\n", 1,
-                    kSetUpFailedCalls, false),
-        startupCase("SetUpFailsVerbose", kSetUpFails, kVerbose,
-                    kBanner + "Error in hvnSetUp rcMsg=set-up refused \xe9?\r\n", 1,
-                    kSetUpFailedCalls, false),
-        startupCase("WrongPasswordBrief", kServer, {"emptynode", "boss", "wrong", "n", "*"},
-                    kBanner + "nimbrel error in hvnInitEx. rcMsg=" + kWrongPasswordText + "\r\n", 1,
-                    kSignOnFailedCalls, false),
-        startupCase("WrongPasswordVerbose", kServer, {"emptynode", "boss", "wrong", "y", "*"},
-                    kBanner + "nimbrel error in hvnInitEx. rcMsg=" + kWrongPasswordText + "\r\n" +
-                        closingSummary(nullptr),
-                    1, kSignOnFailedCalls, false),
-        startupCase("UnknownNodeBrief", kServer, {"othernode", "boss", "s3cret", "n", "*"},
-                    kBanner + "nimbrel error in hvnInitEx. rcMsg=" + kUnknownNodeText + "\r\n", 1,
-                    kSignOnFailedCalls, false),
-        startupCase("UnknownNodeVerbose", kServer, {"othernode", "boss", "s3cret", "y", "*"},
-                    kBanner + "nimbrel error in hvnInitEx. rcMsg=" + kUnknownNodeText + "\r\n" +
-                        closingSummary(nullptr),
-                    1, kSignOnFailedCalls, false),
-        startupCase("SignOffFailsBrief", kSignOffFails, kBrief,
-                    kBanner + kTableHead + "\r\n\r\n" +
-                        "nimbrel error from hvnTerminate. rcMsg=session lost\r\n",
-                    1, kSignOffFailedCalls, false),
-        startupCase("SignOffFailsVerbose", kSignOffFails, kVerbose,
-                    kBanner + kTableHead +
-                        "nimbrel error from hvnTerminate. rcMsg=session lost\r\n" +
-                        closingSummary("emptynode"),
-                    1, kSignOffFailedCalls, true),
-        startupCase("CleanRunBrief", kServer, kBrief, kBanner + kTableHead + "\r\n\r\n", 0,
-                    kEmptyRunCalls, false),
-        startupCase("CleanRunVerbose", kServer, kVerbose,
-                    kBanner + kTableHead + closingSummary("emptynode"), 0, kEmptyRunCalls, true)),
+    ::testing::Values(RunCase{.name = "NoArgument",
+                              .server = kServer,
+                              .console = kUsage,
+                              .status = 255,
+                              .folder = Listing{}},
+                      RunCase{.name = "TooFewArguments",
+                              .server = kServer,
+                              .args = {"a", "b", "c", "y"},
+                              .console = kTooFewArguments + "\r\n" + kUsage,
+                              .status = 255,
+                              .folder = Listing{}},
+                      RunCase{.name = "TooManyArgumentsAndBadFlag",
+                              .server = kServer,
+                              .args = {std::string(65, 'n'), "b", "c", "x", "*", "extra"},
+                              .console = kTooManyArguments + "\r\n" + kNodeNameTooLong +
+                                         kBadVerboseFlag + kUsage,
+                              .status = 255,
+                              .folder = Listing{}},
+                      RunCase{.name = "LibraryTooOld",
+                              .server = "library version=5.2.9.9 unicode=1\n" + kServer,
+                              .args = kVerbose,
+                              .console = kRefusal5299,
+                              .status = 255,
+                              .calls = {"hvnGetLibraryVersion"},
+                              .folder = Listing{}},
+                      RunCase{.name = "LibraryFillsInNothing",
+                              .server = "library version=none\n" + kServer,
+                              .args = kVerbose,
+                              .console = kRefusal0000,
+                              .status = 255,
+                              .calls = {"hvnGetLibraryVersion"},
+                              .folder = Listing{}},
+                      RunCase{.name = "LibraryBelowLevel",
+                              .server = "library version=3.1.5.50000 unicode=1\n" + kServer,
+                              .args = kVerbose,
+                              .console = kLevelBox,
+                              .status = 255,
+                              .calls = {"hvnGetLibraryVersion"},
+                              .folder = Listing{}},
+                      RunCase{.name = "WrongPasswordBrief",
+                              .server = kServer,
+                              .args = {"emptynode", "boss", "wrong", "n", "*"},
+                              .console = kBanner + kSignOnFailed + kWrongPasswordText + "\r\n",
+                              .status = 1,
+                              .calls = kSignOnFailedCalls,
+                              .folder = Listing{}},
+                      RunCase{.name = "WrongPasswordVerbose",
+                              .server = kServer,
+                              .args = {"emptynode", "boss", "wrong", "y", "*"},
+                              .console = kBanner + kSignOnFailed + kWrongPasswordText + "\r\n" +
+                                         closingSummary(nullptr),
+                              .status = 1,
+                              .calls = kSignOnFailedCalls,
+                              .folder = Listing{}},
+                      RunCase{.name = "UnknownNodeBrief",
+                              .server = kServer,
+                              .args = {"othernode", "boss", "s3cret", "n", "*"},
+                              .console = kBanner + kSignOnFailed + kUnknownNodeText + "\r\n",
+                              .status = 1,
+                              .calls = kSignOnFailedCalls,
+                              .folder = Listing{}},
+                      RunCase{.name = "UnknownNodeVerbose",
+                              .server = kServer,
+                              .args = {"othernode", "boss", "s3cret", "y", "*"},
+                              .console = kBanner + kSignOnFailed + kUnknownNodeText + "\r\n" +
+                                         closingSummary(nullptr),
+                              .status = 1,
+                              .calls = kSignOnFailedCalls,
+                              .folder = Listing{}},
+                      RunCase{.name = "CleanRunBrief",
+                              .server = kServer,
+                              .args = kBrief,
+                              .console = kBanner + kTableHead + "\r\n\r\n",
+                              .calls = kEmptyRunCalls,
+                              .folder = Listing{}},
+                      RunCase{.name = "CleanRunVerbose",
+                              .server = kServer,
+                              .args = kVerbose,
+                              .console = kBanner + kTableHead + closingSummary("emptynode"),
+                              .calls = kEmptyRunCalls,
+                              .folder = kHeadersOnly}),
     CaseName());
 
 }  // namespace

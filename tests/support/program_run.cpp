@@ -1,5 +1,7 @@
 #include "support/program_run.h"
 
+#include "support/child_process.h"
+
 #include <fcntl.h>
 #include <linux/capability.h>
 #include <signal.h>
@@ -54,22 +56,6 @@ void writeFile(const fs::path& path, const std::string& bytes) {
 
 namespace {
 
-std::string_view settingName(std::string_view setting) {
-    return setting.substr(0, setting.find('='));
-}
-
-// Puts NAME=VALUE into `env`, in place of an earlier setting of that name:
-// the C library and the sanitizer runtime take the first one they find.
-void setSetting(std::vector<std::string>& env, const std::string& setting) {
-    for (std::string& entry : env) {
-        if (settingName(entry) == settingName(setting)) {
-            entry = setting;
-            return;
-        }
-    }
-    env.push_back(setting);
-}
-
 // The files of one run in its working folder; dot files, so that a look at
 // the folder can tell them from what the program made.
 struct RunFiles {
@@ -93,21 +79,14 @@ struct RunFiles {
 
 // The child's environment: this process's, without the stand-in's settings,
 // then the run's own.
-std::vector<std::string> childEnvironment(const RunOptions& options, const RunFiles& files) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e != nullptr; ++e) {
-        std::string_view entry(*e);
-        if (!entry.starts_with("HVNSIM_")) {
-            env.emplace_back(entry);
-        }
-    }
-    setSetting(env, "HVNSIM_TRACE=" + (options.traced ? files.trace.string() : std::string()));
+std::vector<std::string> runEnvironment(const RunOptions& options, const RunFiles& files) {
+    std::vector<std::string> settings = {"HVNSIM_TRACE=" +
+                                         (options.traced ? files.trace.string() : std::string())};
     if (!options.inventory.empty()) {
-        setSetting(env, "HVNSIM_SERVER=" + files.server.string());
+        settings.push_back("HVNSIM_SERVER=" + files.server.string());
     }
-    for (const std::string& setting : options.environment) {
-        setSetting(env, setting);
-    }
+    settings.insert(settings.end(), options.environment.begin(), options.environment.end());
+    std::vector<std::string> env = childEnvironment(settings);
 #if defined(__SANITIZE_ADDRESS__)
     // In a sanitized build every run is a leak check as well, whatever the
     // settings say: a leak ends the child with a report on standard error
@@ -138,17 +117,6 @@ std::vector<std::string> childArguments(const std::vector<std::string>& args,
     argv.push_back(program.string());
     argv.insert(argv.end(), args.begin(), args.end());
     return argv;
-}
-
-// The entries as the exec call takes them: pointers into `entries`, which
-// must outlive the call, and a null pointer at the end.
-std::vector<char*> pointersTo(std::vector<std::string>& entries) {
-    std::vector<char*> pointers;
-    for (std::string& entry : entries) {
-        pointers.push_back(entry.data());
-    }
-    pointers.push_back(nullptr);
-    return pointers;
 }
 
 // In the child: the working folder, the limits and descriptors 0, 1 and 2
@@ -254,18 +222,9 @@ void drainTerminal(int master, std::string& bytes) {
 // in between. Fills in the status fields and the peak that waiting gave.
 void spawnAndWait(std::vector<std::string> argv, std::vector<std::string> env,
                   const RunOptions& options, const RunFiles& files, RunResult& result) {
-    // Built before the fork: the child only execs.
-    std::vector<char*> argp = pointersTo(argv);
-    std::vector<char*> envp = pointersTo(env);
     const Terminal terminal = options.stderrTerminal ? openTerminal() : Terminal{};
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        if (!setUpChild(options, files, terminal.slave)) {
-            ::_exit(126);
-        }
-        ::execve(argp[0], argp.data(), envp.data());
-        ::_exit(127);
-    }
+    const pid_t pid = startChild(std::move(argv), std::move(env),
+                                 [&] { return setUpChild(options, files, terminal.slave); });
     // Read while the child runs: a full terminal would stop its writer.
     std::thread reader;
     if (terminal.master >= 0) {
@@ -275,13 +234,12 @@ void spawnAndWait(std::vector<std::string> argv, std::vector<std::string> env,
     if (options.whileRunning) {
         options.whileRunning(pid);
     }
-    int wstatus = 0;
-    rusage usage = {};
-    ::wait4(pid, &wstatus, 0, &usage);
+    const ChildEnd end = waitChild(pid);
+    const int wstatus = end.waitStatus;
     result.waitStatus = wstatus;
     result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
     result.signal = WIFSIGNALED(wstatus) ? WTERMSIG(wstatus) : 0;
-    result.peakMemoryKiB = usage.ru_maxrss;
+    result.peakMemoryKiB = end.usage.ru_maxrss;
     if (reader.joinable()) {
         reader.join();
         ::close(terminal.master);
@@ -328,7 +286,7 @@ RunResult runProgram(const std::vector<std::string>& args, const RunOptions& opt
         writeFile(files.input, *options.input);
     }
     RunResult result;
-    spawnAndWait(childArguments(args, options, files), childEnvironment(options, files), options,
+    spawnAndWait(childArguments(args, options, files), runEnvironment(options, files), options,
                  files, result);
     collectOutputs(options, files, result);
     return result;

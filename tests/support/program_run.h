@@ -70,6 +70,15 @@ struct RunResult {
     long peakMemoryKiB = 0;          ///< the program's own peak resident memory
 };
 
+/// The setting for a run whose peak memory is measured. The sanitizer's
+/// quarantine holds freed memory back and would count it, and its stack of
+/// returned frames is reused in turn, so that a long run touches more of its
+/// pages than a short one; neither is the program's memory. Plain builds
+/// ignore it.
+inline const std::string kMeasuredMemorySetting =
+    "ASAN_OPTIONS=quarantine_size_mb=0:thread_local_quarantine_size_kb=0:"
+    "detect_stack_use_after_return=0";
+
 /// The fleet program of this build, for RunOptions::program.
 inline const std::filesystem::path kFleetProgram = NIMBREL_FLEET_PROGRAM;
 

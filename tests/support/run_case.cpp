@@ -57,6 +57,16 @@ std::vector<std::string> objectQueries(const std::vector<std::string>& trace) {
     return scans;
 }
 
+Calls libraryCalls(const std::vector<std::string>& trace) {
+    Calls calls;
+    for (const std::string& op : traceOperations(trace)) {
+        if (op != "signal" && op != "block" && op != "mask" && op != "cmdline" && op != "environ") {
+            calls.push_back(op);
+        }
+    }
+    return calls;
+}
+
 RunResult runCase(const RunCase& c, const fs::path& dir) {
     if (c.prepare) {
         c.prepare(dir);
@@ -77,10 +87,10 @@ void expectCase(const RunCase& c, const RunResult& run, const fs::path& dir) {
         EXPECT_EQ(run.out, *c.console);
     }
     EXPECT_EQ(run.err, c.err);
-    EXPECT_EQ(run.status, c.status);
-    EXPECT_EQ(run.signal, 0);
-    EXPECT_EQ(traceOperations(run.trace), c.calls);
-    expectCallDiscipline(traceOperations(run.trace));
+    EXPECT_EQ(run.signal, c.signal);
+    EXPECT_EQ(run.status, c.signal == 0 ? c.status : -1);
+    EXPECT_EQ(libraryCalls(run.trace), c.calls);
+    expectCallDiscipline(libraryCalls(run.trace));
     if (c.trace) {
         EXPECT_EQ(run.trace, *c.trace);
     }

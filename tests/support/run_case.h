@@ -70,8 +70,12 @@ struct RunCase {
     // What the run must leave behind.
     std::optional<std::string> console = {};  ///< standard output's bytes; unset: not looked at
     std::string err = {};                     ///< standard error's bytes
-    int status = 0;
-    Calls calls = {};  ///< the library calls by operation name
+    int status = 0;  ///< the exit status; not looked at when a signal is to end the run
+    int signal = 0;  ///< the signal that must end the process; 0: it must exit
+    /// The library calls by operation name, without the lines that the
+    /// stand-in's hooks add to its trace (signals raised, waits, what the
+    /// process list and the environment show).
+    Calls calls = {};
     /// The stand-in's trace line by line, with arguments and answers.
     std::optional<std::vector<std::string>> trace = {};
     /// The object queries begun, in order (as objectQueries gives them).
@@ -85,6 +89,10 @@ struct RunCase {
 inline void PrintTo(const RunCase& c, std::ostream* os) {
     *os << c.name;
 }
+
+/// The library calls of a trace by operation name, without the lines of
+/// the stand-in's hooks (signal, block, mask, cmdline, environ).
+Calls libraryCalls(const std::vector<std::string>& trace);
 
 /// Lays out `dir` and runs the case's program there.
 RunResult runCase(const RunCase& c, const std::filesystem::path& dir);

@@ -3,12 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <string>
 #include <vector>
 
 #include "support/library_calls.h"
-#include "support/program_run.h"
 #include "support/run_case.h"
 
 namespace nimbrel::testing {
@@ -16,21 +14,19 @@ namespace nimbrel::testing {
 /// The administrator that every survey case signs on as.
 inline const std::string kSurveyAdmin = "admin id=boss password=s3cret\n";
 
-/// A survey run of node "quill" for all file spaces ("*"): the stand-in's
-/// inventory, the mode, the console bytes, the exit status, the library
-/// calls, the object queries begun ("backup NAME" or "archive NAME") and the
-/// bytes of the detail files, empty when the run must not create the file.
-inline RunCase surveyCase(std::string name, std::string server, bool verbose, std::string expected,
-                          int status, Calls calls, std::vector<std::string> scans,
-                          const std::string& backupFile = {}, const std::string& archiveFile = {}) {
-    return {.name = std::move(name),
-            .server = std::move(server),
-            .args = {"quill", "boss", "s3cret", verbose ? "y" : "n", "*"},
-            .console = std::move(expected),
-            .status = status,
-            .calls = std::move(calls),
-            .scans = std::move(scans),
-            .folder = detailFiles("quill", backupFile, archiveFile)};
+/// The command lines of a brief and of a verbose survey of node "quill" for
+/// all file spaces ("*").
+inline const std::vector<std::string> kBriefSurvey = {"quill", "boss", "s3cret", "n", "*"};
+inline const std::vector<std::string> kVerboseSurvey = {"quill", "boss", "s3cret", "y", "*"};
+
+/// The expectation "no object query was begun" (an unset RunCase::scans
+/// looks at none).
+inline const std::vector<std::string> kNoScans = {};
+
+/// The working folder after a survey of "quill": the two detail files with
+/// their bytes, none when a run must not create them.
+inline Listing quillFiles(const std::string& backupFile = {}, const std::string& archiveFile = {}) {
+    return detailFiles("quill", backupFile, archiveFile);
 }
 
 /// The object queries of a run that scanned each of `fsNames` in full.
