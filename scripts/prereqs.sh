@@ -28,7 +28,12 @@ for extra in "$@"; do
         fuzz) need libclang-rt-14-dev sh -c 'ls /usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-*.a' ;;
         lint) need clang-tidy command -v clang-tidy; need cppcheck command -v cppcheck; need clang-format command -v clang-format; need groff-base command -v groff ;;
         valgrind) need valgrind command -v valgrind ;;
-        package) need dpkg command -v dpkg-deb; need dpkg-dev command -v dpkg-shlibdeps; need file command -v file ;;
+        package)
+            need dpkg command -v dpkg-deb; need dpkg-dev command -v dpkg-shlibdeps; need file command -v file
+            # chrpath takes the run path out of the packaged programs; the
+            # package test checks both packages with lintian.
+            need chrpath command -v chrpath; need binutils command -v objcopy; need lintian command -v lintian
+            ;;
     esac
 done
 missing=$(printf '%s\n' $missing | sort -u | tr '\n' ' ')

@@ -42,12 +42,14 @@ std::string_view fleetHelpText() {
            "      --version         output version information and exit\n"
            "\n"
            "Exit status: 0 if every node was surveyed cleanly, 1 if a node failed or an\n"
-           "output could not be written, 255 if the run was refused before any node ran.\n"
+           "output could not be written, 128+N if the run was ended by signal N, 255 if\n"
+           "the run was refused before any node ran.\n"
            "See nimbrel-fleet(1) for the files it writes.\n";
 }
 
 std::string_view fleetVersionText() {
-    return "nimbrel-fleet 1.0.0\n";
+    return "nimbrel-fleet 1.0.0\n"
+           "Licensed under the Apache License 2.0 <https://www.apache.org/licenses/LICENSE-2.0>.\n";
 }
 
 std::string fleetLibraryRefusal(const LibraryVersion& version, const LibraryVersion& least,

@@ -296,14 +296,17 @@ TEST(FleetHelpTest, HelpAndVersionGoToStandardOutput) {
         "      --version         output version information and exit\n"
         "\n"
         "Exit status: 0 if every node was surveyed cleanly, 1 if a node failed or an\n"
-        "output could not be written, 255 if the run was refused before any node ran.\n"
+        "output could not be written, 128+N if the run was ended by signal N, 255 if\n"
+        "the run was refused before any node ran.\n"
         "See nimbrel-fleet(1) for the files it writes.\n";
     const struct {
         std::vector<std::string> args;
         std::string out;
     } cases[] = {
         {{"--help"}, help},
-        {{"--version"}, "nimbrel-fleet 1.0.0\n"},
+        {{"--version"},
+         "nimbrel-fleet 1.0.0\n"
+         "Licensed under the Apache License 2.0 <https://www.apache.org/licenses/LICENSE-2.0>.\n"},
         // Asked for among other options, it is still all that happens.
         {{"-j", "2", "--help", "ops", "*"}, help},
     };

@@ -3,7 +3,9 @@
 # scratch folder: their names and the files they hold, then both unpacked
 # side by side and the unpacked programs run against the unpacked stand-in.
 # Without LD_LIBRARY_PATH the programs must not find the stand-in: its
-# private folder shadows nothing.
+# private folder shadows nothing. lintian finds no error or warning in
+# either package, and the packaged programs carry no run path, while the
+# build tree's do.
 #
 # Usage: package_test.sh CPACK BUILD_DIR SOURCE_DIR VERSION
 # Exits with 77 (skipped) when the Debian tools it needs are missing.
@@ -13,7 +15,7 @@ build=$2
 source=$3
 version=$4
 
-for tool in dpkg-deb dpkg-shlibdeps file; do
+for tool in dpkg-deb dpkg-shlibdeps file chrpath objcopy lintian readelf; do
     if ! command -v "$tool" >/dev/null 2>&1; then
         echo "skipped: $tool is not installed (sh scripts/prereqs.sh package installs it)"
         exit 77
@@ -54,14 +56,17 @@ members() {
 }
 
 cat >"$work/nimbrel.list" <<'EOF'
--rw-r--r-- root/root ./usr/share/doc/nimbrel/ARCHITECTURE.md
--rw-r--r-- root/root ./usr/share/doc/nimbrel/README.md
+-rw-r--r-- root/root ./usr/share/doc/nimbrel/ARCHITECTURE.md.gz
+-rw-r--r-- root/root ./usr/share/doc/nimbrel/README.md.gz
+-rw-r--r-- root/root ./usr/share/doc/nimbrel/changelog.gz
+-rw-r--r-- root/root ./usr/share/doc/nimbrel/copyright
 -rw-r--r-- root/root ./usr/share/doc/nimbrel/examples/failing-scan.inv
 -rw-r--r-- root/root ./usr/share/doc/nimbrel/examples/fleet-nodes.txt
 -rw-r--r-- root/root ./usr/share/doc/nimbrel/examples/fleet.inv
 -rw-r--r-- root/root ./usr/share/doc/nimbrel/examples/two-filespaces.inv
 -rw-r--r-- root/root ./usr/share/man/man1/nimbrel-fleet.1.gz
 -rw-r--r-- root/root ./usr/share/man/man1/nimbrel.1.gz
+-rw-r--r-- root/root ./usr/share/lintian/overrides/nimbrel
 -rwxr-xr-x root/root ./usr/bin/nimbrel
 -rwxr-xr-x root/root ./usr/bin/nimbrel-fleet
 drwxr-xr-x root/root ./usr/
@@ -70,6 +75,8 @@ drwxr-xr-x root/root ./usr/share/
 drwxr-xr-x root/root ./usr/share/doc/
 drwxr-xr-x root/root ./usr/share/doc/nimbrel/
 drwxr-xr-x root/root ./usr/share/doc/nimbrel/examples/
+drwxr-xr-x root/root ./usr/share/lintian/
+drwxr-xr-x root/root ./usr/share/lintian/overrides/
 drwxr-xr-x root/root ./usr/share/man/
 drwxr-xr-x root/root ./usr/share/man/man1/
 EOF
@@ -77,8 +84,10 @@ EOF
 cat >"$work/nimbrel-standin.list" <<'EOF'
 -rw-r--r-- root/root ./usr/lib/nimbrel-standin/libhvnapi.so.1
 -rw-r--r-- root/root ./usr/share/doc/nimbrel-standin/README
+-rw-r--r-- root/root ./usr/share/doc/nimbrel-standin/changelog.gz
+-rw-r--r-- root/root ./usr/share/doc/nimbrel-standin/copyright
 -rw-r--r-- root/root ./usr/share/doc/nimbrel-standin/demo.inv
--rw-r--r-- root/root ./usr/share/doc/nimbrel-standin/inventory.md
+-rw-r--r-- root/root ./usr/share/doc/nimbrel-standin/inventory.md.gz
 drwxr-xr-x root/root ./usr/
 drwxr-xr-x root/root ./usr/lib/
 drwxr-xr-x root/root ./usr/lib/nimbrel-standin/
@@ -109,19 +118,41 @@ case "$depends" in
 esac
 [ "$(dpkg-deb -f "$program_deb" Suggests)" = nimbrel-standin ] || fail "nimbrel suggests no stand-in"
 
-# The documents are the repository's own, the manual pages gzipped.
+# The documents are the repository's own, those over 4 KiB and the manual
+# pages gzipped, as Debian keeps them.
 doc=$root/usr/share/doc
-for pair in "README.md nimbrel/README.md" "ARCHITECTURE.md nimbrel/ARCHITECTURE.md" \
-    "examples/fleet.inv nimbrel/examples/fleet.inv" \
-    "hvnapi/docs/inventory.md nimbrel-standin/inventory.md" \
+for pair in "examples/fleet.inv nimbrel/examples/fleet.inv" \
     "hvnapi/examples/demo.inv nimbrel-standin/demo.inv" \
-    "packaging/README.standin nimbrel-standin/README"; do
+    "packaging/README.standin nimbrel-standin/README" \
+    "packaging/copyright nimbrel/copyright" "packaging/copyright nimbrel-standin/copyright"; do
     set -- $pair
     cmp "$source/$1" "$doc/$2" || fail "$doc/$2 is not $1"
 done
-for page in nimbrel.1 nimbrel-fleet.1; do
-    gzip -dc "$root/usr/share/man/man1/$page.gz" | cmp - "$source/docs/$page" ||
-        fail "the manual page $page.gz"
+for pair in "README.md nimbrel/README.md.gz" "ARCHITECTURE.md nimbrel/ARCHITECTURE.md.gz" \
+    "hvnapi/docs/inventory.md nimbrel-standin/inventory.md.gz" \
+    "packaging/changelog nimbrel/changelog.gz" "packaging/changelog nimbrel-standin/changelog.gz" \
+    "docs/nimbrel.1 ../man/man1/nimbrel.1.gz" "docs/nimbrel-fleet.1 ../man/man1/nimbrel-fleet.1.gz"; do
+    set -- $pair
+    gzip -dc "$doc/$2" | cmp - "$source/$1" || fail "$doc/$2 is not $1 gzipped"
+done
+grep -qxF "License: Apache-2.0" "$doc/nimbrel/copyright" || fail "the copyright file names no licence"
+
+# lintian at its most talkative: an error or a warning fails the test; the
+# tags it only notes (I:, P:, X:) are shown. The one override is explained
+# in packaging/lintian.md.
+lintian -I -E --pedantic "$program_deb" "$standin_deb" >"$work/lintian.log" 2>&1
+status=$?
+cat "$work/lintian.log"
+grep -q '^[EW]: ' "$work/lintian.log" && fail "lintian reports an error or a warning"
+[ "$status" -eq 0 ] || fail "lintian ended with $status"
+
+# A packaged program looks for no library beside itself; the build tree's
+# find the stand-in in build/lib through $ORIGIN/../lib.
+for program in nimbrel nimbrel-fleet; do
+    readelf -d "$root/usr/bin/$program" | grep -E 'R(UN)?PATH' &&
+        fail "the packaged $program has a run path"
+    readelf -d "$build/bin/$program" | grep -qF 'Library runpath: [$ORIGIN/../lib' ||
+        fail "the build tree's $program lost its run path"
 done
 grep -qxF "    LD_LIBRARY_PATH=/usr/lib/nimbrel-standin nimbrel quillmere admin xxxxxx n '*'" \
     "$doc/nimbrel-standin/README" || fail "the stand-in's README does not say how to run"
@@ -145,9 +176,9 @@ status=$?
 tr -d '\r' <fleet-out/nimbrel_report_quillmere.txt | grep -qxF "$banner" ||
     fail "nimbrel-fleet wrote no report for quillmere"
 
-# The run path, $ORIGIN/../lib, is the unpacked usr/lib: the stand-in's
-# folder below it is not searched. A machine with a libhvnapi.so.1 of its
-# own in the system's folders would be found here instead.
+# Without LD_LIBRARY_PATH only the system's folders are searched, and the
+# stand-in's folder is not one of them. A machine with a libhvnapi.so.1 of
+# its own in those folders would be found here instead.
 env -u LD_LIBRARY_PATH "$root/usr/bin/nimbrel" quillmere admin xxxxxx n '*' \
     >orphan.out 2>orphan.err
 status=$?
