@@ -23,16 +23,15 @@ rank() {
 }
 
 # The operating system's headers: POSIX and Linux, not the C++ library's.
-os_header='^#include <\(unistd\|fcntl\|poll\|signal\|termios\|getopt\|time\|limits\|pthread\|dirent\|sys/[a-z_/]*\|linux/[a-z_/]*\)\.h>'
+# <getopt.h> is not one of them: the C library's option parser asks nothing
+# of the system, and the fleet's options are read with it.
+os_header='^#include <\(unistd\|fcntl\|poll\|signal\|termios\|time\|limits\|pthread\|dirent\|sys/[a-z_/]*\|linux/[a-z_/]*\)\.h>'
 
-# Files outside system/ that may include them: the entry points, and, until
-# their calls move into system/, the fleet's files listed after them.
+# Files outside system/ that may include them: the entry points, and the
+# unit tests, which set up pipes and signals of their own.
 os_allowed() {
     case "$1" in
         cli/main.cpp | fleet/fleet_main.cpp) return 0 ;;
-        # Temporary: the fleet's scheduler, terminal and node files still
-        # call the system themselves.
-        fleet/node_scheduler.cpp | fleet/node_process.cpp | fleet/fleet_options.cpp) return 0 ;;
         *_test.cpp) return 0 ;;
         *) return 1 ;;
     esac

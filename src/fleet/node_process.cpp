@@ -1,9 +1,5 @@
 #include "fleet/node_process.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -18,6 +14,7 @@
 #include "survey/interruption.h"
 #include "survey/whole_survey.h"
 #include "system/descriptor_io.h"
+#include "system/files.h"
 #include "system/process.h"
 #include "text/wide_text.h"
 
@@ -63,17 +60,7 @@ bool writeFileSpaceRows(const NodeJob& job, const SurveyTally& tally) {
         appendFileSpacePart(rows,
                             {utf8Of(fs.name), utf8Of(fs.type), fs.unicode, -1, -1, {}, false});
     }
-    const int fd = ::open(job.partPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        return false;
-    }
-    if (!writeWhole(fd, rows)) {
-        const int error = errno;
-        ::close(fd);
-        errno = error;
-        return false;
-    }
-    return ::close(fd) == 0;
+    return writeFileWhole(job.partPath, rows);
 }
 
 // The node's total, or -1 when it is not known: the list is not whole, or
@@ -116,29 +103,13 @@ VolumeCounts volumeTotal(const SurveyTally& tally) {
 // for ever; and only a regular file or a character device (/dev/null) is
 // taken, and emptied once it is known to be one. -1 with `reason` otherwise.
 int openReportFile(const std::string& name, std::string& reason) {
-    const int fd =
-        ::open(name.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        reason = std::strerror(errno);
-        return -1;
-    }
-    struct stat info {};
-    int flags = 0;
-    bool failed = ::fstat(fd, &info) != 0 || (flags = ::fcntl(fd, F_GETFL)) < 0;
-    if (!failed && !S_ISREG(info.st_mode) && !S_ISCHR(info.st_mode)) {
+    const ReportOutput report = openReportOutput(name);
+    if (report.wrongKind) {
         reason = "not a regular file or a character device";
-    } else if (!failed) {
-        failed = ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 ||
-                 (S_ISREG(info.st_mode) && ::ftruncate(fd, 0) != 0);
+    } else if (report.fd < 0) {
+        reason = std::strerror(report.error);
     }
-    if (failed) {
-        reason = std::strerror(errno);
-    }
-    if (!reason.empty()) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
+    return report.fd;
 }
 
 NodeResult surveyNode(const NodeJob& job, SurveyTally& tally) {
@@ -221,7 +192,7 @@ void runNodeProcess(const NodeJob& job) {
     try {
         SurveyTally tally;
         NodeResult result;
-        if (::chdir(job.settings->outputDir.c_str()) != 0) {
+        if (!changeDirectory(job.settings->outputDir)) {
             result.status = NodeStatus::Failed;
             result.message = failedWithError(job.settings->outputDir, errno);
         } else {

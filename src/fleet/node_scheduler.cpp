@@ -1,21 +1,20 @@
 #include "fleet/node_scheduler.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <unistd.h>
-
 #include <array>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <memory>
 #include <new>
+#include <vector>
 
 #include "fleet/fleet_messages.h"
 #include "fleet/node_process.h"
 #include "fleet/output_folder.h"
 #include "fleet/progress_line.h"
 #include "survey/interruption.h"
+#include "system/descriptor_io.h"
 #include "system/process.h"
 #include "system/terminal.h"
 
@@ -132,8 +131,9 @@ class Fleet {
     // Starts the node's process; false when it has to wait for a running
     // node to end first. A node that cannot start with none running fails.
     bool start(std::size_t index) {
-        int ends[2];
-        if (::pipe2(std::data(ends), O_CLOEXEC) != 0) {
+        int readEnd = -1;
+        int writeEnd = -1;
+        if (!createPipe(readEnd, writeEnd)) {
             return cannotStart(index, errno);
         }
         // Whatever ends the fleet, SIGKILL included, the kernel tells the
@@ -141,20 +141,20 @@ class Fleet {
         // surveying for nobody.
         const int pid = forkBoundChild(SIGTERM);
         if (pid == 0) {
-            ::close(ends[0]);
+            closeDescriptor(readEnd);
             // The other nodes' descriptors are theirs: a node keeps its own
             // few under a low limit on open files.
             for (const Running& other : running_) {
-                ::close(other.resultFd);
+                closeDescriptor(other.resultFd);
             }
             NodeJob job{&settings_, &password_, &nodes_[index],  version_,
-                        argv_,      ends[1],    partPath(index), scanned_};
+                        argv_,      writeEnd,   partPath(index), scanned_};
             runNodeProcess(job);
         }
         const int forkError = errno;
-        ::close(ends[1]);
+        closeDescriptor(writeEnd);
         if (pid < 0) {
-            ::close(ends[0]);
+            closeDescriptor(readEnd);
             return cannotStart(index, forkError);
         }
         // Set here as well as in the process itself, so that a signal passed
@@ -166,7 +166,7 @@ class Fleet {
         }
         gNodeSlots[slot].told.store(0);
         gNodeSlots[slot].pid.store(pid);
-        running_.push_back({index, pid, ends[0], slot, {}});
+        running_.push_back({index, pid, readEnd, slot, {}});
         return true;
     }
 
@@ -185,27 +185,24 @@ class Fleet {
     // Waits until a node's process has something to say or ends, or a
     // fifth of a second has passed, and takes in what came.
     void waitForNodes() {
-        std::vector<pollfd> wanted;
-        wanted.reserve(running_.size());
+        std::vector<int> fds;
+        fds.reserve(running_.size());
         for (const Running& node : running_) {
-            wanted.push_back({node.resultFd, POLLIN, 0});
+            fds.push_back(node.resultFd);
         }
-        const int ready = ::poll(wanted.data(), wanted.size(), 200);
-        if (ready <= 0) {
+        std::unique_ptr<bool[]> ready(new bool[fds.size()]());
+        if (waitForInput(fds, 200, {ready.get(), fds.size()}) == 0) {
             return;  // the time passed, or a signal came: the caller looks
         }
-        for (std::size_t i = wanted.size(); i-- > 0;) {
-            if (wanted[i].revents == 0) {
+        for (std::size_t i = fds.size(); i-- > 0;) {
+            if (!ready[i]) {
                 continue;
             }
             Running& node = running_[i];
             char chunk[4096];
-            const ssize_t got = ::read(node.resultFd, std::data(chunk), sizeof chunk);
+            const std::ptrdiff_t got = readSome(node.resultFd, std::data(chunk), sizeof chunk);
             if (got > 0) {
                 node.bytes.append(std::data(chunk), static_cast<std::size_t>(got));
-                continue;
-            }
-            if (got < 0 && errno == EINTR) {
                 continue;
             }
             finish(i);
@@ -216,7 +213,7 @@ class Fleet {
     void finish(std::size_t position) {
         Running node = std::move(running_[position]);
         running_.erase(running_.begin() + static_cast<std::ptrdiff_t>(position));
-        ::close(node.resultFd);
+        closeDescriptor(node.resultFd);
         gNodeSlots[node.slot].pid.store(0);
         starved_ = false;
         const ProcessEnd end = waitForProcess(node.pid);

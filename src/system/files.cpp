@@ -1,6 +1,7 @@
 #include "system/files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -51,6 +52,52 @@ bool replaceFileWhole(const std::string& path, std::string_view bytes, int& erro
         ::unlink(scratch.c_str());
     }
     return ok;
+}
+
+bool writeFileWhole(const std::string& path, std::string_view bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        return false;
+    }
+    if (!writeWhole(fd, bytes)) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return false;
+    }
+    return ::close(fd) == 0;
+}
+
+ReportOutput openReportOutput(const std::string& path) {
+    ReportOutput report;
+    const int fd =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        report.error = errno;
+        return report;
+    }
+    struct stat info {};
+    int flags = 0;
+    bool failed = ::fstat(fd, &info) != 0 || (flags = ::fcntl(fd, F_GETFL)) < 0;
+    if (!failed && !S_ISREG(info.st_mode) && !S_ISCHR(info.st_mode)) {
+        report.wrongKind = true;
+    } else if (!failed) {
+        failed = ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 ||
+                 (S_ISREG(info.st_mode) && ::ftruncate(fd, 0) != 0);
+    }
+    if (failed) {
+        report.error = errno;
+    }
+    if (failed || report.wrongKind) {
+        ::close(fd);
+        return report;
+    }
+    report.fd = fd;
+    return report;
+}
+
+bool changeDirectory(const std::string& path) {
+    return ::chdir(path.c_str()) == 0;
 }
 
 }  // namespace nimbrel

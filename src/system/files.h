@@ -32,4 +32,24 @@ int openForReading(const std::string& path);
 /// set, and nothing left behind, when it cannot.
 bool replaceFileWhole(const std::string& path, std::string_view bytes, int& error);
 
+/// Writes `bytes` as the whole of the file `path`, created for its owner
+/// alone or emptied; false with errno set when it cannot.
+bool writeFileWhole(const std::string& path, std::string_view bytes);
+
+/// How opening a report file ended.
+struct ReportOutput {
+    int fd = -1;             ///< the file's, when it could be taken
+    int error = 0;           ///< errno of the call that failed, 0 when none did
+    bool wrongKind = false;  ///< neither a regular file nor a character device
+};
+
+/// Opens `path` for writing, creating it, without waiting: a FIFO nobody
+/// reads is refused (ENXIO) instead of holding the caller. Only a regular
+/// file or a character device (/dev/null) is taken, made to block again
+/// and, for a regular file, emptied once it is known to be one.
+ReportOutput openReportOutput(const std::string& path);
+
+/// Makes `path` the working directory; false with errno set when it cannot.
+bool changeDirectory(const std::string& path);
+
 }  // namespace nimbrel

@@ -1,5 +1,7 @@
 #include "system/process.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -7,6 +9,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <vector>
 
 namespace nimbrel {
 
@@ -51,6 +54,29 @@ void endProcessNow(int status) {
 void* sharedWithChildren(std::size_t size) {
     void* page = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     return page == MAP_FAILED ? nullptr : page;
+}
+
+bool createPipe(int& readEnd, int& writeEnd) {
+    int ends[2];
+    if (::pipe2(std::data(ends), O_CLOEXEC) != 0) {
+        return false;
+    }
+    readEnd = ends[0];
+    writeEnd = ends[1];
+    return true;
+}
+
+std::size_t waitForInput(std::span<const int> fds, int timeoutMs, std::span<bool> ready) {
+    std::vector<pollfd> wanted;
+    wanted.reserve(fds.size());
+    for (int fd : fds) {
+        wanted.push_back({fd, POLLIN, 0});
+    }
+    const int count = ::poll(wanted.data(), wanted.size(), timeoutMs);
+    for (std::size_t i = 0; i < ready.size() && i < wanted.size(); ++i) {
+        ready[i] = count > 0 && wanted[i].revents != 0;
+    }
+    return count > 0 ? static_cast<std::size_t>(count) : 0;
 }
 
 }  // namespace nimbrel

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 
 namespace nimbrel {
 
@@ -40,5 +41,15 @@ ProcessEnd waitForProcess(int pid);
 /// `size` bytes of zeroed memory that this process shares with the
 /// children it forks later; nullptr when there is none to be had.
 void* sharedWithChildren(std::size_t size);
+
+/// Creates a pipe whose ends close on exec; false with errno set when it
+/// cannot.
+bool createPipe(int& readEnd, int& writeEnd);
+
+/// Waits until one of `fds` has something to read or has been closed at
+/// its other end, at most `timeoutMs` milliseconds or until a signal comes;
+/// `ready[i]` tells which. Returns how many are ready, 0 when the time
+/// passed or a signal came.
+std::size_t waitForInput(std::span<const int> fds, int timeoutMs, std::span<bool> ready);
 
 }  // namespace nimbrel
