@@ -78,12 +78,15 @@ std::optional<std::string> environmentValue(std::string_view name) {
     return std::string(value);
 }
 
-std::optional<std::string> listedEnvironmentValue(std::string_view name) {
-    const int fd = ::open("/proc/self/environ", O_RDONLY | O_CLOEXEC);
+namespace {
+
+// What a file of /proc/self holds, up to kLongestCommandLine bytes and
+// more by a chunk at most; false when it cannot be opened.
+bool readOwnProcFile(const char* path, std::string& raw) {
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        return std::nullopt;
+        return false;
     }
-    std::string raw;
     std::array<char, 4096> chunk{};
     while (raw.size() < kLongestCommandLine) {
         const ssize_t n = ::read(fd, chunk.data(), chunk.size());
@@ -96,6 +99,16 @@ std::optional<std::string> listedEnvironmentValue(std::string_view name) {
         raw.append(chunk.data(), static_cast<std::size_t>(n));
     }
     ::close(fd);
+    return true;
+}
+
+}  // namespace
+
+std::optional<std::string> listedEnvironmentValue(std::string_view name) {
+    std::string raw;
+    if (!readOwnProcFile("/proc/self/environ", raw)) {
+        return std::nullopt;
+    }
     const std::string prefix = std::string(name) + "=";
     std::size_t start = 0;
     while (start < raw.size()) {
@@ -157,23 +170,10 @@ void blockSignal(int signal) {
 
 std::vector<std::string> readCommandLine() {
     std::vector<std::string> arguments;
-    const int fd = ::open("/proc/self/cmdline", O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    std::string raw;
+    if (!readOwnProcFile("/proc/self/cmdline", raw)) {
         return arguments;
     }
-    std::string raw;
-    std::array<char, 4096> chunk{};
-    while (raw.size() < kLongestCommandLine) {
-        const ssize_t n = ::read(fd, chunk.data(), chunk.size());
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            break;
-        }
-        raw.append(chunk.data(), static_cast<std::size_t>(n));
-    }
-    ::close(fd);
     // Each argument ends with a NUL; a program that wrote over its own
     // arguments may have left text after the last one, which counts too.
     std::size_t start = 0;
