@@ -57,7 +57,7 @@ void* sharedWithChildren(std::size_t size) {
 }
 
 bool createPipe(int& readEnd, int& writeEnd) {
-    int ends[2];
+    int ends[2] = {-1, -1};
     if (::pipe2(std::data(ends), O_CLOEXEC) != 0) {
         return false;
     }
