@@ -201,8 +201,16 @@ PromptEnd promptWithoutEcho(int tty, std::string_view prompt, std::string& answe
     return end;
 }
 
+bool isTerminal(int fd) {
+    // A descriptor that is no terminal sets errno; the caller's stays as it was.
+    const int saved = errno;
+    const bool terminal = ::isatty(fd) == 1;
+    errno = saved;
+    return terminal;
+}
+
 bool standardErrorIsTerminal() {
-    return ::isatty(STDERR_FILENO) == 1;
+    return isTerminal(STDERR_FILENO);
 }
 
 std::size_t standardErrorColumns() {

@@ -28,6 +28,9 @@ struct PromptEnd {
 /// ends a process is returned, for the caller to end by it.
 PromptEnd promptWithoutEcho(int tty, std::string_view prompt, std::string& answer);
 
+/// Whether descriptor `fd` is a terminal; errno is left as it was.
+bool isTerminal(int fd);
+
 /// Whether standard error is a terminal.
 bool standardErrorIsTerminal();
 

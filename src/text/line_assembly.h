@@ -59,6 +59,7 @@ inline OutputLine beginLine(Output& out) {
 /// Ends the line: its bytes become part of the stream.
 inline void endLine(Output& out, OutputLine line) {
     out.used = static_cast<std::size_t>(line.at - std::data(out.buffer));
+    endOfLine(out);
 }
 
 /// Copies `size` bytes, from sizeof(Word) to twice as many, in two

@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "system/descriptor_io.h"
+#include "system/terminal.h"
 
 namespace nimbrel {
 
@@ -34,6 +35,9 @@ inline void putByte(Output& out, char byte) {
 inline void putTranslated(Output& out, char byte) {
     if (byte == '\n') {
         putByte(out, '\r');
+        putByte(out, byte);
+        endOfLine(out);
+        return;
     }
     putByte(out, byte);
 }
@@ -48,6 +52,7 @@ void openOutput(Output& out, int fd) {
     out.nonBlockingFd = -1;
     out.chunked = false;
     out.givenUp = false;
+    out.lineByLine = isTerminal(fd);
 }
 
 void giveUpWaitingWhen(Output& out, const volatile std::sig_atomic_t* flag) {

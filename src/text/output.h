@@ -4,6 +4,10 @@
 // ISO 8859-1 byte, on every stream alike, so the translation lives here and
 // nowhere else. The first failed write is remembered and all later output to
 // that stream is dropped; callers look at `error` once, when they finish.
+//
+// A stream on a terminal is written out at each line end, as someone may be
+// watching a run that lasts for hours; any other stream is written in whole
+// buffers.
 #pragma once
 
 #include <csignal>
@@ -23,13 +27,14 @@ struct Output {
     /// Once this points at a value other than 0, a write that would have to
     /// wait for a pipe is given up instead; null: every write waits.
     const volatile std::sig_atomic_t* giveUpWhen = nullptr;
-    int nonBlockingFd = -1;  ///< the same pipe opened anew without blocking, or -1
-    bool chunked = false;    ///< a pipe written in waits and pieces of PIPE_BUF bytes
-    bool givenUp = false;    ///< the bytes stopped waiting for a reader and are dropped
+    int nonBlockingFd = -1;   ///< the same pipe opened anew without blocking, or -1
+    bool chunked = false;     ///< a pipe written in waits and pieces of PIPE_BUF bytes
+    bool givenUp = false;     ///< the bytes stopped waiting for a reader and are dropped
+    bool lineByLine = false;  ///< a terminal: each line is written out as it ends
     char buffer[kOutputBufferSize];
 };
 
-/// Starts a stream on an open descriptor.
+/// Starts a stream on an open descriptor; on a terminal, line by line.
 void openOutput(Output& out, int fd);
 
 /// From here on, while the stream waits for a pipe or FIFO that takes no
@@ -59,6 +64,14 @@ inline char latin1Byte(char16_t ch) {
 
 /// Writes out what the buffer holds; returns false once the stream has failed.
 bool flushOutput(Output& out);
+
+/// Ends a line whose bytes are in the buffer: a stream that goes line by
+/// line writes them out now, any other keeps them.
+inline void endOfLine(Output& out) {
+    if (out.lineByLine) [[unlikely]] {
+        flushOutput(out);
+    }
+}
 
 /// Flushes and closes the descriptor; returns false if any write or the close failed.
 bool closeOutput(Output& out);

@@ -22,13 +22,13 @@
 #include "support/expected.h"
 #include "support/program_run.h"
 #include "support/run_case.h"
+#include "support/waits.h"
 
 namespace nimbrel::testing {
 namespace {
 
 namespace fs = std::filesystem;
 using std::chrono::milliseconds;
-using std::chrono::steady_clock;
 
 // Node "n" with one file space: two DES-56 backups and one DES-56 archive.
 const std::string kServer =
@@ -88,35 +88,6 @@ std::vector<std::string> traceTail(const RunResult& run, std::size_t count) {
         return run.trace;
     }
     return {run.trace.end() - static_cast<std::ptrdiff_t>(count), run.trace.end()};
-}
-
-// Waits up to `limit` for the child to end, leaving it to be reaped by
-// whoever started it; kills it when it does not end in time.
-bool endsWithin(pid_t pid, milliseconds limit) {
-    const auto deadline = steady_clock::now() + limit;
-    while (steady_clock::now() < deadline) {
-        siginfo_t info{};
-        if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-            info.si_pid == pid) {
-            return true;
-        }
-        std::this_thread::sleep_for(milliseconds(5));
-    }
-    ::kill(pid, SIGKILL);
-    return false;
-}
-
-// Waits up to `limit` for `test` to hold; false when it never did.
-template <class Test>
-bool within(milliseconds limit, Test test) {
-    const auto deadline = steady_clock::now() + limit;
-    while (steady_clock::now() < deadline) {
-        if (test()) {
-            return true;
-        }
-        std::this_thread::sleep_for(milliseconds(2));
-    }
-    return false;
 }
 
 // Whether the process has no signal pending: one sent to it was taken.

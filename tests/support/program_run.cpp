@@ -54,6 +54,23 @@ void writeFile(const fs::path& path, const std::string& bytes) {
     out << bytes;
 }
 
+Terminal openRawTerminal() {
+    Terminal terminal;
+    terminal.master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (terminal.master < 0 || ::grantpt(terminal.master) != 0 ||
+        ::unlockpt(terminal.master) != 0) {
+        throw std::runtime_error("no pseudo-terminal");
+    }
+    terminal.slave = ::open(::ptsname(terminal.master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    termios raw{};
+    if (terminal.slave < 0 || ::tcgetattr(terminal.slave, &raw) != 0) {
+        throw std::runtime_error("the pseudo-terminal cannot be opened");
+    }
+    ::cfmakeraw(&raw);
+    ::tcsetattr(terminal.slave, TCSANOW, &raw);
+    return terminal;
+}
+
 namespace {
 
 // The files of one run in its working folder; dot files, so that a look at
@@ -177,31 +194,6 @@ bool setUpChild(const RunOptions& options, const RunFiles& files, int terminal) 
     return true;
 }
 
-// A pseudo-terminal in raw mode, so that its bytes come through as
-// written: the controlling end and the terminal's end, both -1 when it
-// could not be had.
-struct Terminal {
-    int master = -1;
-    int slave = -1;
-};
-
-Terminal openTerminal() {
-    Terminal terminal;
-    terminal.master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (terminal.master < 0 || ::grantpt(terminal.master) != 0 ||
-        ::unlockpt(terminal.master) != 0) {
-        throw std::runtime_error("no pseudo-terminal");
-    }
-    terminal.slave = ::open(::ptsname(terminal.master), O_RDWR | O_NOCTTY);
-    termios raw{};
-    if (terminal.slave < 0 || ::tcgetattr(terminal.slave, &raw) != 0) {
-        throw std::runtime_error("the pseudo-terminal cannot be opened");
-    }
-    ::cfmakeraw(&raw);
-    ::tcsetattr(terminal.slave, TCSANOW, &raw);
-    return terminal;
-}
-
 // Everything the controlling end gives until the last holder of the
 // terminal's end has closed it.
 void drainTerminal(int master, std::string& bytes) {
@@ -222,7 +214,7 @@ void drainTerminal(int master, std::string& bytes) {
 // in between. Fills in the status fields and the peak that waiting gave.
 void spawnAndWait(std::vector<std::string> argv, std::vector<std::string> env,
                   const RunOptions& options, const RunFiles& files, RunResult& result) {
-    const Terminal terminal = options.stderrTerminal ? openTerminal() : Terminal{};
+    const Terminal terminal = options.stderrTerminal ? openRawTerminal() : Terminal{};
     const pid_t pid = startChild(std::move(argv), std::move(env),
                                  [&] { return setUpChild(options, files, terminal.slave); });
     // Read while the child runs: a full terminal would stop its writer.

@@ -82,6 +82,16 @@ inline const std::string kMeasuredMemorySetting =
 /// The fleet program of this build, for RunOptions::program.
 inline const std::filesystem::path kFleetProgram = NIMBREL_FLEET_PROGRAM;
 
+/// A pseudo-terminal in raw mode, so that its bytes come through as written:
+/// the controlling end and the terminal's end, both opened close-on-exec.
+struct Terminal {
+    int master = -1;
+    int slave = -1;
+};
+
+/// Opens one; throws when none can be had.
+Terminal openRawTerminal();
+
 /// Runs the program with `args` (after its own name). The child starts a
 /// session of its own, so that it never reaches the terminal of whoever
 /// runs the tests: a program that asks for a password there would wait.
