@@ -74,7 +74,7 @@ inline constexpr std::size_t kReplyStateAt = 4832;
 inline constexpr ObjectReplyOffsets kBackupReplyOffsets = {5124, 5128, 5421, 5441};
 inline constexpr ObjectReplyOffsets kArchiveReplyOffsets = {5635, 5639, 5643, 5646};
 
-inline const ObjectReplyOffsets& replyOffsets(ObjectKind kind) {
+constexpr const ObjectReplyOffsets& replyOffsets(ObjectKind kind) {
     return kind == ObjectKind::Backup ? kBackupReplyOffsets : kArchiveReplyOffsets;
 }
 
@@ -85,9 +85,16 @@ std::int16_t beginObjectQuery(Handle handle, ObjectKind kind, std::u16string_vie
 /// Clears the reply buffer and asks for the next reply; kRcMoreData means one lies in it.
 std::int16_t fetchObject(Handle handle, ObjectQuery& query);
 
-/// The encryption-type byte of the reply in the buffer.
+/// The encryption-type byte of the reply in the buffer, of a query of
+/// `kind`: a scan that knows its kind for all its replies passes it, and
+/// each offset is a constant.
+inline std::uint8_t replyEncryptionType(const ObjectQuery& query, ObjectKind kind) {
+    return query.reply[replyOffsets(kind).encryptionType];
+}
+
+/// The same, of the query's own kind.
 inline std::uint8_t replyEncryptionType(const ObjectQuery& query) {
-    return query.reply[replyOffsets(query.kind).encryptionType];
+    return replyEncryptionType(query, query.kind);
 }
 
 /// A number of the reply, from wherever the packed record puts it.
@@ -104,21 +111,27 @@ inline ObjectNames readObjectNames(const ObjectQuery& query) {
             {reply + kReplyLowLevelAt, kLowLevelChars}};
 }
 
-/// Reads the numbers and bytes of the reply in the buffer. A caller that
+/// Reads the numbers and bytes of the reply in the buffer, of a query of
+/// `kind` (see replyEncryptionType). A caller that
 /// writes bytes before it uses them reads them after: bytes written through
 /// a char pointer might, for all the compiler knows, be the reply's, and
 /// values read before them would be held across them.
-inline ObjectValues readObjectValues(const ObjectQuery& query) {
-    const ObjectReplyOffsets& at = replyOffsets(query.kind);
+inline ObjectValues readObjectValues(const ObjectQuery& query, ObjectKind kind) {
+    const ObjectReplyOffsets& at = replyOffsets(kind);
     ObjectValues values;
     values.objIdHi = replyInt32(query, kReplyObjIdHiAt);
     values.objIdLo = replyInt32(query, kReplyObjIdLoAt);
     values.sizeEstimateHi = replyInt32(query, at.sizeEstimateHi);
     values.sizeEstimateLo = replyInt32(query, at.sizeEstimateLo);
-    values.state = query.kind == ObjectKind::Backup ? query.reply[kReplyStateAt] : 0;
+    values.state = kind == ObjectKind::Backup ? query.reply[kReplyStateAt] : 0;
     values.compression = query.reply[at.compression];
     values.encryptionType = query.reply[at.encryptionType];
     return values;
+}
+
+/// The same, of the query's own kind.
+inline ObjectValues readObjectValues(const ObjectQuery& query) {
+    return readObjectValues(query, query.kind);
 }
 
 }  // namespace nimbrel

@@ -9,18 +9,6 @@ namespace nimbrel {
 
 namespace {
 
-// Everything in which the archive scan differs from the backup scan.
-struct ScanKind {
-    ObjectKind kind;
-    LibraryFailure fetchFailed;
-    LibraryFailure endFailed;
-};
-
-constexpr ScanKind kBackupScan = {ObjectKind::Backup, LibraryFailure::BackupFetch,
-                                  LibraryFailure::BackupEnd};
-constexpr ScanKind kArchiveScan = {ObjectKind::Archive, LibraryFailure::ArchiveFetch,
-                                   LibraryFailure::ArchiveEnd};
-
 // Adds the replies counted so far to the shared count, when there is one.
 void publishScanned(const ScanStorage& storage, std::uint64_t& unpublished) {
     if (storage.objectsScanned != nullptr && unpublished != 0) {
@@ -46,22 +34,17 @@ std::uint64_t sizeEstimate(const ObjectQuery& query, const ObjectReplyOffsets& a
     return (std::uint64_t{high} << 32U) | low;
 }
 
-StepResult runScan(const ScanKind& scan, Handle handle, std::u16string_view fsName, bool verbose,
-                   Output& console, DetailFiles& files, ScanStorage& storage, ScanCounts& found) {
-    ScanCounts counts;
+// Fetches and counts the replies of the query of `Kind` until the last, a
+// failure or an interruption; in verbose mode reports each counted object.
+// Returns the last fetch's return code. One loop for each kind and mode,
+// chosen once per scan: the reply's offsets are constants and no object
+// asks which mode the run is in.
+template <ObjectKind Kind, bool Verbose>
+std::int16_t readReplies(Handle handle, Output& console, DetailFiles& files, ScanStorage& storage,
+                         ScanCounts& counts) {
+    constexpr const ObjectReplyOffsets& at = replyOffsets(Kind);
     ObjectQuery& query = storage.query;
-    const ObjectReplyOffsets& at = replyOffsets(scan.kind);
-    std::int16_t rc = beginObjectQuery(handle, scan.kind, fsName, query);
-    if (interrupted()) {
-        return stepInterrupted();
-    }
-    if (rc != kRcOk) {
-        return stepFailed(rc, LibraryFailure::ObjectBegin);
-    }
-    if (verbose) {
-        printScanHeading(console, scan.kind);
-    }
-
+    std::int16_t rc = 0;
     // A reply that comes back with an interruption is not counted: the run
     // stops where it is.
     std::uint64_t unpublished = 0;
@@ -70,7 +53,7 @@ StepResult runScan(const ScanKind& scan, Handle handle, std::u16string_view fsNa
         if (++unpublished == 1024) {
             publishScanned(storage, unpublished);
         }
-        if (!isDes56(replyEncryptionType(query))) {
+        if (!isDes56(replyEncryptionType(query, Kind))) {
             continue;
         }
         ++counts.count;
@@ -81,11 +64,47 @@ StepResult runScan(const ScanKind& scan, Handle handle, std::u16string_view fsNa
         counts.active += state == 1 ? 1 : 0;
         counts.inactive += state == 2 ? 1 : 0;
         counts.bytes += sizeEstimate(query, at);
-        if (verbose) {
-            reportObject(storage.report, query, console, files);
+        if constexpr (Verbose) {
+            reportObject(storage.report, query, Kind, console, files);
         }
     }
     publishScanned(storage, unpublished);
+    return rc;
+}
+
+using ReplyLoop = std::int16_t (*)(Handle, Output&, DetailFiles&, ScanStorage&, ScanCounts&);
+
+// Everything in which the archive scan differs from the backup scan.
+struct ScanKind {
+    ObjectKind kind;
+    LibraryFailure fetchFailed;
+    LibraryFailure endFailed;
+    ReplyLoop briefLoop;
+    ReplyLoop verboseLoop;
+};
+
+constexpr ScanKind kBackupScan = {ObjectKind::Backup, LibraryFailure::BackupFetch,
+                                  LibraryFailure::BackupEnd, readReplies<ObjectKind::Backup, false>,
+                                  readReplies<ObjectKind::Backup, true>};
+constexpr ScanKind kArchiveScan = {
+    ObjectKind::Archive, LibraryFailure::ArchiveFetch, LibraryFailure::ArchiveEnd,
+    readReplies<ObjectKind::Archive, false>, readReplies<ObjectKind::Archive, true>};
+
+StepResult runScan(const ScanKind& scan, Handle handle, std::u16string_view fsName, bool verbose,
+                   Output& console, DetailFiles& files, ScanStorage& storage, ScanCounts& found) {
+    ScanCounts counts;
+    std::int16_t rc = beginObjectQuery(handle, scan.kind, fsName, storage.query);
+    if (interrupted()) {
+        return stepInterrupted();
+    }
+    if (rc != kRcOk) {
+        return stepFailed(rc, LibraryFailure::ObjectBegin);
+    }
+    if (verbose) {
+        printScanHeading(console, scan.kind);
+    }
+
+    rc = (verbose ? scan.verboseLoop : scan.briefLoop)(handle, console, files, storage, counts);
     if (interrupted()) {
         return stepInterrupted();
     }
