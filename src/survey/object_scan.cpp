@@ -41,9 +41,13 @@ std::uint64_t sizeEstimate(const ObjectQuery& query, const ObjectReplyOffsets& a
 // asks which mode the run is in.
 template <ObjectKind Kind, bool Verbose>
 std::int16_t readReplies(Handle handle, Output& console, DetailFiles& files, ScanStorage& storage,
-                         ScanCounts& counts) {
+                         ScanCounts& found) {
     constexpr const ObjectReplyOffsets& at = replyOffsets(Kind);
     ObjectQuery& query = storage.query;
+    // Counted here and handed over at the end, so that they stay in
+    // registers: the bytes the report stores might, for all the compiler
+    // knows, be the caller's counts.
+    ScanCounts counts;
     std::int16_t rc = 0;
     // A reply that comes back with an interruption is not counted: the run
     // stops where it is.
@@ -69,6 +73,7 @@ std::int16_t readReplies(Handle handle, Output& console, DetailFiles& files, Sca
         }
     }
     publishScanned(storage, unpublished);
+    found = counts;
     return rc;
 }
 

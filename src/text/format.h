@@ -102,11 +102,12 @@ inline EightDigits eightDigits(std::uint32_t value) {
     const std::uint64_t digits = tens | ((pairs - 10 * tens) << 8);
     // The leading zeros, counted (count trailing zeros: the first digit is
     // in the lowest byte) and shifted out; zeros come in after the digits.
-    // The value has two digits at least.
-    const int shift = std::countr_zero(digits) & ~7;
+    // The value has two digits at least, so `digits` is never zero and the
+    // built-in needs no guard for it.
+    const unsigned shift = static_cast<unsigned>(__builtin_ctzll(digits)) & ~7U;
     const std::uint64_t places = digits | 0x3030'3030'3030'3030;
     const std::uint64_t text = places >> shift;
-    const std::size_t size = 8 - static_cast<std::size_t>(shift / 8);
+    const std::size_t size = 8 - std::size_t{shift / 8};
     // A GCC and Clang built-in: C++20 has no byte swap of its own
     // (std::byteswap comes with C++23); only a big-endian machine reaches it.
     return {kLittle ? text : __builtin_bswap64(text), size};

@@ -70,7 +70,9 @@ inline OutputText readFieldAsOutput(const unsigned char* field, std::size_t widt
             _mm_cmpeq_epi8(_mm_subs_epu8(_mm_add_epi8(bytes, minusEleven), plainSpan), zero);
         const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(plain));
         if (mask != 0xFFFF) {
-            chars += static_cast<std::size_t>(std::countr_zero(~mask));
+            // Never of zero: the mask has 16 bits, its complement the
+            // upper ones set, so the built-in needs no guard for it.
+            chars += static_cast<unsigned>(__builtin_ctz(~mask));
             // Most names end here, at their NUL.
             char16_t ch;
             std::memcpy(&ch, field + sizeof ch * chars, sizeof ch);
