@@ -104,13 +104,10 @@ std::int16_t beginObjectQuery(Handle handle, ObjectKind kind, std::u16string_vie
     return hvnBeginQuery(handle, HVN_QUERY_ARCHIVE, record);
 }
 
-namespace {
-
-// Each kind's fetch on its own, so that the size cleared is a constant: the
-// clearing is the largest part of a fetch, and with its size known it takes
-// the fewest instructions.
+// The clearing is the largest part of a fetch; with its size a constant it
+// takes the fewest instructions.
 template <ObjectKind Kind>
-std::int16_t fetchReply(Handle handle, ObjectQuery& query) {
+std::int16_t fetchObject(Handle handle, ObjectQuery& query) {
     constexpr ReplyLayout layout = Kind == ObjectKind::Backup ? kBackupLayout : kArchiveLayout;
     // Cleared before every call, so that no field of the previous object
     // shows through where the library leaves one unset.
@@ -119,11 +116,7 @@ std::int16_t fetchReply(Handle handle, ObjectQuery& query) {
     return hvnGetNextQObj(handle, std::launder(reinterpret_cast<hvnReplyBlock*>(query.replyBlock)));
 }
 
-}  // namespace
-
-std::int16_t fetchObject(Handle handle, ObjectQuery& query) {
-    return query.kind == ObjectKind::Backup ? fetchReply<ObjectKind::Backup>(handle, query)
-                                            : fetchReply<ObjectKind::Archive>(handle, query);
-}
+template std::int16_t fetchObject<ObjectKind::Backup>(Handle handle, ObjectQuery& query);
+template std::int16_t fetchObject<ObjectKind::Archive>(Handle handle, ObjectQuery& query);
 
 }  // namespace nimbrel

@@ -82,7 +82,11 @@ constexpr const ObjectReplyOffsets& replyOffsets(ObjectKind kind) {
 std::int16_t beginObjectQuery(Handle handle, ObjectKind kind, std::u16string_view fsName,
                               ObjectQuery& query);
 
-/// Clears the reply buffer and asks for the next reply; kRcMoreData means one lies in it.
+/// Clears the reply buffer of a query of `Kind` and asks for the next reply;
+/// kRcMoreData means one lies in it. A scan knows its kind for all its
+/// replies, and each kind's buffer is cleared with a constant size. Made for
+/// both kinds in object_query.cpp.
+template <ObjectKind Kind>
 std::int16_t fetchObject(Handle handle, ObjectQuery& query);
 
 /// The encryption-type byte of the reply in the buffer, of a query of

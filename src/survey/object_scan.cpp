@@ -52,7 +52,7 @@ std::int16_t readReplies(Handle handle, Output& console, DetailFiles& files, Sca
     // A reply that comes back with an interruption is not counted: the run
     // stops where it is.
     std::uint64_t unpublished = 0;
-    while ((rc = fetchObject(handle, query)) == kRcMoreData && !interrupted()) {
+    while ((rc = fetchObject<Kind>(handle, query)) == kRcMoreData && !interrupted()) {
         // Shared with whoever watches the run's progress, a thousand at a time.
         if (++unpublished == 1024) {
             publishScanned(storage, unpublished);
