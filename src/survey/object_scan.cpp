@@ -61,12 +61,13 @@ std::int16_t readReplies(Handle handle, Output& console, DetailFiles& files, Sca
             continue;
         }
         ++counts.count;
-        // Added, not tested: the state's byte is read from an archive reply
-        // too, where it means nothing and its counts are left unused, so
-        // that counting costs no branch.
-        const std::uint8_t state = query.reply[kReplyStateAt];
-        counts.active += state == 1 ? 1 : 0;
-        counts.inactive += state == 2 ? 1 : 0;
+        // Added, not tested, so that counting costs no branch; archive
+        // objects have no state.
+        if constexpr (Kind == ObjectKind::Backup) {
+            const std::uint8_t state = query.reply[kReplyStateAt];
+            counts.active += state == 1 ? 1 : 0;
+            counts.inactive += state == 2 ? 1 : 0;
+        }
         counts.bytes += sizeEstimate(query, at);
         if constexpr (Verbose) {
             reportObject(storage.report, query, Kind, console, files);

@@ -51,14 +51,16 @@ inline OutputText readFieldAsOutput(const unsigned char* field, std::size_t widt
     //
     // The test is made on the packed bytes: packing with signed-to-unsigned
     // saturation (packus) turns a character above U+00FF into 0xFF, or into
-    // 0x00 from U+8000 on, and both of those are taken as not plain. A
-    // range check in one compare: a plain byte less 11, wrapping, is at most
-    // 0xFE - 11, so a saturating subtraction (subs_epu8) of that much leaves
-    // zero for it and only for it. The first byte that is not plain is found
-    // by counting the trailing zeros of the inverted movemask.
-    const __m128i minusEleven = _mm_set1_epi8(-11);
-    const __m128i plainSpan = _mm_set1_epi8(static_cast<char>(0xFE - 11));
-    const __m128i zero = _mm_setzero_si128();
+    // 0x00 from U+8000 on, and both of those are taken as not plain. The
+    // bytes that are not plain, 0xFF and 0x00 to 0x0A, are one run of
+    // twelve when counted round: plus one, wrapping, they are 0 to 11, and
+    // only they. A saturating addition (adds_epu8) of 0x74 then leaves them
+    // below 0x80 and lifts every plain byte to 0x80 or above, so that the
+    // top bits (movemask) are the mask of the plain bytes, without a
+    // compare. The first byte that is not plain is found by counting the
+    // trailing zeros of the inverted mask.
+    const __m128i one = _mm_set1_epi8(1);
+    const __m128i lift = _mm_set1_epi8(0x74);
     // Counted by the start of the block against the start of the last one
     // that fits, so that the loop keeps one count.
     for (const std::size_t last = width - 16; width >= 16 && chars <= last; chars += 16) {
@@ -66,8 +68,7 @@ inline OutputText readFieldAsOutput(const unsigned char* field, std::size_t widt
         const __m128i bytes = _mm_packus_epi16(_mm_loadu_si128(from), _mm_loadu_si128(from + 1));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dest + chars), bytes);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(copy + chars), bytes);
-        const __m128i plain =
-            _mm_cmpeq_epi8(_mm_subs_epu8(_mm_add_epi8(bytes, minusEleven), plainSpan), zero);
+        const __m128i plain = _mm_adds_epu8(_mm_add_epi8(bytes, one), lift);
         const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(plain));
         if (mask != 0xFFFF) {
             // Never of zero: the mask has 16 bits, its complement the
