@@ -40,10 +40,12 @@ constexpr const char* kNode = "benchnode";
 constexpr const char* kAdmin = "bench";
 constexpr const char* kPassword = "b3nch";
 
-// The targets the program is held to.
+// The targets the program is held to: its time and, steadier, its
+// instructions per object, each over the floor's.
 constexpr double kVerboseRatio = 1.2;
 constexpr double kBriefRatio = 1.05;
-constexpr double kVerboseInstructionRatio = 1.15;
+constexpr double kVerboseInstructionRatio = 1.10;
+constexpr double kBriefInstructionRatio = 1.03;
 constexpr long kGrowthKiB = 1024;
 constexpr long kPeakKiB = 8 * 1024;
 
@@ -364,7 +366,8 @@ void printTargets(const std::vector<Row>& rows, const std::vector<Profile>& prof
     for (const Profile& prof : profiles) {
         const std::string_view what = prof.what;
         if (floorInstructions > 0 && what != "floor") {
-            const double limit = what == "nimbrel verbose" ? kVerboseInstructionRatio : kBriefRatio;
+            const double limit =
+                what == "nimbrel verbose" ? kVerboseInstructionRatio : kBriefInstructionRatio;
             char text[160];
             std::snprintf(text, sizeof text, "%s: %.2f x the floor's instructions (at most %.2f)",
                           prof.what, prof.total / floorInstructions, limit);
