@@ -96,11 +96,6 @@ inline std::uint8_t replyEncryptionType(const ObjectQuery& query, ObjectKind kin
     return query.reply[replyOffsets(kind).encryptionType];
 }
 
-/// The same, of the query's own kind.
-inline std::uint8_t replyEncryptionType(const ObjectQuery& query) {
-    return replyEncryptionType(query, query.kind);
-}
-
 /// A number of the reply, from wherever the packed record puts it.
 inline std::int32_t replyInt32(const ObjectQuery& query, std::size_t at) {
     std::int32_t value;
@@ -131,11 +126,6 @@ inline ObjectValues readObjectValues(const ObjectQuery& query, ObjectKind kind) 
     values.compression = query.reply[at.compression];
     values.encryptionType = query.reply[at.encryptionType];
     return values;
-}
-
-/// The same, of the query's own kind.
-inline ObjectValues readObjectValues(const ObjectQuery& query) {
-    return readObjectValues(query, query.kind);
 }
 
 }  // namespace nimbrel

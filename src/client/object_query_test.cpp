@@ -82,7 +82,7 @@ TEST(ObjectQueryTest, ReadsEveryFieldAtItsOffset) {
         }
 
         const ObjectNames names = readObjectNames(*query);
-        const ObjectValues object = readObjectValues(*query);
+        const ObjectValues object = readObjectValues(*query, c.kind);
 
         EXPECT_EQ(names.highLevel.at, reply + kHighLevelAt);
         EXPECT_EQ(names.highLevel.width, 1025u);
@@ -96,7 +96,7 @@ TEST(ObjectQueryTest, ReadsEveryFieldAtItsOffset) {
         EXPECT_EQ(object.sizeEstimateLo, 2147483647);
         EXPECT_EQ(object.compression, 2);
         EXPECT_EQ(object.encryptionType, 0x0C);
-        EXPECT_EQ(replyEncryptionType(*query), 0x0C);
+        EXPECT_EQ(replyEncryptionType(*query, c.kind), 0x0C);
         EXPECT_EQ(object.state, c.state != 0 ? 1 : 0);
     }
 }
