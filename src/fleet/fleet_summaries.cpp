@@ -42,18 +42,21 @@ bool collectRunRecord(const OutputFolder& folder, const std::vector<std::string>
 
 bool writeSummaries(const OutputFolder& folder, const RunRecord& run) {
     bool ok = true;
-    std::string complaint;
-    if (!replaceFile(inFolder(folder, kNodeSummaryName), nodeSummaryTsv(run), complaint)) {
-        reportFleetProblem(complaint);
-        ok = false;
-    }
-    if (!replaceFile(inFolder(folder, kFileSpaceSummaryName), fileSpaceSummaryTsv(run),
-                     complaint)) {
-        reportFleetProblem(complaint);
-        ok = false;
-    }
+    std::vector<std::string> written;
+    const auto write = [&](const char* name, const std::string& bytes) {
+        if (std::string complaint; !replaceFile(inFolder(folder, name), bytes, complaint)) {
+            reportFleetProblem(complaint);
+            ok = false;
+            return;
+        }
+        written.emplace_back(name);
+    };
+    write(kNodeSummaryName, nodeSummaryTsv(run));
+    write(kFileSpaceSummaryName, fileSpaceSummaryTsv(run));
     removeParts(folder);
-    if (!writeStandardOutput(summaryTable(run))) {
+    std::string shownFolder;
+    appendTypedAsUtf8(shownFolder, folder.path);
+    if (!writeStandardOutput(summaryTable(run, summariesLine(shownFolder, written)))) {
         ok = false;
     }
     return ok;

@@ -2,6 +2,8 @@
 // then rendered by each output in its own form.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -17,8 +19,15 @@ enum class NodeStatus {
     Crashed,      ///< its process ended without telling how its survey went
 };
 
+/// Every status, in the order the totals name them.
+inline constexpr std::array kAllStatuses = {NodeStatus::Ok, NodeStatus::Failed,
+                                            NodeStatus::Interrupted, NodeStatus::Crashed};
+
 /// The word for a status in every output.
 std::string_view statusWord(NodeStatus status);
+
+/// The status that `word` names; false when it names none.
+bool statusOfWord(std::string_view word, NodeStatus& status);
 
 /// The DES-56 objects of a file space or a node beyond their numbers: the
 /// backup objects by state and the volumes. A count of -1 is not known, and
@@ -59,12 +68,17 @@ struct NodeRecord {
     std::int64_t fileSpacesSkipped = -1;  ///< matched but passed over; -1: not known
 };
 
-/// The sums over every node, unknown counts left out.
+/// The sums over the nodes whose counts are complete, and how many nodes
+/// ended in each way.
 struct RunTotals {
-    std::size_t failed = 0;  ///< nodes that did not end cleanly
+    std::array<std::size_t, kAllStatuses.size()> byStatus{};  ///< in kAllStatuses' order
+    std::size_t failed = 0;                                   ///< nodes that did not end cleanly
+    std::size_t incomplete = 0;                               ///< nodes left out of the sums below
     std::int64_t fileSpaces = 0;
     std::int64_t backup = 0;
     std::int64_t archive = 0;
+    std::uint64_t bytes = 0;   ///< DES-56 backup and archive bytes
+    std::int64_t skipped = 0;  ///< file spaces passed over, of every node that listed its own
 };
 
 /// The whole run, its nodes in the order of the node list.
@@ -72,6 +86,14 @@ struct RunRecord {
     std::vector<NodeRecord> nodes;
     RunTotals totals;
 };
+
+/// Whether the node's counts are all known: the survey listed its file
+/// spaces and finished every scan.
+bool countsComplete(const NodeRecord& node);
+
+/// The node's DES-56 bytes, backup and archive; false when a scan did not
+/// finish, and so they are not known.
+bool nodeBytes(const NodeRecord& node, std::uint64_t& bytes);
 
 /// The totals of `nodes`.
 RunTotals totalsOf(const std::vector<NodeRecord>& nodes);

@@ -2,26 +2,11 @@
 
 #include <cstdint>
 
-#include "text/format.h"
+#include "fleet/tsv_fields.h"
 
 namespace nimbrel {
 
 namespace {
-
-// A count, or nothing when it is not known.
-void appendCount(std::string& out, std::int64_t value) {
-    if (value >= 0) {
-        char digits[kNumberChars];
-        out.append(std::data(digits), formatNumber(value, std::data(digits)));
-    }
-}
-
-// Bytes beside their count: nothing when the count is not known.
-void appendBytes(std::string& out, std::int64_t count, std::uint64_t bytes) {
-    if (count >= 0) {
-        out += std::to_string(bytes);
-    }
-}
 
 // The columns that follow the counts of objects, in both summaries.
 void appendVolume(std::string& out, std::int64_t backup, std::int64_t archive,
@@ -37,27 +22,6 @@ void appendVolume(std::string& out, std::int64_t backup, std::int64_t archive,
 }
 
 }  // namespace
-
-void appendEscaped(std::string& row, std::string_view value) {
-    for (char ch : value) {
-        switch (ch) {
-            case '\t':
-                row += "\\t";
-                break;
-            case '\n':
-                row += "\\n";
-                break;
-            case '\r':
-                row += "\\r";
-                break;
-            case '\\':
-                row += "\\\\";
-                break;
-            default:
-                row += ch;
-        }
-    }
-}
 
 std::string_view nodeSummaryHeader() {
     return "node\tstatus\tmessage\tfile_spaces\tdes56_backup\tdes56_archive\treport"

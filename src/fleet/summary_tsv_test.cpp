@@ -7,28 +7,6 @@
 namespace nimbrel {
 namespace {
 
-TEST(SummaryTsvTest, ValuesAreEscaped) {
-    struct Case {
-        std::string value;
-        std::string expected;
-    };
-    const Case cases[] = {
-        {"plain", "plain"},
-        {"a\tb", "a\\tb"},
-        {"a\nb", "a\\nb"},
-        {"a\r\nb", "a\\r\\nb"},
-        {"back\\slash", "back\\\\slash"},
-        {"\\t", "\\\\t"},
-        {"caf\xc3\xa9", "caf\xc3\xa9"},
-        {"", ""},
-    };
-    for (const Case& c : cases) {
-        std::string row;
-        appendEscaped(row, c.value);
-        EXPECT_EQ(row, c.expected) << c.value;
-    }
-}
-
 // Both summaries of one run record: a count of -1 is left empty, text is
 // escaped, each node's file spaces follow in the node's order.
 TEST(SummaryTsvTest, RunRecordBecomesBothSummaries) {
