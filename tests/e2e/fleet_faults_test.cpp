@@ -59,9 +59,11 @@ const std::string kFileSpaceSummaryFile = "out/nimbrel_fleet_filespaces.tsv";
 const std::string kLedgerRow = "ledger\tok\t\t1\t1\t0\tnimbrel_report_ledger.txt\t1\t0\t0\t0\t0\n";
 const std::string kLedgerFileSpace = "ledger\t/S\tAPI:S\tYES\t1\t0\t1\t0\t0\t0\tyes\n";
 const std::string kLedgerTable =
-    "NODE    STATUS        FILE SPACES  DES-56 BACKUP  DES-56 ARCHIVE\n"
-    "ledger  ok                      1              1               0\n"
-    "TOTAL   0 failed                1              1               0\n";
+    "NODE    STATUS        FILE SPACES  DES-56 BACKUP  DES-56 ARCHIVE  DES-56 BYTES\n"
+    "ledger  ok                      1              1               0           0 B\n"
+    "TOTAL   1 ok                    1              1               0           0 B\n"
+    "\n" +
+    kSummariesInOut;
 
 // A run of the fleet on the server, with the node list in nodes.txt.
 RunCase fleetCase(std::string name, std::vector<std::string> args, const std::string& list) {
@@ -145,12 +147,25 @@ RunCase ledgerFailed(std::string name, std::vector<std::string> args,
                                       "\tnimbrel_report_ledger.txt\t" + volume + "\n"},
                {kFileSpaceSummaryFile,
                 kFileSpaceHeader + (fileSpaceRows ? kLedgerFileSpace : std::string())}};
-    c.console = backup < 0 ? "NODE    STATUS        FILE SPACES  DES-56 BACKUP  DES-56 ARCHIVE\n"
-                             "ledger  failed                                                  \n"
-                             "TOTAL   1 failed                0              0               0\n"
-                           : "NODE    STATUS        FILE SPACES  DES-56 BACKUP  DES-56 ARCHIVE\n"
-                             "ledger  failed                  1              1               0\n"
-                             "TOTAL   1 failed                1              1               0\n";
+    // The reason under the table; a node that failed before its counts
+    // were complete is left out of the totals.
+    c.console =
+        backup < 0
+            ? "NODE    STATUS        FILE SPACES  DES-56 BACKUP  DES-56 ARCHIVE  DES-56 BYTES\n"
+              "ledger  failed                                                                \n"
+              "TOTAL   1 failed                0              0               0           0 B\n"
+              "\n"
+              "ledger: " +
+                  message +
+                  "\n"
+                  "The totals leave out 1 node whose counts are not complete.\n"
+            : "NODE    STATUS        FILE SPACES  DES-56 BACKUP  DES-56 ARCHIVE  DES-56 BYTES\n"
+              "ledger  failed                  1              1               0           0 B\n"
+              "TOTAL   1 failed                1              1               0           0 B\n"
+              "\n"
+              "ledger: " +
+                  message + "\n";
+    *c.console += kSummariesInOut;
     return c;
 }
 
@@ -392,11 +407,13 @@ RunCase withPassword(RunCase c, const std::string& password) {
 // The node column stops growing at 40 characters.
 const std::string kTableOf64 =
     "NODE                                      STATUS        FILE SPACES  DES-56 BACKUP  "
-    "DES-56 ARCHIVE\n" +
+    "DES-56 ARCHIVE  DES-56 BYTES\n" +
     kName64 +
-    "  ok                      1              0               0\n"
-    "TOTAL                                     0 failed                1              0   "
-    "            0\n";
+    "  ok                      1              0               0           0 B\n"
+    "TOTAL                                     1 ok                    1              0   "
+    "            0           0 B\n"
+    "\n" +
+    kSummariesInOut;
 
 class FleetLimitsTest : public ::testing::TestWithParam<RunCase> {};
 
@@ -449,29 +466,38 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Every field UTF-8: the report file's name as the node's, though
         // the file on disk is named with the byte 0xE9.
-        named("not_utf8", "caf\xE9\n",
-              "NODE   STATUS        FILE SPACES  DES-56 BACKUP  DES-56 ARCHIVE\n"
-              "caf\xC3\xA9   ok                      1              0               0\n"
-              "TOTAL  0 failed                1              0               0\n",
-              "caf\xC3\xA9\tok\t\t1\t0\t0\tnimbrel_report_caf\xC3\xA9.txt\t0\t0\t0\t0\t0\n",
-              "caf\xC3\xA9\t/C\tAPI:C\tYES\t0\t0\t0\t0\t0\t0\tyes\n"),
-        named("backslash", "back\\slash\n",
-              "NODE         STATUS        FILE SPACES  DES-56 BACKUP  DES-56 ARCHIVE\n"
-              "back\\\\slash  ok                      1              0               0\n"
-              "TOTAL        0 failed                1              0               0\n",
-              "back\\\\slash\tok\t\t1\t0\t0\tnimbrel_report_back\\\\slash.txt\t0\t0\t0\t0\t0\n",
-              "back\\\\slash\t/B\tAPI:B\tYES\t0\t0\t0\t0\t0\t0\tyes\n"),
+        named(
+            "not_utf8", "caf\xE9\n",
+            "NODE   STATUS        FILE SPACES  DES-56 BACKUP  DES-56 ARCHIVE  DES-56 BYTES\n"
+            "caf\xC3\xA9   ok                      1              0               0           0 B\n"
+            "TOTAL  1 ok                    1              0               0           0 B\n"
+            "\n" +
+                kSummariesInOut,
+            "caf\xC3\xA9\tok\t\t1\t0\t0\tnimbrel_report_caf\xC3\xA9.txt\t0\t0\t0\t0\t0\n",
+            "caf\xC3\xA9\t/C\tAPI:C\tYES\t0\t0\t0\t0\t0\t0\tyes\n"),
+        named(
+            "backslash", "back\\slash\n",
+            "NODE         STATUS        FILE SPACES  DES-56 BACKUP  DES-56 ARCHIVE  DES-56 BYTES\n"
+            "back\\\\slash  ok                      1              0               0           0 "
+            "B\n"
+            "TOTAL        1 ok                    1              0               0           0 B\n"
+            "\n" +
+                kSummariesInOut,
+            "back\\\\slash\tok\t\t1\t0\t0\tnimbrel_report_back\\\\slash.txt\t0\t0\t0\t0\t0\n",
+            "back\\\\slash\t/B\tAPI:B\tYES\t0\t0\t0\t0\t0\t0\tyes\n"),
         // Wider than the column's cap of 40: the column stays at 40 and
         // the name is shown whole.
         named("longer_than_the_column", kName50 + "\nledger\n",
               "NODE                                      STATUS        FILE SPACES  DES-56 BACKUP  "
-              "DES-56 ARCHIVE\n" +
+              "DES-56 ARCHIVE  DES-56 BYTES\n" +
                   kName50 +
-                  "  ok                      1              0               0\n"
+                  "  ok                      1              0               0           0 B\n"
                   "ledger                                    ok                      1            "
-                  "  1               0\n"
-                  "TOTAL                                     0 failed                2            "
-                  "  1               0\n",
+                  "  1               0           0 B\n"
+                  "TOTAL                                     2 ok                    2            "
+                  "  1               0           0 B\n"
+                  "\n" +
+                  kSummariesInOut,
               kName50 + "\tok\t\t1\t0\t0\tnimbrel_report_" + kName50 + ".txt\t0\t0\t0\t0\t0\n" +
                   kLedgerRow,
               kName50 + "\t/W\tAPI:W\tYES\t0\t0\t0\t0\t0\t0\tyes\n" + kLedgerFileSpace)),

@@ -102,14 +102,20 @@ const std::string kMixedFileSpaceSummary =
     "halfway\t/two\tAPI:TWO\tYES\t1\t\t1\t0\t0\t\tyes\n" +
     kSlashFileSpace;
 const std::string kMixedTable =
-    "NODE     STATUS        FILE SPACES  DES-56 BACKUP  DES-56 ARCHIVE\n"
-    "ledger   ok                      1              2               1\n"
-    "payroll  ok                      1              1               0\n"
-    "broken   failed                                                  \n"
-    "ghost    failed                                                  \n"
-    "halfway  failed                  2              2                \n"
-    "a/b      ok                      1              0               1\n"
-    "TOTAL    3 failed                5              5               2\n";
+    "NODE     STATUS          FILE SPACES  DES-56 BACKUP  DES-56 ARCHIVE  DES-56 BYTES\n"
+    "ledger   ok                        1              2               1       4.0 GiB\n"
+    "payroll  ok                        1              1               0       4.0 KiB\n"
+    "broken   failed                                                                  \n"
+    "ghost    failed                                                                  \n"
+    "halfway  failed                    2              2                              \n"
+    "a/b      ok                        1              0               1           0 B\n"
+    "TOTAL    3 ok, 3 failed            3              3               2       4.0 GiB\n"
+    "\n"
+    "broken: nimbrel error in hvnBeginQueryFS. rcMsg=HVNSIM: return code 9999\n"
+    "ghost: nimbrel error in hvnInitEx. rcMsg=HVNSIM: sign-on refused: unknown node name\n"
+    "halfway: nimbrel error from hvnGetNextQObj. rcMsg=HVNSIM: return code 7\n"
+    "The totals leave out 3 nodes whose counts are not complete.\n" +
+    kOnePassedOver + kSummariesInOut;
 
 const std::string kNodeSummaryFile = "out/nimbrel_fleet_nodes.tsv";
 const std::string kFileSpaceSummaryFile = "out/nimbrel_fleet_filespaces.tsv";
@@ -167,10 +173,12 @@ INSTANTIATE_TEST_SUITE_P(
                                    kMixedTable, 1, kMixedNodeSummary, kMixedFileSpaceSummary),
                           kMixedList),
         surveyed("all_clean", {"-o", "out", "ops", "*", "nodes.txt"}, "ledger\na/b\n",
-                 "NODE    STATUS        FILE SPACES  DES-56 BACKUP  DES-56 ARCHIVE\n"
-                 "ledger  ok                      1              2               1\n"
-                 "a/b     ok                      1              0               1\n"
-                 "TOTAL   0 failed                2              2               2\n",
+                 "NODE    STATUS        FILE SPACES  DES-56 BACKUP  DES-56 ARCHIVE  DES-56 BYTES\n"
+                 "ledger  ok                      1              2               1       4.0 GiB\n"
+                 "a/b     ok                      1              0               1           0 B\n"
+                 "TOTAL   2 ok                    2              2               2       4.0 GiB\n"
+                 "\n" +
+                     kOnePassedOver + kSummariesInOut,
                  0, kNodeHeader + kLedgerRow + kSlashRow,
                  kFileSpaceHeader + kLedgerFileSpace + kSlashFileSpace),
         // Comments, blank lines and a line of blanks are skipped; a CR before
@@ -183,11 +191,13 @@ INSTANTIATE_TEST_SUITE_P(
                  "   \n"
                  "# the node with a slash\n"
                  "a/b\n",
-                 "NODE     STATUS        FILE SPACES  DES-56 BACKUP  DES-56 ARCHIVE\n"
-                 " ledger  ok                      1              1               0\n"
-                 "ledger   ok                      1              2               1\n"
-                 "a/b      ok                      1              0               1\n"
-                 "TOTAL    0 failed                3              3               2\n",
+                 "NODE     STATUS        FILE SPACES  DES-56 BACKUP  DES-56 ARCHIVE  DES-56 BYTES\n"
+                 " ledger  ok                      1              1               0           0 B\n"
+                 "ledger   ok                      1              2               1       4.0 GiB\n"
+                 "a/b      ok                      1              0               1           0 B\n"
+                 "TOTAL    3 ok                    3              3               2       4.0 GiB\n"
+                 "\n" +
+                     kOnePassedOver + kSummariesInOut,
                  0,
                  kNodeHeader +
                      " ledger\tok\t\t1\t1\t0\tnimbrel_report_ ledger.txt\t1\t0\t0\t0\t0\n" +
@@ -201,10 +211,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(FleetTableTest, AlignsANameShownEscaped) {
     checkCase(surveyed(
         "escaped_name", {"-o", "out", "ops", "*", "nodes.txt"}, "tab\there\nledger\n",
-        "NODE       STATUS        FILE SPACES  DES-56 BACKUP  DES-56 ARCHIVE\n"
-        "tab\\there  ok                      1              0               0\n"
-        "ledger     ok                      1              2               1\n"
-        "TOTAL      0 failed                2              2               1\n",
+        "NODE       STATUS        FILE SPACES  DES-56 BACKUP  DES-56 ARCHIVE  DES-56 BYTES\n"
+        "tab\\there  ok                      1              0               0           0 B\n"
+        "ledger     ok                      1              2               1       4.0 GiB\n"
+        "TOTAL      2 ok                    2              2               1       4.0 GiB\n"
+        "\n" +
+            kOnePassedOver + kSummariesInOut,
         0,
         kNodeHeader + "tab\\there\tok\t\t1\t0\t0\tnimbrel_report_tab%09here.txt\t0\t0\t0\t0\t0\n" +
             kLedgerRow,
@@ -576,12 +588,16 @@ TEST(FleetInterruptionTest, StopsTheRunningNodeAsNimbrelStopsAndMarksTheRest) {
     EXPECT_TRUE(WIFSIGNALED(run.waitStatus) && WTERMSIG(run.waitStatus) == SIGINT)
         << "wait status " << run.waitStatus;
     EXPECT_EQ(run.err, "nimbrel-fleet: interrupted by SIGINT\n");
-    EXPECT_EQ(run.out,
-              "NODE     STATUS        FILE SPACES  DES-56 BACKUP  DES-56 ARCHIVE\n"
-              "ledger   ok                      1              2               1\n"
-              "bulk     interrupted             1                               \n"
-              "payroll  interrupted                                             \n"
-              "TOTAL    2 failed                2              2               1\n");
+    EXPECT_EQ(
+        run.out,
+        "NODE     STATUS               FILE SPACES  DES-56 BACKUP  DES-56 ARCHIVE  DES-56 BYTES\n"
+        "ledger   ok                             1              2               1       4.0 GiB\n"
+        "bulk     interrupted                    1                                             \n"
+        "payroll  interrupted                                                                  \n"
+        "TOTAL    1 ok, 2 interrupted            1              2               1       4.0 GiB\n"
+        "\n"
+        "The totals leave out 2 nodes whose counts are not complete.\n" +
+            kOnePassedOver + kSummariesInOut);
     EXPECT_EQ(readFile(out / "nimbrel_fleet_nodes.tsv"),
               kNodeHeader + kLedgerRow +
                   "bulk\tinterrupted\t\t1\t\t\tnimbrel_report_bulk.txt\t\t\t\t\t0\n" +
@@ -651,10 +667,13 @@ long fleetPeakKiB(int count, const std::string& totals) {
 }
 
 TEST(FleetMemoryTest, AThousandNodesNeedNoMoreThanTen) {
-    const long ten =
-        fleetPeakKiB(10, "\nTOTAL  0 failed               10             10               0\n");
-    const long thousand =
-        fleetPeakKiB(1000, "\nTOTAL  0 failed             1000           1000               0\n");
+    const long ten = fleetPeakKiB(
+        10, "\nTOTAL  10 ok                  10             10               0           0 B\n\n" +
+                kSummariesInOut);
+    const long thousand = fleetPeakKiB(
+        1000,
+        "\nTOTAL  1000 ok             1,000          1,000               0           0 B\n\n" +
+            kSummariesInOut);
     RecordProperty("peak_kib_ten", std::to_string(ten));
     RecordProperty("peak_kib_thousand", std::to_string(thousand));
     // What the fleet keeps per node (its name, its result, a row of each

@@ -15,6 +15,14 @@ inline const std::string kFileSpaceHeader =
     "node\tfile_space\ttype\tunicode\tdes56_backup\tdes56_archive\tdes56_backup_active"
     "\tdes56_backup_inactive\tdes56_backup_bytes\tdes56_archive_bytes\tsurveyed\n";
 
+/// The notes under the table: one file space passed over, and the closing
+/// line of a run whose output folder is "out".
+inline const std::string kOnePassedOver =
+    "1 file space was passed over: this survey reaches only file spaces whose type begins with "
+    "\"API:\".\n";
+inline const std::string kSummariesInOut =
+    "Summaries in out: nimbrel_fleet_nodes.tsv, nimbrel_fleet_filespaces.tsv\n";
+
 /// The line that follows a refused command line.
 inline const std::string kUsageHint = "Try 'nimbrel-fleet --help' for more information.\n";
 
