@@ -77,6 +77,10 @@ std::string emptyOutputFolderMessage() {
     return "the output folder may not be empty";
 }
 
+std::string emptyBaselineFolderMessage() {
+    return "the baseline folder may not be empty";
+}
+
 std::string missingOptionValueMessage(std::string_view option) {
     return "option " + quoted(option) + " requires an argument";
 }
@@ -149,6 +153,12 @@ std::string failedWithError(std::string_view subject, int error) {
 
 std::string failedWithReason(std::string_view subject, std::string_view reason) {
     return std::string(subject) + ": " + std::string(reason);
+}
+
+std::string cannotResumeMessage(std::string_view folder, std::string_view pattern, bool verbose) {
+    return "cannot resume the run in " + std::string(folder) + ": it surveyed the file spaces " +
+           quoted(pattern) + " in " + (verbose ? "verbose" : "brief") +
+           " mode; run again without --resume, or as it ran";
 }
 
 std::string folderInUseMessage(std::string_view folder) {

@@ -27,6 +27,8 @@ std::string fleetLibraryRefusal(const LibraryVersion& version, const LibraryVers
 std::string invalidJobsMessage(std::string_view given);
 /// --output-dir with an empty value.
 std::string emptyOutputFolderMessage();
+/// --compare with an empty folder name.
+std::string emptyBaselineFolderMessage();
 /// An option given without the value it requires.
 std::string missingOptionValueMessage(std::string_view option);
 /// An unknown short option.
@@ -73,6 +75,9 @@ std::string failedWithError(std::string_view subject, int error);
 std::string failedWithReason(std::string_view subject, std::string_view reason);
 /// The output folder is locked by another run.
 std::string folderInUseMessage(std::string_view folder);
+/// --resume on a folder whose run surveyed other file spaces, or in the
+/// other mode.
+std::string cannotResumeMessage(std::string_view folder, std::string_view pattern, bool verbose);
 /// `path` could not be written, for `reason`.
 std::string cannotWriteMessage(std::string_view path, std::string_view reason);
 /// `path` could not be read, with error number `error`.

@@ -12,7 +12,7 @@ namespace nimbrel {
 
 namespace {
 
-enum LongOnly { kHelp = 256, kVersion };
+enum LongOnly { kHelp = 256, kVersion, kResume, kCompare };
 
 bool parseJobs(const char* text, unsigned& jobs) {
     if (text[0] < '0' || text[0] > '9') {
@@ -38,6 +38,8 @@ FleetRequest parseFleetOptions(int argc, char** argv, FleetSettings& settings,
         {"verbose", no_argument, nullptr, 'v'},
         {"help", no_argument, nullptr, kHelp},
         {"version", no_argument, nullptr, kVersion},
+        {"resume", no_argument, nullptr, kResume},
+        {"compare", required_argument, nullptr, kCompare},
         {nullptr, 0, nullptr, 0},
     };
     // 0 starts the scan afresh, so that a second call reads a new command line.
@@ -61,6 +63,16 @@ FleetRequest parseFleetOptions(int argc, char** argv, FleetSettings& settings,
                 break;
             case 'v':
                 settings.verbose = true;
+                break;
+            case kResume:
+                settings.resume = true;
+                break;
+            case kCompare:
+                settings.compareDir = optarg;
+                if (settings.compareDir.empty()) {
+                    complaint = emptyBaselineFolderMessage();
+                    return FleetRequest::Refused;
+                }
                 break;
             case kHelp:
                 return FleetRequest::Help;

@@ -9,35 +9,35 @@
 
 namespace nimbrel {
 
-bool collectRunRecord(const OutputFolder& folder, const std::vector<std::string>& nodes,
-                      const std::vector<NodeResult>& results, RunRecord& run) {
+bool nodeRecordOf(const OutputFolder& folder, const std::string& typedName,
+                  std::size_t partIndex, const NodeResult& result, NodeRecord& node) {
+    node = {};
+    // The node's name and its report file's name in the same form: the
+    // bytes as typed when they are UTF-8, ISO 8859-1 otherwise.
+    appendTypedAsUtf8(node.name, typedName);
+    appendTypedAsUtf8(node.report, reportFileName(safeFileTag(typedName)));
+    node.status = result.status;
+    node.message = result.message;
+    node.fileSpaceCount = result.fileSpaces;
+    node.backup = result.backup;
+    node.archive = result.archive;
+    node.volume = result.volume;
+    node.fileSpacesSkipped = result.fileSpacesSkipped;
+    std::string part;
     bool whole = true;
-    run.nodes.resize(nodes.size());
-    for (std::size_t i = 0; i < nodes.size(); ++i) {
-        const NodeResult& result = results[i];
-        NodeRecord& node = run.nodes[i];
-        // The node's name and its report file's name in the same form: the
-        // bytes as typed when they are UTF-8, ISO 8859-1 otherwise.
-        appendTypedAsUtf8(node.name, nodes[i]);
-        appendTypedAsUtf8(node.report, reportFileName(safeFileTag(nodes[i])));
-        node.status = result.status;
-        node.message = result.message;
-        node.fileSpaceCount = result.fileSpaces;
-        node.backup = result.backup;
-        node.archive = result.archive;
-        node.volume = result.volume;
-        node.fileSpacesSkipped = result.fileSpacesSkipped;
-        std::string part;
-        if (std::string complaint; !readPart(inFolder(folder, partPath(i)), part, complaint)) {
-            reportFleetProblem(complaint);
-            whole = false;
-        }
-        // A part cut short by a write that failed ends in a record that is
-        // not whole; its node has already failed with the reason.
-        decodeFileSpacePart(part, node.fileSpaces);
+    if (std::string complaint; !readPart(inFolder(folder, partPath(partIndex)), part, complaint)) {
+        reportFleetProblem(complaint);
+        whole = false;
     }
-    run.totals = totalsOf(run.nodes);
+    // A part cut short by a write that failed ends in a record that is
+    // not whole; its node has already failed with the reason.
+    decodeFileSpacePart(part, node.fileSpaces);
     return whole;
+}
+
+void nameKeptNode(const std::string& typedName, NodeRecord& node) {
+    node.name.clear();
+    appendTypedAsUtf8(node.name, typedName);
 }
 
 bool writeSummaries(const OutputFolder& folder, const RunRecord& run) {

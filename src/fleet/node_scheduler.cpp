@@ -83,12 +83,14 @@ std::atomic<std::uint64_t>* sharedCounter() {
 class Fleet {
   public:
     Fleet(const FleetSettings& settings, const std::vector<std::string>& nodes,
-          const std::string& password, const LibraryVersion& version, char** argv)
+          const std::string& password, const LibraryVersion& version, char** argv,
+          const NodeEnded& ended)
         : settings_(settings),
           nodes_(nodes),
           password_(password),
           version_(version),
           argv_(argv),
+          ended_(ended),
           results_(nodes.size()),
           scanned_(sharedCounter()),
           showProgress_(standardErrorIsTerminal()),
@@ -179,6 +181,7 @@ class Fleet {
         results_[index].message = cannotStartMessage(error);
         ++done_;
         ++failed_;
+        ended_(index, results_[index]);
         return true;
     }
 
@@ -228,6 +231,7 @@ class Fleet {
         if (result.status != NodeStatus::Ok) {
             ++failed_;
         }
+        ended_(node.index, result);
     }
 
     void passOnInterruption() {
@@ -272,6 +276,7 @@ class Fleet {
     const std::string& password_;
     LibraryVersion version_;
     char** argv_;
+    const NodeEnded& ended_;
     std::vector<NodeResult> results_;
     std::vector<Running> running_;
     std::atomic<std::uint64_t>* scanned_;
@@ -291,10 +296,10 @@ class Fleet {
 std::vector<NodeResult> surveyNodes(const FleetSettings& settings,
                                     const std::vector<std::string>& nodes,
                                     const std::string& password, const LibraryVersion& version,
-                                    char** argv) {
+                                    char** argv, const NodeEnded& ended) {
     gFleetPid.store(currentProcessId());
     watchForInterruption(endNodesToo);
-    Fleet fleet(settings, nodes, password, version, argv);
+    Fleet fleet(settings, nodes, password, version, argv, ended);
     fleet.run();
     return fleet.takeResults();
 }

@@ -95,6 +95,7 @@ std::string journalRunLine(const JournalRun& run) {
     appendField(line, kFormat);
     appendField(line, run.pattern);
     appendField(line, run.verbose ? "verbose" : "brief");
+    appendField(line, run.compared ? "compared" : "alone");
     line += '\n';
     return line;
 }
@@ -129,8 +130,9 @@ bool readJournal(std::string_view bytes, Journal& journal) {
     const std::size_t firstEnd = bytes.find('\n');
     std::vector<std::string> fields;
     if (firstEnd == std::string_view::npos || !splitFields(bytes.substr(0, firstEnd), fields) ||
-        fields.size() != 4 || fields[0] != kRunMark || fields[1] != kFormat ||
-        !readYesNo(fields[3], "verbose", "brief", journal.run.verbose)) {
+        fields.size() != 5 || fields[0] != kRunMark || fields[1] != kFormat ||
+        !readYesNo(fields[3], "verbose", "brief", journal.run.verbose) ||
+        !readYesNo(fields[4], "compared", "alone", journal.run.compared)) {
         return false;
     }
     journal.run.pattern = fields[2];

@@ -22,6 +22,7 @@ inline constexpr const char* kJournalName = "nimbrel_fleet_journal.tsv";
 struct JournalRun {
     std::string pattern;
     bool verbose = false;
+    bool compared = false;  ///< it wrote the changes since a baseline
 };
 
 /// One node of the journal, its name as typed in the node list.

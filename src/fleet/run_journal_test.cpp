@@ -37,7 +37,9 @@ NodeRecord failedHalfway() {
 // counts and their bytes empty, each file space's ten fields after the
 // node's own.
 TEST(RunJournalTest, LinesHoldTheRunAndEachNodeWhole) {
-    EXPECT_EQ(journalRunLine({"/db\t*", true}), "nimbrel-fleet journal\t1\t/db\\t*\tverbose\n");
+    EXPECT_EQ(journalRunLine({"/db\t*", true, false}),
+              "nimbrel-fleet journal\t1\t/db\\t*\tverbose\talone\n");
+    EXPECT_EQ(journalRunLine({"*", false, true}), "nimbrel-fleet journal\t1\t*\tbrief\tcompared\n");
     EXPECT_EQ(journalNodeLine("a/b", failedHalfway()),
               "node\ta/b\tfailed\tthe archive query failed\\twith 12\t2\t3\t\t1\t2"
               "\t18446744073709551615\t\t1\tnimbrel_report_a%2Fb.txt\t2"
@@ -54,13 +56,14 @@ TEST(RunJournalTest, AJournalReadsBackAsWritten) {
     ok.volume = {0, 0, 0, 0};
     ok.fileSpacesSkipped = 0;
     ok.report = "nimbrel_report_caf\xc3\xa9.txt";
-    const std::string bytes = journalRunLine({"*", false}) +
+    const std::string bytes = journalRunLine({"*", false, true}) +
                               journalNodeLine("a/b", failedHalfway()) +
                               journalNodeLine("caf\xe9", ok);
     Journal journal;
     ASSERT_TRUE(readJournal(bytes, journal));
     EXPECT_EQ(journal.run.pattern, "*");
     EXPECT_FALSE(journal.run.verbose);
+    EXPECT_TRUE(journal.run.compared);
     ASSERT_EQ(journal.nodes.size(), 2U);
     EXPECT_EQ(journal.nodes[0].typedName, "a/b");
     EXPECT_EQ(journalNodeLine("a/b", journal.nodes[0].record),
@@ -87,17 +90,18 @@ TEST(RunJournalTest, LinesNotWholeArePassedOver) {
     };
     for (const std::string& line : lines) {
         Journal journal;
-        ASSERT_TRUE(readJournal(journalRunLine({"*", false}) + line + good, journal)) << line;
+        ASSERT_TRUE(readJournal(journalRunLine({"*", false, false}) + line + good, journal)) << line;
         ASSERT_EQ(journal.nodes.size(), 1U) << line;
         EXPECT_EQ(journal.nodes[0].typedName, "good");
     }
     Journal journal;
     ASSERT_TRUE(
-        readJournal(journalRunLine({"*", false}) + good.substr(0, good.size() - 1), journal));
+        readJournal(journalRunLine({"*", false, false}) + good.substr(0, good.size() - 1), journal));
     EXPECT_TRUE(journal.nodes.empty());
-    for (const char* head :
-         {"", "nimbrel-fleet journal\t1\t*\tverbose", "nimbrel-fleet journal\t2\t*\tbrief\n",
-          "nimbrel-fleet journal\t1\t*\tloud\n", "node\ta\n"}) {
+    for (const char* head : {"", "nimbrel-fleet journal\t1\t*\tverbose\talone",
+                             "nimbrel-fleet journal\t2\t*\tbrief\talone\n",
+                             "nimbrel-fleet journal\t1\t*\tloud\talone\n",
+                             "nimbrel-fleet journal\t1\t*\tbrief\n", "node\ta\n"}) {
         EXPECT_FALSE(readJournal(head, journal)) << head;
     }
 }
