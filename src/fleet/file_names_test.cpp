@@ -37,10 +37,10 @@ TEST(FleetNamesTest, OddNodeNamesBecomeSafeAndComeBack) {
 // is (a name that is not UTF-8 stays so).
 TEST(FleetNamesTest, ANodesFilesAreNamedAfterItsTag) {
     EXPECT_EQ(nodeFileNames("a/b", false), std::vector<std::string>{"nimbrel_report_a%2Fb.txt"});
-    EXPECT_EQ(nodeFileNames("caf\xe9", true),
-              (std::vector<std::string>{"nimbrel_report_caf\xe9.txt",
-                                        "nimbrel_bkup_detail_caf\xe9.txt",
-                                        "nimbrel_arch_detail_caf\xe9.txt"}));
+    EXPECT_EQ(
+        nodeFileNames("caf\xe9", true),
+        (std::vector<std::string>{"nimbrel_report_caf\xe9.txt", "nimbrel_bkup_detail_caf\xe9.txt",
+                                  "nimbrel_arch_detail_caf\xe9.txt"}));
 }
 
 }  // namespace

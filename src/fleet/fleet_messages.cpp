@@ -155,6 +155,14 @@ std::string failedWithReason(std::string_view subject, std::string_view reason) 
     return std::string(subject) + ": " + std::string(reason);
 }
 
+std::string baselineProblem(std::string_view path, std::size_t line, std::string_view why) {
+    std::string message = "cannot compare with " + std::string(path);
+    if (line > 0) {
+        message += ", line " + std::to_string(line);
+    }
+    return message + ": " + std::string(why);
+}
+
 std::string cannotResumeMessage(std::string_view folder, std::string_view pattern, bool verbose) {
     return "cannot resume the run in " + std::string(folder) + ": it surveyed the file spaces " +
            quoted(pattern) + " in " + (verbose ? "verbose" : "brief") +

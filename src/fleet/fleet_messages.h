@@ -75,6 +75,9 @@ std::string failedWithError(std::string_view subject, int error);
 std::string failedWithReason(std::string_view subject, std::string_view reason);
 /// The output folder is locked by another run.
 std::string folderInUseMessage(std::string_view folder);
+/// A baseline summary that cannot be compared: the file, the line (0: the
+/// file as a whole) and why.
+std::string baselineProblem(std::string_view path, std::size_t line, std::string_view why);
 /// --resume on a folder whose run surveyed other file spaces, or in the
 /// other mode.
 std::string cannotResumeMessage(std::string_view folder, std::string_view pattern, bool verbose);

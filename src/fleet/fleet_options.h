@@ -19,8 +19,8 @@ struct FleetSettings {
     std::string outputDir = ".";
     unsigned jobs = kDefaultJobs;
     bool verbose = false;
-    bool resume = false;       ///< keep the nodes the run before surveyed cleanly
-    std::string compareDir;    ///< the baseline's folder; empty: none
+    bool resume = false;     ///< keep the nodes the run before surveyed cleanly
+    std::string compareDir;  ///< the baseline's folder; empty: none
 };
 
 /// What the command line asks for.

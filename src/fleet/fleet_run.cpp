@@ -2,6 +2,7 @@
 
 #include <unordered_map>
 
+#include "fleet/baseline.h"
 #include "fleet/fleet_messages.h"
 #include "fleet/fleet_summaries.h"
 #include "fleet/journal_file.h"
@@ -72,6 +73,14 @@ bool prepareJournal(const FleetSettings& settings, const std::vector<std::string
 int runFleet(const FleetSettings& settings, const std::vector<std::string>& nodes,
              const std::string& password, const LibraryVersion& version, char** argv) {
     std::string complaint;
+    // The baseline is read before anything else: one that cannot be read
+    // refuses the run before the output folder or any node is touched.
+    Baseline baseline;
+    const bool compared = !settings.compareDir.empty();
+    if (compared && !readBaseline(settings.compareDir, baseline, complaint)) {
+        reportFleetProblem(complaint);
+        return kExitRefused;
+    }
     OutputFolder folder;
     if (!takeOutputFolder(settings.outputDir, folder, complaint)) {
         reportFleetProblem(complaint);
@@ -105,8 +114,8 @@ int runFleet(const FleetSettings& settings, const std::vector<std::string>& node
         NodeRecord& node = run.nodes[listIndex[index]];
         partsWhole = nodeRecordOf(folder, toSurvey[index], index, result, node) && partsWhole;
         recorded[index] = true;
-        if (std::string problem; !journal.failed &&
-                                 !addToJournal(journal, toSurvey[index], node, problem)) {
+        if (std::string problem;
+            !journal.failed && !addToJournal(journal, toSurvey[index], node, problem)) {
             reportFleetProblem(problem);
             outputsLost = true;
         }
@@ -123,7 +132,7 @@ int runFleet(const FleetSettings& settings, const std::vector<std::string>& node
         }
     }
     run.totals = totalsOf(run.nodes);
-    const bool written = writeSummaries(folder, run);
+    const bool written = writeSummaries(folder, run, compared ? &baseline : nullptr);
     releaseOutputFolder(folder);
     if (const int signal = interruptionSignal(); signal != 0) {
         reportInterruption(signal, "nimbrel-fleet");

@@ -3,14 +3,15 @@
 #include "fleet/file_names.h"
 #include "fleet/file_space_part.h"
 #include "fleet/fleet_messages.h"
+#include "fleet/run_changes.h"
 #include "fleet/summary_table.h"
 #include "fleet/summary_tsv.h"
 #include "fleet/utf8_text.h"
 
 namespace nimbrel {
 
-bool nodeRecordOf(const OutputFolder& folder, const std::string& typedName,
-                  std::size_t partIndex, const NodeResult& result, NodeRecord& node) {
+bool nodeRecordOf(const OutputFolder& folder, const std::string& typedName, std::size_t partIndex,
+                  const NodeResult& result, NodeRecord& node) {
     node = {};
     // The node's name and its report file's name in the same form: the
     // bytes as typed when they are UTF-8, ISO 8859-1 otherwise.
@@ -40,7 +41,7 @@ void nameKeptNode(const std::string& typedName, NodeRecord& node) {
     appendTypedAsUtf8(node.name, typedName);
 }
 
-bool writeSummaries(const OutputFolder& folder, const RunRecord& run) {
+bool writeSummaries(const OutputFolder& folder, const RunRecord& run, const Baseline* baseline) {
     bool ok = true;
     std::vector<std::string> written;
     const auto write = [&](const char* name, const std::string& bytes) {
@@ -53,10 +54,16 @@ bool writeSummaries(const OutputFolder& folder, const RunRecord& run) {
     };
     write(kNodeSummaryName, nodeSummaryTsv(run));
     write(kFileSpaceSummaryName, fileSpaceSummaryTsv(run));
+    RunChanges changes;
+    if (baseline != nullptr) {
+        changes = compareRuns(run, *baseline);
+        write(kChangesName, changesTsv(changes));
+    }
     removeParts(folder);
     std::string shownFolder;
     appendTypedAsUtf8(shownFolder, folder.path);
-    if (!writeStandardOutput(summaryTable(run, summariesLine(shownFolder, written)))) {
+    if (!writeStandardOutput(summaryTable(run, baseline != nullptr ? &changes : nullptr,
+                                          summariesLine(shownFolder, written)))) {
         ok = false;
     }
     return ok;

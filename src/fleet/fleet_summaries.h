@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "fleet/baseline.h"
 #include "fleet/node_result.h"
 #include "fleet/output_folder.h"
 #include "fleet/run_record.h"
@@ -15,15 +16,16 @@ namespace nimbrel {
 /// outcome and the file spaces its process left in the part at
 /// `partIndex`; false when a part that is there could not be read, which is
 /// reported on standard error.
-bool nodeRecordOf(const OutputFolder& folder, const std::string& typedName,
-                  std::size_t partIndex, const NodeResult& result, NodeRecord& node);
+bool nodeRecordOf(const OutputFolder& folder, const std::string& typedName, std::size_t partIndex,
+                  const NodeResult& result, NodeRecord& node);
 
 /// Gives a node kept from the run before its name in the summaries' form.
 void nameKeptNode(const std::string& typedName, NodeRecord& node);
 
-/// Writes the two summary files into the folder, takes the folder of parts
+/// Writes the two summary files into the folder, and the changes since
+/// `baseline` when there is one, takes the folder of parts
 /// away and writes the table on standard output; false when an output could
 /// not be written, each such failure reported on standard error.
-bool writeSummaries(const OutputFolder& folder, const RunRecord& run);
+bool writeSummaries(const OutputFolder& folder, const RunRecord& run, const Baseline* baseline);
 
 }  // namespace nimbrel

@@ -22,8 +22,7 @@ bool readFolderJournal(const OutputFolder& folder, Journal& journal) {
     return !bytes.empty() && readJournal(bytes, journal);
 }
 
-bool removeFilesOfRun(const OutputFolder& folder, const Journal& journal,
-                      std::string& complaint) {
+bool removeFilesOfRun(const OutputFolder& folder, const Journal& journal, std::string& complaint) {
     // Every name comes from a node name through its tag, which holds no
     // '/' and does not begin with '.': none of them leads out of the folder.
     std::vector<std::string> names = {kNodeSummaryName, kFileSpaceSummaryName, kRunDocumentName};
@@ -46,8 +45,7 @@ bool removeFilesOfRun(const OutputFolder& folder, const Journal& journal,
 }
 
 bool startJournal(const OutputFolder& folder, const JournalRun& run,
-                  const std::vector<JournalNode>& kept, JournalFile& file,
-                  std::string& complaint) {
+                  const std::vector<JournalNode>& kept, JournalFile& file, std::string& complaint) {
     std::string bytes = journalRunLine(run);
     for (const JournalNode& node : kept) {
         bytes += journalNodeLine(node.typedName, node.record);

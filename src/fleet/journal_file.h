@@ -32,8 +32,7 @@ bool removeFilesOfRun(const OutputFolder& folder, const Journal& journal, std::s
 /// of the nodes `kept` from the run before, then opens it for the lines of
 /// the nodes to come; false with `complaint` when it cannot.
 bool startJournal(const OutputFolder& folder, const JournalRun& run,
-                  const std::vector<JournalNode>& kept, JournalFile& file,
-                  std::string& complaint);
+                  const std::vector<JournalNode>& kept, JournalFile& file, std::string& complaint);
 
 /// Adds a node's line with one write, which lands whole or not at all as
 /// far as a reader of the file goes; false with `complaint` the first time

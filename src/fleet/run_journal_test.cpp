@@ -90,13 +90,14 @@ TEST(RunJournalTest, LinesNotWholeArePassedOver) {
     };
     for (const std::string& line : lines) {
         Journal journal;
-        ASSERT_TRUE(readJournal(journalRunLine({"*", false, false}) + line + good, journal)) << line;
+        ASSERT_TRUE(readJournal(journalRunLine({"*", false, false}) + line + good, journal))
+            << line;
         ASSERT_EQ(journal.nodes.size(), 1U) << line;
         EXPECT_EQ(journal.nodes[0].typedName, "good");
     }
     Journal journal;
-    ASSERT_TRUE(
-        readJournal(journalRunLine({"*", false, false}) + good.substr(0, good.size() - 1), journal));
+    ASSERT_TRUE(readJournal(journalRunLine({"*", false, false}) + good.substr(0, good.size() - 1),
+                            journal));
     EXPECT_TRUE(journal.nodes.empty());
     for (const char* head : {"", "nimbrel-fleet journal\t1\t*\tverbose\talone",
                              "nimbrel-fleet journal\t2\t*\tbrief\talone\n",

@@ -41,8 +41,10 @@ constexpr std::size_t kBytesWidth = 12;
 constexpr std::size_t kTotalWidth = 5;
 constexpr std::size_t kStatusWidth = 12;
 
-void appendCounts(std::string& out, std::int64_t fileSpaces, std::int64_t backup,
-                  std::int64_t archive, std::string_view bytes) {
+// The columns after the status, to the line end.
+void appendCounts(std::string& out, const TableWidths& widths, std::int64_t fileSpaces,
+                  std::int64_t backup, std::int64_t archive, std::string_view bytes,
+                  std::string_view change) {
     countColumn(out, fileSpaces, kFileSpacesWidth);
     out += "  ";
     countColumn(out, backup, kBackupWidth);
@@ -50,8 +52,14 @@ void appendCounts(std::string& out, std::int64_t fileSpaces, std::int64_t backup
     countColumn(out, archive, kArchiveWidth);
     out += "  ";
     rightAligned(out, bytes, kBytesWidth);
+    if (widths.change > 0) {
+        out += "  ";
+        rightAligned(out, change, widths.change);
+    }
     out += '\n';
 }
+
+constexpr std::string_view kChangeHeading = "CHANGE";
 
 std::string shownName(std::string_view name) {
     std::string shown;
@@ -70,12 +78,18 @@ std::size_t tableNameWidth(std::string_view node) {
     return displayWidth(shownName(node));
 }
 
-TableWidths tableWidths(const RunRecord& run) {
-    TableWidths widths{kTotalWidth, std::max(kStatusWidth, statusCounts(run.totals).size())};
+TableWidths tableWidths(const RunRecord& run, const RunChanges* changes) {
+    TableWidths widths{kTotalWidth, std::max(kStatusWidth, statusCounts(run.totals).size()), 0};
     for (const NodeRecord& node : run.nodes) {
         widths.node = std::max(widths.node, tableNameWidth(node.name));
     }
     widths.node = std::min(widths.node, kMaxNodeColumn);
+    if (changes != nullptr) {
+        widths.change = std::max(kChangeHeading.size(), totalChangeText(*changes).size());
+        for (const std::size_t row : changes->nodeRow) {
+            widths.change = std::max(widths.change, changeText(changes->rows[row]).size());
+        }
+    }
     return widths;
 }
 
@@ -83,17 +97,23 @@ void appendTableHead(std::string& out, const TableWidths& widths) {
     padTo(out, "NODE", widths.node);
     out += "  ";
     padTo(out, "STATUS", widths.status);
-    out += "  FILE SPACES  DES-56 BACKUP  DES-56 ARCHIVE  DES-56 BYTES\n";
+    out += "  FILE SPACES  DES-56 BACKUP  DES-56 ARCHIVE  DES-56 BYTES";
+    if (widths.change > 0) {
+        out += "  ";
+        rightAligned(out, kChangeHeading, widths.change);
+    }
+    out += '\n';
 }
 
-void appendTableRow(std::string& out, const TableWidths& widths, const NodeRecord& node) {
+void appendTableRow(std::string& out, const TableWidths& widths, const NodeRecord& node,
+                    std::string_view change) {
     padTo(out, shownName(node.name), widths.node);
     out += "  ";
     padTo(out, statusWord(node.status), widths.status);
     out += "  ";
     std::uint64_t bytes = 0;
-    appendCounts(out, node.fileSpaceCount, node.backup, node.archive,
-                 nodeBytes(node, bytes) ? binaryBytes(bytes) : std::string());
+    appendCounts(out, widths, node.fileSpaceCount, node.backup, node.archive,
+                 nodeBytes(node, bytes) ? binaryBytes(bytes) : std::string(), change);
 }
 
 std::string statusCounts(const RunTotals& totals) {
@@ -110,15 +130,18 @@ std::string statusCounts(const RunTotals& totals) {
     return text;
 }
 
-void appendTableTotals(std::string& out, const TableWidths& widths, const RunTotals& totals) {
+void appendTableTotals(std::string& out, const TableWidths& widths, const RunTotals& totals,
+                       std::string_view change) {
     padTo(out, "TOTAL", widths.node);
     out += "  ";
     padTo(out, statusCounts(totals), widths.status);
     out += "  ";
-    appendCounts(out, totals.fileSpaces, totals.backup, totals.archive, binaryBytes(totals.bytes));
+    appendCounts(out, widths, totals.fileSpaces, totals.backup, totals.archive,
+                 binaryBytes(totals.bytes), change);
 }
 
-void appendTableNotes(std::string& out, const RunRecord& run, std::string_view closing) {
+void appendTableNotes(std::string& out, const RunRecord& run, const RunChanges* changes,
+                      std::string_view closing) {
     std::string notes;
     for (const NodeRecord& node : run.nodes) {
         if (node.status != NodeStatus::Ok && !node.message.empty()) {
@@ -136,6 +159,11 @@ void appendTableNotes(std::string& out, const RunRecord& run, std::string_view c
                  " passed over: this survey reaches only file spaces whose type begins with "
                  "\"API:\".\n";
     }
+    if (changes != nullptr && changes->goneNodes > 0) {
+        notes += counted(static_cast<std::int64_t>(changes->goneNodes), "node", "nodes") +
+                 " of the baseline " + (changes->goneNodes == 1 ? "is" : "are") +
+                 " not in this run: see the changes file.\n";
+    }
     notes += closing;
     if (!notes.empty()) {
         out += '\n';
@@ -143,15 +171,19 @@ void appendTableNotes(std::string& out, const RunRecord& run, std::string_view c
     }
 }
 
-std::string summaryTable(const RunRecord& run, std::string_view closing) {
-    const TableWidths widths = tableWidths(run);
+std::string summaryTable(const RunRecord& run, const RunChanges* changes,
+                         std::string_view closing) {
+    const TableWidths widths = tableWidths(run, changes);
     std::string out;
     appendTableHead(out, widths);
-    for (const NodeRecord& node : run.nodes) {
-        appendTableRow(out, widths, node);
+    for (std::size_t i = 0; i < run.nodes.size(); ++i) {
+        appendTableRow(
+            out, widths, run.nodes[i],
+            changes != nullptr ? changeText(changes->rows[changes->nodeRow[i]]) : std::string());
     }
-    appendTableTotals(out, widths, run.totals);
-    appendTableNotes(out, run, closing);
+    appendTableTotals(out, widths, run.totals,
+                      changes != nullptr ? totalChangeText(*changes) : std::string());
+    appendTableNotes(out, run, changes, closing);
     return out;
 }
 

@@ -27,7 +27,7 @@ NodeRecord node(std::string name, NodeStatus status, std::string message, std::i
 // unknown count is blanks. A name wider than its column pushes the rest of
 // its row right; a UTF-8 name counts its characters, not its bytes.
 TEST(SummaryTableTest, RowsLineUpUnderTheHeadings) {
-    const TableWidths widths{6, 12};
+    const TableWidths widths{6, 12, 0};
     std::string out;
     appendTableHead(out, widths);
     appendTableRow(out, widths,
@@ -65,7 +65,7 @@ TEST(SummaryTableTest, TheTableFitsItsRunAndSaysWhatItLeavesOut) {
     RunRecord run;
     run.nodes = {node("ab", NodeStatus::Ok, "", 1, 0, 0)};
     run.totals = totalsOf(run.nodes);
-    EXPECT_EQ(summaryTable(run, ""),
+    EXPECT_EQ(summaryTable(run, nullptr, ""),
               "NODE   STATUS        FILE SPACES  DES-56 BACKUP  DES-56 ARCHIVE  DES-56 BYTES\n"
               "ab     ok                      1              0               0           0 B\n"
               "TOTAL  1 ok                    1              0               0           0 B\n");
@@ -73,7 +73,7 @@ TEST(SummaryTableTest, TheTableFitsItsRunAndSaysWhatItLeavesOut) {
     run.nodes[0].name = "tab\there";  // shown as tab\there: 9 characters
     run.nodes[0].fileSpacesSkipped = 1;
     run.totals = totalsOf(run.nodes);
-    EXPECT_EQ(summaryTable(run, "Summaries in out: a.tsv\n"),
+    EXPECT_EQ(summaryTable(run, nullptr, "Summaries in out: a.tsv\n"),
               "NODE       STATUS        FILE SPACES  DES-56 BACKUP  DES-56 ARCHIVE  DES-56 BYTES\n"
               "tab\\there  ok                      1              0               0           0 B\n"
               "TOTAL      1 ok                    1              0               0           0 B\n"
@@ -90,7 +90,7 @@ TEST(SummaryTableTest, TheTableFitsItsRunAndSaysWhatItLeavesOut) {
     run.nodes[1].fileSpacesSkipped = 1;
     run.totals = totalsOf(run.nodes);
     EXPECT_EQ(
-        summaryTable(run, "Summaries in the working folder: a.tsv\n"),
+        summaryTable(run, nullptr, "Summaries in the working folder: a.tsv\n"),
         "NODE                                      STATUS                                    "
         "FILE SPACES  DES-56 BACKUP  DES-56 ARCHIVE  DES-56 BYTES\n"
         "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx  ok                                        "

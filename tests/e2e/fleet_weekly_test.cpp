@@ -1,7 +1,8 @@
-// nimbrel-fleet run week after week in one output folder: the journal that
-// survives a fleet killed outright, --resume surveying only what is left,
-// and a run without it clearing away what the run before wrote and nothing
-// else. The expected rows and tables are written out here by hand.
+// nimbrel-fleet run week after week: in one output folder, the journal
+// that survives a fleet killed outright, --resume surveying only what is
+// left, and a run without it clearing away what the run before wrote and
+// nothing else; from one week to the next, --compare. The expected rows,
+// tables and messages are written out here by hand.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
@@ -231,6 +232,112 @@ TEST(FleetResumeTest, AnotherSurveyIsNotResumed) {
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(signOns(run.trace), std::vector<std::string>{});
         EXPECT_EQ(listFolder(out), before);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// --compare: the week before as the baseline.
+
+// The week after kNextWeek: ledger's DES-56 object has gone, "broken" is
+// no longer listed and "bulk" is new.
+const std::string kWeekAfter = kAdmin +
+                               "node name=ledger\n"
+                               "filespace name=/S type=API:S\n"
+                               "backup hl=/a ll=/b idlo=1 sizelo=100 enc=8\n"
+                               "node name=payroll\n"
+                               "filespace name=/P type=API:P\n"
+                               "archive hl=/p ll=/q idlo=3 sizelo=2048 enc=4\n"
+                               "node name=bulk\n"
+                               "filespace name=/big type=API:BIG\n"
+                               "backup hl=/a ll=/b idlo=2 enc=4\n";
+
+RunResult compareRun(const fs::path& dir, const std::string& baseline) {
+    return runProgram({"--compare", baseline, "-o", "after", "ops", "*", "nodes.txt"},
+                      {.inventory = kWeekAfter,
+                       .workDir = dir,
+                       .environment = {kPasswordSetting},
+                       .program = kFleetProgram});
+}
+
+// The change of each node in objects and bytes, "new" for a node the
+// baseline did not have, the total with the gone node's counts taken away;
+// the changes file per node and file space.
+TEST(FleetCompareTest, ChangesSinceTheBaselineAreShownAndListed) {
+    ScratchDir dir;
+    writeFile(dir.path() / "nodes.txt", "ledger\npayroll\nbroken\n");
+    ASSERT_EQ(runFleet(dir.path(), kNextWeek, {}).status, 0);
+    writeFile(dir.path() / "nodes.txt", "ledger\npayroll\nbulk\n");
+    const RunResult run = compareRun(dir.path(), "out");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out,
+              "NODE     STATUS        FILE SPACES  DES-56 BACKUP  DES-56 ARCHIVE  DES-56 BYTES"
+              "       CHANGE\n"
+              "ledger   ok                      1              0               0           0 B"
+              "  -1 / -100 B\n"
+              "payroll  ok                      1              0               1       2.0 KiB"
+              "      0 / 0 B\n"
+              "bulk     ok                      1              1               0           0 B"
+              "          new\n"
+              "TOTAL    3 ok                    3              1               1       2.0 KiB"
+              "   0 / -100 B\n"
+              "\n"
+              "1 node of the baseline is not in this run: see the changes file.\n"
+              "Summaries in after: nimbrel_fleet_nodes.tsv, nimbrel_fleet_filespaces.tsv, "
+              "nimbrel_fleet_changes.tsv\n");
+    EXPECT_EQ(readFile(dir.path() / "after/nimbrel_fleet_changes.tsv"),
+              "node\tfile_space\tpresence\tdes56_backup_before\tdes56_backup_after"
+              "\tdes56_backup_change\tdes56_archive_before\tdes56_archive_after"
+              "\tdes56_archive_change\tdes56_bytes_before\tdes56_bytes_after\tdes56_bytes_change\n"
+              "ledger\t\tboth\t1\t0\t-1\t0\t0\t0\t100\t0\t-100\n"
+              "ledger\t/S\tboth\t1\t0\t-1\t0\t0\t0\t100\t0\t-100\n"
+              "payroll\t\tboth\t0\t0\t0\t1\t1\t0\t2048\t2048\t0\n"
+              "payroll\t/P\tboth\t0\t0\t0\t1\t1\t0\t2048\t2048\t0\n"
+              "bulk\t\tnew\t\t1\t\t\t0\t\t\t0\t\n"
+              "bulk\t/big\tnew\t\t1\t\t\t0\t\t\t0\t\n"
+              "broken\t\tgone\t0\t\t\t0\t\t\t0\t\t\n"
+              "broken\t/OLD\tgone\t0\t\t\t0\t\t\t0\t\t\n");
+}
+
+// A baseline that cannot be read refuses the run before any node starts
+// and before the output folder is made.
+TEST(FleetCompareTest, ABaselineThatCannotBeReadIsRefusedFirst) {
+    const struct {
+        const char* name;
+        std::string nodes;  // the baseline's node summary; empty: none
+        std::string err;
+    } cases[] = {
+        {"missing", "",
+         "nimbrel-fleet: cannot compare with base/nimbrel_fleet_nodes.tsv: No such file or "
+         "directory\n"},
+        {"not_a_count", kNodeHeader + "ledger\tok\t\t1\tmany\t0\tr\t1\t0\t100\t0\t0\n",
+         "nimbrel-fleet: cannot compare with base/nimbrel_fleet_nodes.tsv, line 2: a count that "
+         "is not one\n"},
+        {"short_row", kNodeHeader + "ledger\tok\n",
+         "nimbrel-fleet: cannot compare with base/nimbrel_fleet_nodes.tsv, line 2: not a row of "
+         "the summary\n"},
+        {"another_file", "node\tstatus\tdes56_backup\n",
+         "nimbrel-fleet: cannot compare with base/nimbrel_fleet_nodes.tsv, line 1: no column "
+         "des56_archive\n"},
+        {"cut_short", kNodeHeader + "ledger\tok",
+         "nimbrel-fleet: cannot compare with base/nimbrel_fleet_nodes.tsv: not a whole summary "
+         "file\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        writeFile(dir.path() / "nodes.txt", "ledger\n");
+        fs::create_directory(dir.path() / "base");
+        if (!c.nodes.empty()) {
+            writeFile(dir.path() / "base/nimbrel_fleet_nodes.tsv", c.nodes);
+            writeFile(dir.path() / "base/nimbrel_fleet_filespaces.tsv", kFileSpaceHeader);
+        }
+        const RunResult run = compareRun(dir.path(), "base");
+        EXPECT_EQ(run.status, 255);
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(signOns(run.trace), std::vector<std::string>{});
+        EXPECT_FALSE(fs::exists(dir.path() / "after"));
     }
 }
 
