@@ -48,8 +48,11 @@ std::string_view fleetHelpText() {
 }
 
 std::string_view fleetVersionText() {
-    return "nimbrel-fleet 1.0.0\n"
-           "Licensed under the Apache License 2.0 <https://www.apache.org/licenses/LICENSE-2.0>.\n";
+    static const std::string text = "nimbrel-fleet " + std::string(kFleetVersion) +
+                                    "\n"
+                                    "Licensed under the Apache License 2.0 "
+                                    "<https://www.apache.org/licenses/LICENSE-2.0>.\n";
+    return text;
 }
 
 std::string fleetLibraryRefusal(const LibraryVersion& version, const LibraryVersion& least,

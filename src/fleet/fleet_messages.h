@@ -13,6 +13,9 @@ namespace nimbrel {
 /// The help text (--help), with its line ends.
 std::string_view fleetHelpText();
 
+/// The program's version, as --version and the run's document give it.
+inline constexpr std::string_view kFleetVersion = "1.0.0";
+
 /// The version text (--version), with its line end.
 std::string_view fleetVersionText();
 

@@ -132,7 +132,17 @@ int runFleet(const FleetSettings& settings, const std::vector<std::string>& node
         }
     }
     run.totals = totalsOf(run.nodes);
-    const bool written = writeSummaries(folder, run, compared ? &baseline : nullptr);
+    RunFacts facts{version,
+                   settings.adminid,
+                   settings.fsPattern,
+                   settings.outputDir,
+                   settings.compareDir,
+                   settings.jobs,
+                   settings.verbose,
+                   settings.resume,
+                   {},
+                   {}};
+    const bool written = writeSummaries(folder, run, facts, compared ? &baseline : nullptr);
     releaseOutputFolder(folder);
     if (const int signal = interruptionSignal(); signal != 0) {
         reportInterruption(signal, "nimbrel-fleet");

@@ -4,6 +4,7 @@
 #include "fleet/file_space_part.h"
 #include "fleet/fleet_messages.h"
 #include "fleet/run_changes.h"
+#include "fleet/run_document.h"
 #include "fleet/summary_table.h"
 #include "fleet/summary_tsv.h"
 #include "fleet/utf8_text.h"
@@ -41,7 +42,8 @@ void nameKeptNode(const std::string& typedName, NodeRecord& node) {
     appendTypedAsUtf8(node.name, typedName);
 }
 
-bool writeSummaries(const OutputFolder& folder, const RunRecord& run, const Baseline* baseline) {
+bool writeSummaries(const OutputFolder& folder, const RunRecord& run, const RunFacts& facts,
+                    const Baseline* baseline) {
     bool ok = true;
     std::vector<std::string> written;
     const auto write = [&](const char* name, const std::string& bytes) {
@@ -54,6 +56,7 @@ bool writeSummaries(const OutputFolder& folder, const RunRecord& run, const Base
     };
     write(kNodeSummaryName, nodeSummaryTsv(run));
     write(kFileSpaceSummaryName, fileSpaceSummaryTsv(run));
+    write(kRunDocumentName, runDocument(run, facts));
     RunChanges changes;
     if (baseline != nullptr) {
         changes = compareRuns(run, *baseline);

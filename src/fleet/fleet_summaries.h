@@ -8,6 +8,7 @@
 #include "fleet/baseline.h"
 #include "fleet/node_result.h"
 #include "fleet/output_folder.h"
+#include "fleet/run_document.h"
 #include "fleet/run_record.h"
 
 namespace nimbrel {
@@ -22,10 +23,11 @@ bool nodeRecordOf(const OutputFolder& folder, const std::string& typedName, std:
 /// Gives a node kept from the run before its name in the summaries' form.
 void nameKeptNode(const std::string& typedName, NodeRecord& node);
 
-/// Writes the two summary files into the folder, and the changes since
+/// Writes the two summary files and the run's document into the folder, and the changes since
 /// `baseline` when there is one, takes the folder of parts
 /// away and writes the table on standard output; false when an output could
 /// not be written, each such failure reported on standard error.
-bool writeSummaries(const OutputFolder& folder, const RunRecord& run, const Baseline* baseline);
+bool writeSummaries(const OutputFolder& folder, const RunRecord& run, const RunFacts& facts,
+                    const Baseline* baseline);
 
 }  // namespace nimbrel

@@ -188,8 +188,11 @@ TEST(FleetResumeTest, ARunAfreshClearsTheFilesOfTheRunBefore) {
               "\n" +
                   kSummariesInOut);
     Listing left = listFolder(out);
-    ASSERT_EQ(left.count("nimbrel_report_ledger.txt"), 1U);
-    left.erase("nimbrel_report_ledger.txt");
+    // Made anew by this run: whose bytes other tests hold.
+    for (const char* made : {"nimbrel_report_ledger.txt", "nimbrel_fleet.json"}) {
+        ASSERT_EQ(left.count(made), 1U) << made;
+        left.erase(made);
+    }
     EXPECT_EQ(
         left,
         (Listing{{"notes.txt", file("mine\n")},
@@ -284,7 +287,7 @@ TEST(FleetCompareTest, ChangesSinceTheBaselineAreShownAndListed) {
               "\n"
               "1 node of the baseline is not in this run: see the changes file.\n"
               "Summaries in after: nimbrel_fleet_nodes.tsv, nimbrel_fleet_filespaces.tsv, "
-              "nimbrel_fleet_changes.tsv\n");
+              "nimbrel_fleet.json, nimbrel_fleet_changes.tsv\n");
     EXPECT_EQ(readFile(dir.path() / "after/nimbrel_fleet_changes.tsv"),
               "node\tfile_space\tpresence\tdes56_backup_before\tdes56_backup_after"
               "\tdes56_backup_change\tdes56_archive_before\tdes56_archive_after"

@@ -21,7 +21,8 @@ inline const std::string kOnePassedOver =
     "1 file space was passed over: this survey reaches only file spaces whose type begins with "
     "\"API:\".\n";
 inline const std::string kSummariesInOut =
-    "Summaries in out: nimbrel_fleet_nodes.tsv, nimbrel_fleet_filespaces.tsv\n";
+    "Summaries in out: nimbrel_fleet_nodes.tsv, nimbrel_fleet_filespaces.tsv, "
+    "nimbrel_fleet.json\n";
 
 /// The line that follows a refused command line.
 inline const std::string kUsageHint = "Try 'nimbrel-fleet --help' for more information.\n";
