@@ -13,12 +13,12 @@ namespace {
 // with the commas between them.
 class JsonObject {
   public:
-    JsonObject(std::string& out, int indent) : out_(out), indent_(indent) { out_ += '{'; }
+    JsonObject(std::string& out, std::size_t indent) : out_(out), indent_(indent) { out_ += '{'; }
 
     void key(std::string_view name) {
         out_ += first_ ? "\n" : ",\n";
         first_ = false;
-        out_.append(static_cast<std::size_t>(indent_ + 2), ' ');
+        out_.append(indent_ + 2, ' ');
         appendJsonString(out_, name);
         out_ += ": ";
     }
@@ -52,14 +52,14 @@ class JsonObject {
     void close() {
         if (!first_) {
             out_ += '\n';
-            out_.append(static_cast<std::size_t>(indent_), ' ');
+            out_.append(indent_, ' ');
         }
         out_ += '}';
     }
 
   private:
     std::string& out_;
-    int indent_;
+    std::size_t indent_;
     bool first_ = true;
 };
 
@@ -73,7 +73,7 @@ void appendVolume(JsonObject& object, std::int64_t backup, std::int64_t archive,
     object.bytes("des56_archive_bytes", archive, volume.archiveBytes);
 }
 
-void appendFileSpace(std::string& out, const FileSpaceRecord& fs, int indent) {
+void appendFileSpace(std::string& out, const FileSpaceRecord& fs, std::size_t indent) {
     JsonObject object(out, indent);
     object.text("name", fs.name);
     object.text("type", fs.type);
@@ -83,7 +83,7 @@ void appendFileSpace(std::string& out, const FileSpaceRecord& fs, int indent) {
     object.close();
 }
 
-void appendNode(std::string& out, const NodeRecord& node, int indent) {
+void appendNode(std::string& out, const NodeRecord& node, std::size_t indent) {
     JsonObject object(out, indent);
     object.text("name", node.name);
     object.text("status", statusWord(node.status));
@@ -96,12 +96,12 @@ void appendNode(std::string& out, const NodeRecord& node, int indent) {
     out += '[';
     for (std::size_t i = 0; i < node.fileSpaces.size(); ++i) {
         out += i == 0 ? "\n" : ",\n";
-        out.append(static_cast<std::size_t>(indent + 4), ' ');
+        out.append(indent + 4, ' ');
         appendFileSpace(out, node.fileSpaces[i], indent + 4);
     }
     if (!node.fileSpaces.empty()) {
         out += '\n';
-        out.append(static_cast<std::size_t>(indent + 2), ' ');
+        out.append(indent + 2, ' ');
     }
     out += ']';
     object.close();
