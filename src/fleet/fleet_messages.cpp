@@ -73,6 +73,11 @@ std::string invalidJobsMessage(std::string_view given) {
            ")";
 }
 
+std::string invalidTimeoutMessage(std::string_view given) {
+    return "invalid time limit: " + quoted(given) +
+           " (a whole number above 0 of seconds, or with s, m or h: 30s, 90m, 2h)";
+}
+
 std::string emptyOutputFolderMessage() {
     return "the output folder may not be empty";
 }
@@ -135,6 +140,10 @@ std::string noPasswordFromTerminalMessage() {
     return "no password: the terminal gave none";
 }
 
+std::string emptyPasswordMessage() {
+    return "the admin password may not be empty";
+}
+
 std::string passwordTooLongMessage() {
     return tooLong("admin password", kMaxNameBytes);
 }
@@ -177,6 +186,18 @@ std::string endedBySignalMessage(int signal) {
 
 std::string endedWithoutResultMessage(int status) {
     return "ended with status " + std::to_string(status) + " without telling how its survey went";
+}
+
+std::string timedOutMessage(std::uint64_t seconds, bool killed) {
+    return "ran past the time limit of " + std::to_string(seconds) + "s" +
+           (killed ? "; killed after a grace of " + std::to_string(kTimeoutGraceSeconds) + "s"
+                   : std::string());
+}
+
+std::string signOnsRefusedMessage(std::int16_t rc, std::string_view rcText) {
+    return "the first two sign-ons were refused with return code " + std::to_string(rc) + " (" +
+           std::string(rcText) +
+           "): the administrator ID or password is probably wrong; no further node was started";
 }
 
 bool writeStandardOutput(std::string_view text) {

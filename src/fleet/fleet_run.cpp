@@ -28,7 +28,12 @@ int runFleet(const FleetSettings& settings, const std::vector<std::string>& node
         endBySignal(signal);
         return 128 + signal;
     }
-    return partsWhole && written && run.totals.failed == 0 ? kExitSuccess : kExitFailure;
+    if (!partsWhole || !written || run.totals.failed != 0) {
+        return kExitFailure;
+    }
+    // For a monitoring system: whether the migration is done.
+    const bool des56Left = run.totals.backup + run.totals.archive > 0;
+    return settings.check && des56Left ? kExitDes56Found : kExitSuccess;
 }
 
 }  // namespace nimbrel

@@ -27,6 +27,9 @@ bool collectRunRecord(const OutputFolder& folder, const std::vector<std::string>
         node.archive = result.archive;
         node.volume = result.volume;
         node.fileSpacesSkipped = result.fileSpacesSkipped;
+        node.started = result.started;
+        node.finished = result.finished;
+        node.rc = result.rc;
         std::string part;
         if (std::string complaint; !readPart(inFolder(folder, partPath(i)), part, complaint)) {
             reportFleetProblem(complaint);

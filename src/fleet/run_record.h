@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,8 @@ enum class NodeStatus {
     Failed,       ///< a library call failed, or an output could not be written
     Interrupted,  ///< stopped by an interruption, or never started because of one
     Crashed,      ///< its process ended without telling how its survey went
+    NotStarted,   ///< never started: the sign-ons before it were refused alike
+    TimedOut,     ///< stopped when it ran past the time limit
 };
 
 /// The word for a status in every output.
@@ -57,6 +60,12 @@ struct NodeRecord {
     std::vector<FileSpaceRecord> fileSpaces;
     VolumeCounts volume;
     std::int64_t fileSpacesSkipped = -1;  ///< matched but passed over; -1: not known
+    /// Seconds since the epoch when the fleet started the node's process
+    /// and saw it end; -1: never started.
+    std::int64_t started = -1;
+    std::int64_t finished = -1;
+    /// The return code of the library call that failed; unset: none did.
+    std::optional<std::int16_t> rc;
 };
 
 /// The sums over every node, unknown counts left out.

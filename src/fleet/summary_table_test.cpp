@@ -15,7 +15,8 @@ namespace {
 TEST(SummaryTableTest, RowsLineUpUnderTheHeadings) {
     std::string out;
     appendTableHead(out, 6);
-    appendTableRow(out, 6, {"node1", NodeStatus::Ok, "", 2, 3, 1234567, "r", {}, {}, -1});
+    appendTableRow(out, 6,
+                   {"node1", NodeStatus::Ok, "", 2, 3, 1234567, "r", {}, {}, -1, -1, -1, {}});
     appendTableRow(out, 6,
                    {"n\xc3\xb6"
                     "de2",
@@ -27,9 +28,13 @@ TEST(SummaryTableTest, RowsLineUpUnderTheHeadings) {
                     "r",
                     {},
                     {},
-                    -1});
-    appendTableRow(out, 6,
-                   {"a-long-node", NodeStatus::Interrupted, "", -1, -1, -1, "r", {}, {}, -1});
+                    -1,
+                    -1,
+                    -1,
+                    {}});
+    appendTableRow(
+        out, 6,
+        {"a-long-node", NodeStatus::Interrupted, "", -1, -1, -1, "r", {}, {}, -1, -1, -1, {}});
     appendTableTotals(out, 6, {2, 2, 3, 1234567});
     EXPECT_EQ(out,
               "NODE    STATUS        FILE SPACES  DES-56 BACKUP  DES-56 ARCHIVE\n"
@@ -45,7 +50,7 @@ TEST(SummaryTableTest, RowsLineUpUnderTheHeadings) {
 // "TOTAL" at least and 40 at most; escaped names count as shown.
 TEST(SummaryTableTest, TheNodeColumnFitsTheNames) {
     RunRecord run;
-    run.nodes = {{"ab", NodeStatus::Ok, "", 1, 0, 0, "r", {}, {}, -1}};
+    run.nodes = {{"ab", NodeStatus::Ok, "", 1, 0, 0, "r", {}, {}, -1, -1, -1, {}}};
     run.totals = {0, 1, 0, 0};
     EXPECT_EQ(summaryTable(run),
               "NODE   STATUS        FILE SPACES  DES-56 BACKUP  DES-56 ARCHIVE\n"
