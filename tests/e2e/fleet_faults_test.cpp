@@ -56,7 +56,8 @@ const std::string kServer = "admin id=ops password=" + kPassword +
 const std::string kNodeSummaryFile = "out/nimbrel_fleet_nodes.tsv";
 const std::string kFileSpaceSummaryFile = "out/nimbrel_fleet_filespaces.tsv";
 
-const std::string kLedgerRow = "ledger\tok\t\t1\t1\t0\tnimbrel_report_ledger.txt\t1\t0\t0\t0\t0\n";
+const std::string kLedgerRow =
+    "ledger\tok\t\t1\t1\t0\tnimbrel_report_ledger.txt\t1\t0\t0\t0\t0" + kRan + "\n";
 const std::string kLedgerFileSpace = "ledger\t/S\tAPI:S\tYES\t1\t0\t1\t0\t0\t0\tyes\n";
 const std::string kLedgerTable =
     "NODE    STATUS        FILE SPACES  DES-56 BACKUP  DES-56 ARCHIVE\n"
@@ -142,7 +143,7 @@ RunCase ledgerFailed(std::string name, std::vector<std::string> args,
     const std::string volume = backup < 0 ? "\t\t\t\t" : "1\t0\t0\t0\t0";
     c.status = 1;
     c.files = {{kNodeSummaryFile, kNodeHeader + "ledger\tfailed\t" + message + "\t" + counts +
-                                      "\tnimbrel_report_ledger.txt\t" + volume + "\n"},
+                                      "\tnimbrel_report_ledger.txt\t" + volume + kRan + "\n"},
                {kFileSpaceSummaryFile,
                 kFileSpaceHeader + (fileSpaceRows ? kLedgerFileSpace : std::string())}};
     c.console = backup < 0 ? "NODE    STATUS        FILE SPACES  DES-56 BACKUP  DES-56 ARCHIVE\n"
@@ -253,10 +254,11 @@ TEST(FleetOutputFolderTest, AReportFifoWithoutAReaderIsRefusedAtOnce) {
                  }});
     EXPECT_FALSE(waited) << "the node waited for a reader of its report";
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(readFile(dir.path() / kNodeSummaryFile),
+    EXPECT_EQ(maskedNodeSummary(readFile(dir.path() / kNodeSummaryFile)),
               kNodeHeader +
                   "ledger\tfailed\tcannot write nimbrel_report_ledger.txt: No such device or "
-                  "address\t\t\t\tnimbrel_report_ledger.txt\t\t\t\t\t\n");
+                  "address\t\t\t\tnimbrel_report_ledger.txt\t\t\t\t\t" +
+                  kRan + "\n");
     EXPECT_EQ(readFile(dir.path() / kFileSpaceSummaryFile), kFileSpaceHeader);
 }
 
@@ -280,10 +282,11 @@ TEST(FleetOutputFolderTest, AReportFifoWithAReaderIsRefused) {
     EXPECT_LE(::read(reader, &byte, 1), 0);
     ::close(reader);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(readFile(dir.path() / kNodeSummaryFile),
+    EXPECT_EQ(maskedNodeSummary(readFile(dir.path() / kNodeSummaryFile)),
               kNodeHeader +
                   "ledger\tfailed\tcannot write nimbrel_report_ledger.txt: not a regular file or "
-                  "a character device\t\t\t\tnimbrel_report_ledger.txt\t\t\t\t\t\n");
+                  "a character device\t\t\t\tnimbrel_report_ledger.txt\t\t\t\t\t" +
+                  kRan + "\n");
 }
 
 // The node's report holds the refusal and is whole, and the detail file
@@ -331,10 +334,11 @@ TEST(FleetOutputFolderTest, FileSpaceRowsThatCannotBeWrittenFailTheNode) {
                                               .beforeExec = [] { ::umask(0222); }});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(readFile(dir.path() / kNodeSummaryFile),
+    EXPECT_EQ(maskedNodeSummary(readFile(dir.path() / kNodeSummaryFile)),
               kNodeHeader +
                   "ledger\tfailed\tcannot write the file space rows: Permission denied\t1\t1\t0\t"
-                  "nimbrel_report_ledger.txt\t1\t0\t0\t0\t0\n");
+                  "nimbrel_report_ledger.txt\t1\t0\t0\t0\t0" +
+                  kRan + "\n");
     EXPECT_EQ(readFile(dir.path() / kFileSpaceSummaryFile), kFileSpaceHeader);
 }
 
@@ -453,13 +457,15 @@ INSTANTIATE_TEST_SUITE_P(
               "NODE   STATUS        FILE SPACES  DES-56 BACKUP  DES-56 ARCHIVE\n"
               "caf\xC3\xA9   ok                      1              0               0\n"
               "TOTAL  0 failed                1              0               0\n",
-              "caf\xC3\xA9\tok\t\t1\t0\t0\tnimbrel_report_caf\xC3\xA9.txt\t0\t0\t0\t0\t0\n",
+              "caf\xC3\xA9\tok\t\t1\t0\t0\tnimbrel_report_caf\xC3\xA9.txt\t0\t0\t0\t0\t0" + kRan +
+                  "\n",
               "caf\xC3\xA9\t/C\tAPI:C\tYES\t0\t0\t0\t0\t0\t0\tyes\n"),
         named("backslash", "back\\slash\n",
               "NODE         STATUS        FILE SPACES  DES-56 BACKUP  DES-56 ARCHIVE\n"
               "back\\\\slash  ok                      1              0               0\n"
               "TOTAL        0 failed                1              0               0\n",
-              "back\\\\slash\tok\t\t1\t0\t0\tnimbrel_report_back\\\\slash.txt\t0\t0\t0\t0\t0\n",
+              "back\\\\slash\tok\t\t1\t0\t0\tnimbrel_report_back\\\\slash.txt\t0\t0\t0\t0\t0" +
+                  kRan + "\n",
               "back\\\\slash\t/B\tAPI:B\tYES\t0\t0\t0\t0\t0\t0\tyes\n"),
         // Wider than the column's cap of 40: the column stays at 40 and
         // the name is shown whole.
@@ -472,8 +478,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "  1               0\n"
                   "TOTAL                                     0 failed                2            "
                   "  1               0\n",
-              kName50 + "\tok\t\t1\t0\t0\tnimbrel_report_" + kName50 + ".txt\t0\t0\t0\t0\t0\n" +
-                  kLedgerRow,
+              kName50 + "\tok\t\t1\t0\t0\tnimbrel_report_" + kName50 + ".txt\t0\t0\t0\t0\t0" +
+                  kRan + "\n" + kLedgerRow,
               kName50 + "\t/W\tAPI:W\tYES\t0\t0\t0\t0\t0\t0\tyes\n" + kLedgerFileSpace)),
     CaseName());
 
@@ -483,9 +489,11 @@ TEST(FleetNameFormsTest, AMessageNamesTheReportAsTheSummaryDoes) {
         fs::create_directory(out / "nimbrel_report_caf\xE9.txt");
     });
     c.status = 1;
-    c.files = {{kNodeSummaryFile,
-                kNodeHeader + "caf\xC3\xA9\tfailed\tcannot write nimbrel_report_caf\xC3\xA9.txt: "
-                              "Is a directory\t\t\t\tnimbrel_report_caf\xC3\xA9.txt\t\t\t\t\t\n"}};
+    c.files = {
+        {kNodeSummaryFile, kNodeHeader +
+                               "caf\xC3\xA9\tfailed\tcannot write nimbrel_report_caf\xC3\xA9.txt: "
+                               "Is a directory\t\t\t\tnimbrel_report_caf\xC3\xA9.txt\t\t\t\t\t" +
+                               kRan + "\n"}};
     checkCase(c);
 }
 
