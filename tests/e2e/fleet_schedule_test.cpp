@@ -27,9 +27,10 @@ const std::string kPasswordSetting = "NIMBREL_PASSWORD=" + kPassword;
 // "slow" has six DES-56 backup objects, and the reply of the fifth (the
 // seventh fetch of its process, which no other node reaches) takes three
 // seconds; "clean" holds no DES-56 object, "des" one; "ghost" is unknown to
-// the server. Every node's end of its first file space list takes a
-// second when `slowLists`, so that nodes that run at once overlap.
-std::string server(bool slowLists = false) {
+// the server. When `slow`, every node's sign-on takes 0.3 seconds and the
+// end of its file space list a second, so that nodes that run at once
+// overlap.
+std::string server(bool slow = false) {
     return "admin id=ops password=" + kPassword +
            "\n"
            "node name=slow\n"
@@ -51,7 +52,9 @@ std::string server(bool slowLists = false) {
            "node name=extra2\n"
            "filespace name=/e2 type=API:E\n"
            "delay op=hvnGetNextQObj call=7 ms=3000\n" +
-           (slowLists ? "delay op=hvnEndQuery call=1 ms=1000\n" : "");
+           (slow ? "delay op=hvnInitEx call=1 ms=300\n"
+                   "delay op=hvnEndQuery call=1 ms=1000\n"
+                 : "");
 }
 
 const std::string kNodeSummaryFile = "out/" + kNodeSummaryName;
@@ -59,9 +62,9 @@ const std::string kNodeSummaryFile = "out/" + kNodeSummaryName;
 // A run of the fleet with the node list in nodes.txt.
 RunResult runFleet(const std::vector<std::string>& args, const std::string& list,
                    const fs::path& dir, const std::string& password = kPasswordSetting,
-                   bool slowLists = false) {
+                   bool slow = false) {
     writeFile(dir / "nodes.txt", list);
-    return runProgram(args, {.inventory = server(slowLists),
+    return runProgram(args, {.inventory = server(slow),
                              .workDir = dir,
                              .environment = {password},
                              .program = kFleetProgram});
@@ -151,17 +154,20 @@ TEST(FleetSignOnTest, ASuccessAfterAnotherRefusalFansOut) {
               "extra1  ok                      1              0               0\n"
               "extra2  ok                      1              0               0\n"
               "TOTAL   1 failed                4              1               0\n");
-    // One node at a time until the sign-on of "clean" has succeeded.
-    ASSERT_GE(run.trace.size(), 8u);
-    EXPECT_EQ(std::vector<std::string>(run.trace.begin(), run.trace.begin() + 8),
+    // One node at a time until the sign-on of "clean" has succeeded: each
+    // sign-on waits on the server, and no other node starts meanwhile.
+    ASSERT_GE(run.trace.size(), 10u);
+    EXPECT_EQ(std::vector<std::string>(run.trace.begin(), run.trace.begin() + 10),
               (std::vector<std::string>{
                   "hvnGetLibraryVersion rc=0",
                   "hvnSetUp mtFlag=1 rc=0",
+                  "delay op=hvnInitEx call=1 ms=300",
                   "hvnInitEx node=ghost admin=ops handle=0 rc=9010",
                   "hvnReturnCodeText handle=0 code=9010 rc=0",
                   "hvnTerminate handle=0 rc=9013",
                   "hvnTearDown mtFlag=1 rc=0",
                   "hvnSetUp mtFlag=1 rc=0",
+                  "delay op=hvnInitEx call=1 ms=300",
                   "hvnInitEx node=clean admin=ops handle=1 rc=0",
               }));
     // Then more than one at a time; one at a time, each node would end
