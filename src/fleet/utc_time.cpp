@@ -1,9 +1,21 @@
 #include "fleet/utc_time.h"
 
 #include <chrono>
-#include <cstdio>
 
 namespace nimbrel {
+
+namespace {
+
+// `value` in decimal, with zeros before it up to `width` digits.
+void appendPadded(std::string& out, long long value, std::size_t width) {
+    std::string digits = std::to_string(value);
+    if (digits.size() < width) {
+        out.append(width - digits.size(), '0');
+    }
+    out += digits;
+}
+
+}  // namespace
 
 std::string utcTimestamp(std::int64_t seconds) {
     if (seconds < 0) {
@@ -14,13 +26,20 @@ std::string utcTimestamp(std::int64_t seconds) {
     const sys_days day = floor<days>(moment);
     const year_month_day date{day};
     const hh_mm_ss time{moment - day};
-    char text[96];  // room for any value the fields could hold
-    std::snprintf(std::data(text), sizeof text, "%04d-%02u-%02uT%02ld:%02ld:%02ldZ",
-                  static_cast<int>(date.year()), static_cast<unsigned>(date.month()),
-                  static_cast<unsigned>(date.day()), static_cast<long>(time.hours().count()),
-                  static_cast<long>(time.minutes().count()),
-                  static_cast<long>(time.seconds().count()));
-    return std::data(text);
+    std::string text;
+    appendPadded(text, static_cast<int>(date.year()), 4);
+    text += '-';
+    appendPadded(text, static_cast<unsigned>(date.month()), 2);
+    text += '-';
+    appendPadded(text, static_cast<unsigned>(date.day()), 2);
+    text += 'T';
+    appendPadded(text, time.hours().count(), 2);
+    text += ':';
+    appendPadded(text, time.minutes().count(), 2);
+    text += ':';
+    appendPadded(text, time.seconds().count(), 2);
+    text += 'Z';
+    return text;
 }
 
 }  // namespace nimbrel
