@@ -24,13 +24,23 @@ namespace fs = std::filesystem;
 const std::string kPassword = "Sch-3Vx!reef";
 const std::string kPasswordSetting = "NIMBREL_PASSWORD=" + kPassword;
 
-// "slow" has six DES-56 backup objects, and the reply of the fifth (the
-// seventh fetch of its process, which no other node reaches) takes three
-// seconds; "clean" holds no DES-56 object, "des" one; "ghost" is unknown to
-// the server. When `slow`, every node's sign-on takes 0.3 seconds and the
-// end of its file space list a second, so that nodes that run at once
-// overlap.
-std::string server(bool slow = false) {
+// The reply of the fifth backup object of "slow" (the seventh fetch of its
+// process, which no other node reaches) takes three seconds.
+const std::string kSlowReply = "delay op=hvnGetNextQObj call=7 ms=3000\n";
+// As well, every node's sign-on takes 0.3 seconds and the end of its file
+// space list a second, so that nodes that run at once overlap.
+const std::string kSlowSignOnsAndLists = kSlowReply +
+                                         "delay op=hvnInitEx call=1 ms=300\n"
+                                         "delay op=hvnEndQuery call=1 ms=1000\n";
+// "slow" blocks SIGTERM before its fifth reply, which takes a minute: a
+// node stuck where no SIGTERM reaches it.
+const std::string kDeafAndStuck =
+    "mask op=hvnGetNextQObj call=6 sig=SIGTERM\n"
+    "delay op=hvnGetNextQObj call=7 ms=60000\n";
+
+// "slow" has six DES-56 backup objects, "clean" no DES-56 object, "des" one;
+// "ghost" is unknown to the server. Then the `faults`.
+std::string server(const std::string& faults = kSlowReply) {
     return "admin id=ops password=" + kPassword +
            "\n"
            "node name=slow\n"
@@ -50,11 +60,8 @@ std::string server(bool slow = false) {
            "node name=extra1\n"
            "filespace name=/e1 type=API:E\n"
            "node name=extra2\n"
-           "filespace name=/e2 type=API:E\n"
-           "delay op=hvnGetNextQObj call=7 ms=3000\n" +
-           (slow ? "delay op=hvnInitEx call=1 ms=300\n"
-                   "delay op=hvnEndQuery call=1 ms=1000\n"
-                 : "");
+           "filespace name=/e2 type=API:E\n" +
+           faults;
 }
 
 const std::string kNodeSummaryFile = "out/" + kNodeSummaryName;
@@ -62,12 +69,19 @@ const std::string kNodeSummaryFile = "out/" + kNodeSummaryName;
 // A run of the fleet with the node list in nodes.txt.
 RunResult runFleet(const std::vector<std::string>& args, const std::string& list,
                    const fs::path& dir, const std::string& password = kPasswordSetting,
-                   bool slow = false) {
+                   const std::string& faults = kSlowReply) {
     writeFile(dir / "nodes.txt", list);
-    return runProgram(args, {.inventory = server(slow),
+    return runProgram(args, {.inventory = server(faults),
                              .workDir = dir,
                              .environment = {password},
                              .program = kFleetProgram});
+}
+
+// The run's exit status, standard error and table.
+void expectEnd(const RunResult& run, int status, const std::string& err, const std::string& table) {
+    EXPECT_EQ(run.status, status);
+    EXPECT_EQ(run.err, err);
+    EXPECT_EQ(run.out, table);
 }
 
 // ---------------------------------------------------------------------------
@@ -81,12 +95,10 @@ TEST(FleetSignOnTest, TwoAlikeRefusalsStartNoFurtherNode) {
     const RunResult run = runFleet({"-j", "4", "-o", "out", "ops", "*", "nodes.txt"},
                                    "clean\ndes\nextra1\nextra2\nslow\n", dir.path(),
                                    "NIMBREL_PASSWORD=not-the-password");
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err,
+    expectEnd(run, 1,
               "nimbrel-fleet: the first two sign-ons were refused with return code 9009 (HVNSIM: "
               "sign-on refused: wrong administrator ID or password): the administrator ID or "
-              "password is probably wrong; no further node was started\n");
-    EXPECT_EQ(run.out,
+              "password is probably wrong; no further node was started\n",
               "NODE    STATUS        FILE SPACES  DES-56 BACKUP  DES-56 ARCHIVE\n"
               "clean   failed                                                  \n"
               "des     failed                                                  \n"
@@ -141,12 +153,10 @@ std::size_t mostWaitsWithoutAnEnd(const std::vector<std::string>& trace) {
 // starts alone, and once its sign-on has succeeded the rest run at once.
 TEST(FleetSignOnTest, ASuccessAfterAnotherRefusalFansOut) {
     ScratchDir dir;
-    const RunResult run =
-        runFleet({"-j", "4", "-o", "out", "ops", "*", "nodes.txt"},
-                 "ghost\nclean\ndes\nextra1\nextra2\n", dir.path(), kPasswordSetting, true);
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run.out,
+    const RunResult run = runFleet({"-j", "4", "-o", "out", "ops", "*", "nodes.txt"},
+                                   "ghost\nclean\ndes\nextra1\nextra2\n", dir.path(),
+                                   kPasswordSetting, kSlowSignOnsAndLists);
+    expectEnd(run, 1, "",
               "NODE    STATUS        FILE SPACES  DES-56 BACKUP  DES-56 ARCHIVE\n"
               "ghost   failed                                                  \n"
               "clean   ok                      1              0               0\n"
@@ -223,9 +233,7 @@ TEST(FleetTimeLimitTest, ANodePastItsLimitSignsOffAndTimesOut) {
         runFleet({"-v", "-j", "1", "--timeout", "1s", "-o", "out", "ops", "*", "nodes.txt"},
                  "slow\nclean\n", dir.path());
     const auto after = std::chrono::system_clock::now();
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run.out,
+    expectEnd(run, 1, "",
               "NODE   STATUS        FILE SPACES  DES-56 BACKUP  DES-56 ARCHIVE\n"
               "slow   timed-out               1                               \n"
               "clean  ok                      1              0               0\n"
@@ -298,6 +306,42 @@ TEST(FleetTimeLimitTest, ANodePastItsLimitSignsOffAndTimesOut) {
     EXPECT_LE(slowFinished, cleanStarted);
     EXPECT_LE(cleanStarted, cleanFinished);
     EXPECT_LE(cleanFinished, last);
+}
+
+// A node where SIGTERM does not reach it (a library that blocked it) is
+// killed once the grace after SIGTERM has passed: the run does not wait for
+// its minute-long reply. Its rows, held in its process, are lost with it.
+// A suite of its own: the grace makes it a long test.
+TEST(FleetGraceTest, ANodeDeafToTheSignalIsKilledAfterTheGrace) {
+    ScratchDir dir;
+    const RunResult run =
+        runFleet({"-j", "1", "--timeout", "1", "-o", "out", "ops", "*", "nodes.txt"},
+                 "slow\nclean\n", dir.path(), kPasswordSetting, kDeafAndStuck);
+    expectEnd(run, 1, "",
+              "NODE   STATUS        FILE SPACES  DES-56 BACKUP  DES-56 ARCHIVE\n"
+              "slow   timed-out                                               \n"
+              "clean  ok                      1              0               0\n"
+              "TOTAL  1 failed                1              0               0\n");
+    // No sign-off for "slow": it was killed in its wait.
+    ASSERT_GE(run.trace.size(), 15u);
+    EXPECT_EQ(std::vector<std::string>(run.trace.begin() + 11, run.trace.begin() + 15),
+              (std::vector<std::string>{
+                  "mask op=hvnGetNextQObj call=6 sig=SIGTERM",
+                  "hvnGetNextQObj handle=1 rc=2200",
+                  "delay op=hvnGetNextQObj call=7 ms=60000",
+                  "hvnSetUp mtFlag=1 rc=0",
+              }));
+    const std::string summary = readFile(dir.path() / "out" / kNodeSummaryName);
+    EXPECT_EQ(maskedNodeSummary(summary),
+              kNodeHeader +
+                  "slow\ttimed-out\tran past the time limit of 1s; killed after a grace of 30s"
+                  "\t\t\t\tnimbrel_report_slow.txt\t\t\t\t\t" +
+                  kRan + "\n" + "clean\tok\t\t1\t0\t0\tnimbrel_report_clean.txt\t0\t0\t0\t0\t0" +
+                  kRan + "\n");
+    EXPECT_GE(secondsOf(fieldOf(summary, "slow", 13)) - secondsOf(fieldOf(summary, "slow", 12)),
+              30);
+    EXPECT_LT(secondsOf(fieldOf(summary, "slow", 13)) - secondsOf(fieldOf(summary, "slow", 12)),
+              60);
 }
 
 // A time limit that is not one is refused, in one line, before anything.
