@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,8 @@ std::string fleetLibraryRefusal(const LibraryVersion& version, const LibraryVers
 
 /// --jobs with a value that is no number of jobs.
 std::string invalidJobsMessage(std::string_view given);
+/// --timeout with a value that is no time limit.
+std::string invalidTimeoutMessage(std::string_view given);
 /// --output-dir with an empty value.
 std::string emptyOutputFolderMessage();
 /// --compare with an empty folder name.
@@ -65,6 +68,8 @@ std::string emptyNodeListMessage(std::string_view source);
 std::string noPasswordMessage(std::string_view variable, bool mayPrompt);
 /// The terminal was asked for the password and gave none.
 std::string noPasswordFromTerminalMessage();
+/// An empty password, which no server takes.
+std::string emptyPasswordMessage();
 /// A password longer than the program accepts.
 std::string passwordTooLongMessage();
 /// The prompt for the password of `adminid`.
@@ -96,6 +101,12 @@ std::string cannotStartMessage(int error);
 std::string endedBySignalMessage(int signal);
 /// A node's process exited with `status` without telling how its survey went.
 std::string endedWithoutResultMessage(int status);
+/// A node's process ran past the time limit of `seconds` and was stopped;
+/// `killed` when it had to be killed.
+std::string timedOutMessage(std::uint64_t seconds, bool killed);
+/// The first two sign-ons were refused with `rc`, whose text is `rcText`
+/// (UTF-8): no more nodes are started.
+std::string signOnsRefusedMessage(std::int16_t rc, std::string_view rcText);
 
 /// Writes "nimbrel-fleet: ", `message` and a line end on standard error.
 void reportFleetProblem(std::string_view message);

@@ -8,9 +8,11 @@
 #include "fleet/journal_file.h"
 #include "fleet/node_scheduler.h"
 #include "fleet/output_folder.h"
+#include "fleet/utc_time.h"
 #include "report/failure_messages.h"
 #include "survey/interruption.h"
 #include "system/exit_status.h"
+#include "system/wall_clock.h"
 
 namespace nimbrel {
 
@@ -72,6 +74,7 @@ bool prepareJournal(const FleetSettings& settings, const std::vector<std::string
 
 int runFleet(const FleetSettings& settings, const std::vector<std::string>& nodes,
              const std::string& password, const LibraryVersion& version, char** argv) {
+    const std::int64_t started = wallClockSeconds();
     std::string complaint;
     // The baseline is read before anything else: one that cannot be read
     // refuses the run before the output folder or any node is touched.
@@ -132,16 +135,18 @@ int runFleet(const FleetSettings& settings, const std::vector<std::string>& node
         }
     }
     run.totals = totalsOf(run.nodes);
-    RunFacts facts{version,
-                   settings.adminid,
-                   settings.fsPattern,
-                   settings.outputDir,
-                   settings.compareDir,
-                   settings.jobs,
-                   settings.verbose,
-                   settings.resume,
-                   {},
-                   {}};
+    const RunFacts facts{version,
+                         settings.adminid,
+                         settings.fsPattern,
+                         settings.outputDir,
+                         settings.compareDir,
+                         settings.jobs,
+                         settings.verbose,
+                         settings.resume,
+                         settings.check,
+                         settings.timeoutSeconds,
+                         utcTimestamp(started),
+                         utcTimestamp(wallClockSeconds())};
     const bool written = writeSummaries(folder, run, facts, compared ? &baseline : nullptr);
     releaseOutputFolder(folder);
     if (const int signal = interruptionSignal(); signal != 0) {
@@ -149,8 +154,12 @@ int runFleet(const FleetSettings& settings, const std::vector<std::string>& node
         endBySignal(signal);
         return 128 + signal;
     }
-    return partsWhole && written && !outputsLost && run.totals.failed == 0 ? kExitSuccess
-                                                                           : kExitFailure;
+    if (!partsWhole || !written || outputsLost || run.totals.failed != 0) {
+        return kExitFailure;
+    }
+    // For a monitoring system: whether the migration is done.
+    const bool des56Left = run.totals.backup + run.totals.archive > 0;
+    return settings.check && des56Left ? kExitDes56Found : kExitSuccess;
 }
 
 }  // namespace nimbrel

@@ -25,6 +25,9 @@ bool nodeRecordOf(const OutputFolder& folder, const std::string& typedName, std:
     node.archive = result.archive;
     node.volume = result.volume;
     node.fileSpacesSkipped = result.fileSpacesSkipped;
+    node.started = result.started;
+    node.finished = result.finished;
+    node.rc = result.rc;
     std::string part;
     bool whole = true;
     if (std::string complaint; !readPart(inFolder(folder, partPath(partIndex)), part, complaint)) {

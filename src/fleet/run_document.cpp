@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "fleet/fleet_messages.h"
+#include "fleet/utc_time.h"
 #include "fleet/utf8_text.h"
 
 namespace nimbrel {
@@ -89,6 +90,10 @@ void appendNode(std::string& out, const NodeRecord& node, std::size_t indent) {
     object.text("status", statusWord(node.status));
     object.textOrNull("message", node.message);
     object.text("report", node.report);
+    object.textOrNull("started", utcTimestamp(node.started));
+    object.textOrNull("finished", utcTimestamp(node.finished));
+    object.key("rc");
+    out += node.rc ? std::to_string(*node.rc) : "null";
     object.count("file_space_count", node.fileSpaceCount);
     object.count("file_spaces_skipped", node.fileSpacesSkipped);
     appendVolume(object, node.backup, node.archive, node.volume);
@@ -165,6 +170,9 @@ std::string runDocument(const RunRecord& run, const RunFacts& facts) {
         options.count("jobs", facts.jobs);
         options.flag("verbose", facts.verbose);
         options.flag("resume", facts.resume);
+        options.flag("check", facts.check);
+        options.key("timeout_seconds");
+        out += facts.timeoutSeconds > 0 ? std::to_string(facts.timeoutSeconds) : "null";
         options.textOrNull("compare", facts.compareDir);
         options.close();
     }

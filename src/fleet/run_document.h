@@ -3,6 +3,7 @@
 // (UTF-8; counts as JSON numbers, null where not known).
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "client/library_version.h"
@@ -21,8 +22,10 @@ struct RunFacts {
     unsigned jobs = 0;
     bool verbose = false;
     bool resume = false;
-    std::string started;   ///< ISO 8601, UTC
-    std::string finished;  ///< ISO 8601, UTC
+    bool check = false;
+    std::uint64_t timeoutSeconds = 0;  ///< 0: no time limit
+    std::string started;               ///< ISO 8601, UTC
+    std::string finished;              ///< ISO 8601, UTC
 };
 
 /// The document of `run`.

@@ -1,6 +1,8 @@
 #include "fleet/run_journal.h"
 
+#include <charconv>
 #include <cstdint>
+#include <optional>
 
 #include "fleet/tsv_fields.h"
 
@@ -14,7 +16,7 @@ constexpr std::string_view kNodeMark = "node";
 
 // Fields of a node line before its file spaces, its mark included, and
 // those of each file space.
-constexpr std::size_t kNodeFields = 14;
+constexpr std::size_t kNodeFields = 17;
 constexpr std::size_t kFileSpaceFields = 10;
 
 void appendField(std::string& line, std::string_view value) {
@@ -51,6 +53,22 @@ bool readCounts(const std::vector<std::string>& fields, std::size_t at, std::int
            parseBytes(fields[at + 5], volume.archiveBytes);
 }
 
+// A library return code, signed, or none.
+bool parseReturnCode(std::string_view field, std::optional<std::int16_t>& rc) {
+    rc.reset();
+    if (field.empty()) {
+        return true;
+    }
+    std::int16_t value = 0;
+    const char* end = field.data() + field.size();
+    const auto [stop, error] = std::from_chars(field.data(), end, value);
+    if (error != std::errc() || stop != end || field.front() == '+') {
+        return false;
+    }
+    rc = value;
+    return true;
+}
+
 bool readYesNo(std::string_view field, std::string_view yes, std::string_view no, bool& value) {
     value = field == yes;
     return field == yes || field == no;
@@ -66,7 +84,9 @@ bool readNodeLine(std::string_view line, JournalNode& node) {
     std::int64_t fileSpaces = 0;
     if (!statusOfWord(fields[2], record.status) || !parseCount(fields[4], record.fileSpaceCount) ||
         !readCounts(fields, 5, record.backup, record.archive, record.volume) ||
-        !parseCount(fields[11], record.fileSpacesSkipped) || !parseCount(fields[13], fileSpaces) ||
+        !parseCount(fields[11], record.fileSpacesSkipped) ||
+        !parseCount(fields[13], record.started) || !parseCount(fields[14], record.finished) ||
+        !parseReturnCode(fields[15], record.rc) || !parseCount(fields[16], fileSpaces) ||
         fileSpaces < 0 ||
         fields.size() != kNodeFields + static_cast<std::size_t>(fileSpaces) * kFileSpaceFields) {
         return false;
@@ -111,6 +131,12 @@ std::string journalNodeLine(std::string_view typedName, const NodeRecord& record
     appendVolumeFields(line, record.backup, record.archive, record.volume);
     appendCountField(line, record.fileSpacesSkipped);
     appendField(line, record.report);
+    appendCountField(line, record.started);
+    appendCountField(line, record.finished);
+    line += '\t';
+    if (record.rc) {
+        line += std::to_string(*record.rc);
+    }
     appendCountField(line, static_cast<std::int64_t>(record.fileSpaces.size()));
     for (const FileSpaceRecord& fs : record.fileSpaces) {
         appendField(line, fs.name);

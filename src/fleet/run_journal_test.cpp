@@ -18,6 +18,9 @@ NodeRecord failedHalfway() {
     record.volume = {1, 2, 18446744073709551615ULL, 0};
     record.report = "nimbrel_report_a%2Fb.txt";
     record.fileSpacesSkipped = 1;
+    record.started = 1765598706;
+    record.finished = 1765598710;
+    record.rc = -12;
     FileSpaceRecord db;
     db.name = "/db\\x";
     db.type = "API:DB";
@@ -40,11 +43,12 @@ TEST(RunJournalTest, LinesHoldTheRunAndEachNodeWhole) {
     EXPECT_EQ(journalRunLine({"/db\t*", true, false}),
               "nimbrel-fleet journal\t1\t/db\\t*\tverbose\talone\n");
     EXPECT_EQ(journalRunLine({"*", false, true}), "nimbrel-fleet journal\t1\t*\tbrief\tcompared\n");
-    EXPECT_EQ(journalNodeLine("a/b", failedHalfway()),
-              "node\ta/b\tfailed\tthe archive query failed\\twith 12\t2\t3\t\t1\t2"
-              "\t18446744073709551615\t\t1\tnimbrel_report_a%2Fb.txt\t2"
-              "\t/db\\\\x\tAPI:DB\tYES\t3\t\t1\t2\t18446744073709551615\t\tyes"
-              "\t/home\tNFS\tNO\t\t\t\t\t\t\tno\n");
+    EXPECT_EQ(
+        journalNodeLine("a/b", failedHalfway()),
+        "node\ta/b\tfailed\tthe archive query failed\\twith 12\t2\t3\t\t1\t2"
+        "\t18446744073709551615\t\t1\tnimbrel_report_a%2Fb.txt\t1765598706\t1765598710\t-12\t2"
+        "\t/db\\\\x\tAPI:DB\tYES\t3\t\t1\t2\t18446744073709551615\t\tyes"
+        "\t/home\tNFS\tNO\t\t\t\t\t\t\tno\n");
 }
 
 TEST(RunJournalTest, AJournalReadsBackAsWritten) {
@@ -81,12 +85,15 @@ TEST(RunJournalTest, LinesNotWholeArePassedOver) {
     ok.status = NodeStatus::Ok;
     const std::string good = journalNodeLine("good", ok);
     const std::string lines[] = {
-        "node\tx\tok\n",                            // fields missing
-        "node\tx\tfine\t\t\t\t\t\t\t\t\t\t\t0\n",   // no such status
-        "node\tx\tok\t\t-1\t\t\t\t\t\t\t\t\t0\n",   // a sign
-        "node\tx\tok\t\t\t\t\t\t\t\t\t\t\t1\n",     // a file space missing
-        "node\tx\\q\tok\t\t\t\t\t\t\t\t\t\t\t0\n",  // an escape not written
-        "nodes\tx\tok\t\t\t\t\t\t\t\t\t\t\t0\n",    // not a node line
+        "node\tx\tok\n",                                    // fields missing
+        "node\tx\tfine\t\t\t\t\t\t\t\t\t\t\t\t\t\t0\n",     // no such status
+        "node\tx\tok\t\t-1\t\t\t\t\t\t\t\t\t\t\t\t0\n",     // a sign
+        "node\tx\tok\t\t\t\t\t\t\t\t\t\t\t\t\t\t1\n",       // a file space missing
+        "node\tx\\q\tok\t\t\t\t\t\t\t\t\t\t\t\t\t\t0\n",    // an escape not written
+        "nodes\tx\tok\t\t\t\t\t\t\t\t\t\t\t\t\t\t0\n",      // not a node line
+        "node\tx\tok\t\t\t\t\t\t\t\t\t\t\tsoon\t\t\t0\n",   // a time not one
+        "node\tx\tok\t\t\t\t\t\t\t\t\t\t\t\t\t+3\t0\n",     // a return code with a plus
+        "node\tx\tok\t\t\t\t\t\t\t\t\t\t\t\t\t99999\t0\n",  // one too large
     };
     for (const std::string& line : lines) {
         Journal journal;

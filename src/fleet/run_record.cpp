@@ -14,6 +14,10 @@ std::string_view statusWord(NodeStatus status) {
             return "interrupted";
         case NodeStatus::Crashed:
             return "crashed";
+        case NodeStatus::NotStarted:
+            return "not-started";
+        case NodeStatus::TimedOut:
+            return "timed-out";
     }
     return "crashed";
 }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,11 +18,16 @@ enum class NodeStatus {
     Failed,       ///< a library call failed, or an output could not be written
     Interrupted,  ///< stopped by an interruption, or never started because of one
     Crashed,      ///< its process ended without telling how its survey went
+    NotStarted,   ///< never started: the sign-ons before it were refused alike
+    TimedOut,     ///< stopped when it ran past the time limit
 };
 
 /// Every status, in the order the totals name them.
-inline constexpr std::array kAllStatuses = {NodeStatus::Ok, NodeStatus::Failed,
-                                            NodeStatus::Interrupted, NodeStatus::Crashed};
+inline constexpr std::array kAllStatuses = {NodeStatus::Ok,          NodeStatus::Failed,
+                                            NodeStatus::TimedOut,    NodeStatus::Crashed,
+                                            NodeStatus::Interrupted, NodeStatus::NotStarted};
+static_assert(kAllStatuses.size() == static_cast<std::size_t>(NodeStatus::TimedOut) + 1,
+              "every status is named in the totals");
 
 /// The word for a status in every output.
 std::string_view statusWord(NodeStatus status);
@@ -66,6 +72,12 @@ struct NodeRecord {
     std::vector<FileSpaceRecord> fileSpaces;
     VolumeCounts volume;
     std::int64_t fileSpacesSkipped = -1;  ///< matched but passed over; -1: not known
+    /// Seconds since the epoch when the fleet started the node's process
+    /// and saw it end; -1: never started.
+    std::int64_t started = -1;
+    std::int64_t finished = -1;
+    /// The return code of the library call that failed; unset: none did.
+    std::optional<std::int16_t> rc;
 };
 
 /// The sums over the nodes whose counts are complete, and how many nodes

@@ -38,7 +38,7 @@ TEST(SummaryTableTest, RowsLineUpUnderTheHeadings) {
                         NodeStatus::Failed, "m", 0, -1, -1));
     appendTableRow(out, widths, node("a-long-node", NodeStatus::Interrupted, "", -1, -1, -1));
     RunTotals totals;
-    totals.byStatus = {1, 1, 1, 0};
+    totals.byStatus = {1, 1, 0, 0, 1, 0};  // ok, failed, interrupted
     totals.fileSpaces = 2;
     totals.backup = 3;
     totals.archive = 1234567;
@@ -101,7 +101,7 @@ TEST(SummaryTableTest, TheTableFitsItsRunAndSaysWhatItLeavesOut) {
         "                                                        \n"
         "stop                                      interrupted                               "
         "          1              0               0           0 B\n"
-        "TOTAL                                     1 ok, 1 failed, 1 interrupted, 1 crashed  "
+        "TOTAL                                     1 ok, 1 failed, 1 crashed, 1 interrupted  "
         "          3          1,500               2       3.0 KiB\n"
         "\n"
         "cut: the archive query failed\\twith 12\n"

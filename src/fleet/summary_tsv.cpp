@@ -3,6 +3,8 @@
 #include <cstdint>
 
 #include "fleet/tsv_fields.h"
+#include "fleet/utc_time.h"
+#include "text/format.h"
 
 namespace nimbrel {
 
@@ -26,7 +28,7 @@ void appendVolume(std::string& out, std::int64_t backup, std::int64_t archive,
 std::string_view nodeSummaryHeader() {
     return "node\tstatus\tmessage\tfile_spaces\tdes56_backup\tdes56_archive\treport"
            "\tdes56_backup_active\tdes56_backup_inactive\tdes56_backup_bytes"
-           "\tdes56_archive_bytes\tfile_spaces_skipped\n";
+           "\tdes56_archive_bytes\tfile_spaces_skipped\tstarted\tfinished\trc\n";
 }
 
 std::string_view fileSpaceSummaryHeader() {
@@ -52,6 +54,14 @@ void appendNodeRow(std::string& out, const NodeRecord& node) {
     appendVolume(out, node.backup, node.archive, node.volume);
     out += '\t';
     appendCount(out, node.fileSpacesSkipped);
+    out += '\t';
+    out += utcTimestamp(node.started);
+    out += '\t';
+    out += utcTimestamp(node.finished);
+    out += '\t';
+    if (node.rc) {
+        out += std::to_string(*node.rc);
+    }
     out += '\n';
 }
 

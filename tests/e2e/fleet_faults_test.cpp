@@ -56,7 +56,8 @@ const std::string kServer = "admin id=ops password=" + kPassword +
 const std::string kNodeSummaryFile = "out/nimbrel_fleet_nodes.tsv";
 const std::string kFileSpaceSummaryFile = "out/nimbrel_fleet_filespaces.tsv";
 
-const std::string kLedgerRow = "ledger\tok\t\t1\t1\t0\tnimbrel_report_ledger.txt\t1\t0\t0\t0\t0\n";
+const std::string kLedgerRow =
+    "ledger\tok\t\t1\t1\t0\tnimbrel_report_ledger.txt\t1\t0\t0\t0\t0" + kRan + "\n";
 const std::string kLedgerFileSpace = "ledger\t/S\tAPI:S\tYES\t1\t0\t1\t0\t0\t0\tyes\n";
 const std::string kLedgerTable =
     "NODE    STATUS        FILE SPACES  DES-56 BACKUP  DES-56 ARCHIVE  DES-56 BYTES\n"
@@ -144,7 +145,7 @@ RunCase ledgerFailed(std::string name, std::vector<std::string> args,
     const std::string volume = backup < 0 ? "\t\t\t\t" : "1\t0\t0\t0\t0";
     c.status = 1;
     c.files = {{kNodeSummaryFile, kNodeHeader + "ledger\tfailed\t" + message + "\t" + counts +
-                                      "\tnimbrel_report_ledger.txt\t" + volume + "\n"},
+                                      "\tnimbrel_report_ledger.txt\t" + volume + kRan + "\n"},
                {kFileSpaceSummaryFile,
                 kFileSpaceHeader + (fileSpaceRows ? kLedgerFileSpace : std::string())}};
     // The reason under the table; a node that failed before its counts
@@ -268,10 +269,11 @@ TEST(FleetOutputFolderTest, AReportFifoWithoutAReaderIsRefusedAtOnce) {
                  }});
     EXPECT_FALSE(waited) << "the node waited for a reader of its report";
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(readFile(dir.path() / kNodeSummaryFile),
+    EXPECT_EQ(maskedNodeSummary(readFile(dir.path() / kNodeSummaryFile)),
               kNodeHeader +
                   "ledger\tfailed\tcannot write nimbrel_report_ledger.txt: No such device or "
-                  "address\t\t\t\tnimbrel_report_ledger.txt\t\t\t\t\t\n");
+                  "address\t\t\t\tnimbrel_report_ledger.txt\t\t\t\t\t" +
+                  kRan + "\n");
     EXPECT_EQ(readFile(dir.path() / kFileSpaceSummaryFile), kFileSpaceHeader);
 }
 
@@ -295,10 +297,11 @@ TEST(FleetOutputFolderTest, AReportFifoWithAReaderIsRefused) {
     EXPECT_LE(::read(reader, &byte, 1), 0);
     ::close(reader);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(readFile(dir.path() / kNodeSummaryFile),
+    EXPECT_EQ(maskedNodeSummary(readFile(dir.path() / kNodeSummaryFile)),
               kNodeHeader +
                   "ledger\tfailed\tcannot write nimbrel_report_ledger.txt: not a regular file or "
-                  "a character device\t\t\t\tnimbrel_report_ledger.txt\t\t\t\t\t\n");
+                  "a character device\t\t\t\tnimbrel_report_ledger.txt\t\t\t\t\t" +
+                  kRan + "\n");
 }
 
 // The node's report holds the refusal and is whole, and the detail file
@@ -346,10 +349,11 @@ TEST(FleetOutputFolderTest, FileSpaceRowsThatCannotBeWrittenFailTheNode) {
                                               .beforeExec = [] { ::umask(0222); }});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(readFile(dir.path() / kNodeSummaryFile),
+    EXPECT_EQ(maskedNodeSummary(readFile(dir.path() / kNodeSummaryFile)),
               kNodeHeader +
                   "ledger\tfailed\tcannot write the file space rows: Permission denied\t1\t1\t0\t"
-                  "nimbrel_report_ledger.txt\t1\t0\t0\t0\t0\n");
+                  "nimbrel_report_ledger.txt\t1\t0\t0\t0\t0" +
+                  kRan + "\n");
     EXPECT_EQ(readFile(dir.path() / kFileSpaceSummaryFile), kFileSpaceHeader);
 }
 
@@ -473,7 +477,8 @@ INSTANTIATE_TEST_SUITE_P(
             "TOTAL  1 ok                    1              0               0           0 B\n"
             "\n" +
                 kSummariesInOut,
-            "caf\xC3\xA9\tok\t\t1\t0\t0\tnimbrel_report_caf\xC3\xA9.txt\t0\t0\t0\t0\t0\n",
+            "caf\xC3\xA9\tok\t\t1\t0\t0\tnimbrel_report_caf\xC3\xA9.txt\t0\t0\t0\t0\t0" + kRan +
+                "\n",
             "caf\xC3\xA9\t/C\tAPI:C\tYES\t0\t0\t0\t0\t0\t0\tyes\n"),
         named(
             "backslash", "back\\slash\n",
@@ -483,7 +488,8 @@ INSTANTIATE_TEST_SUITE_P(
             "TOTAL        1 ok                    1              0               0           0 B\n"
             "\n" +
                 kSummariesInOut,
-            "back\\\\slash\tok\t\t1\t0\t0\tnimbrel_report_back\\\\slash.txt\t0\t0\t0\t0\t0\n",
+            "back\\\\slash\tok\t\t1\t0\t0\tnimbrel_report_back\\\\slash.txt\t0\t0\t0\t0\t0" + kRan +
+                "\n",
             "back\\\\slash\t/B\tAPI:B\tYES\t0\t0\t0\t0\t0\t0\tyes\n"),
         // Wider than the column's cap of 40: the column stays at 40 and
         // the name is shown whole.
@@ -498,8 +504,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "  1               0           0 B\n"
                   "\n" +
                   kSummariesInOut,
-              kName50 + "\tok\t\t1\t0\t0\tnimbrel_report_" + kName50 + ".txt\t0\t0\t0\t0\t0\n" +
-                  kLedgerRow,
+              kName50 + "\tok\t\t1\t0\t0\tnimbrel_report_" + kName50 + ".txt\t0\t0\t0\t0\t0" +
+                  kRan + "\n" + kLedgerRow,
               kName50 + "\t/W\tAPI:W\tYES\t0\t0\t0\t0\t0\t0\tyes\n" + kLedgerFileSpace)),
     CaseName());
 
@@ -509,9 +515,11 @@ TEST(FleetNameFormsTest, AMessageNamesTheReportAsTheSummaryDoes) {
         fs::create_directory(out / "nimbrel_report_caf\xE9.txt");
     });
     c.status = 1;
-    c.files = {{kNodeSummaryFile,
-                kNodeHeader + "caf\xC3\xA9\tfailed\tcannot write nimbrel_report_caf\xC3\xA9.txt: "
-                              "Is a directory\t\t\t\tnimbrel_report_caf\xC3\xA9.txt\t\t\t\t\t\n"}};
+    c.files = {
+        {kNodeSummaryFile, kNodeHeader +
+                               "caf\xC3\xA9\tfailed\tcannot write nimbrel_report_caf\xC3\xA9.txt: "
+                               "Is a directory\t\t\t\tnimbrel_report_caf\xC3\xA9.txt\t\t\t\t\t" +
+                               kRan + "\n"}};
     checkCase(c);
 }
 

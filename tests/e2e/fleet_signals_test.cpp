@@ -658,7 +658,8 @@ TEST(FleetRunTest, ANodeEndedBySignalIsCrashedAndStalePartsAreCleared) {
     c.files = {{"out/nimbrel_fleet_nodes.tsv",
                 kNodeHeader +
                     "ledger\tcrashed\tended by signal 10 (SIGUSR1)\t\t\t\tnimbrel_report_ledger.txt"
-                    "\t\t\t\t\t\n"},
+                    "\t\t\t\t\t" +
+                    kRan + "\n"},
                {"out/nimbrel_fleet_filespaces.tsv", kFileSpaceHeader}};
     checkCase(c);
 }

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "support/fleet_expected.h"
+#include "support/node_summary.h"
 #include "support/run_case.h"
 
 namespace nimbrel::testing {
@@ -50,7 +51,42 @@ const std::string kNextWeek = kAdmin + kLedger +
 const std::string kList = "ledger\nbroken\nbulk\npayroll\n";
 
 const std::string kLedgerRow =
-    "ledger\tok\t\t1\t1\t0\tnimbrel_report_ledger.txt\t1\t0\t100\t0\t0\n";
+    "ledger\tok\t\t1\t1\t0\tnimbrel_report_ledger.txt\t1\t0\t100\t0\t0" + kRan + "\n";
+
+// A journal with each node line's two times (seconds since the epoch, the
+// 14th and 15th fields) replaced by kTime once they are found to be such.
+std::string maskedJournal(const std::string& journal) {
+    std::string out;
+    std::size_t start = 0;
+    while (start < journal.size()) {
+        const std::size_t end = journal.find('\n', start);
+        std::string line = journal.substr(start, end - start);
+        start = end == std::string::npos ? journal.size() : end + 1;
+        if (line.starts_with("node\t")) {
+            std::vector<std::string> fields;
+            for (std::size_t at = 0;;) {
+                const std::size_t tab = line.find('\t', at);
+                fields.push_back(line.substr(at, tab - at));
+                if (tab == std::string::npos) {
+                    break;
+                }
+                at = tab + 1;
+            }
+            for (const std::size_t time : {13U, 14U}) {
+                if (fields.size() > time && !fields[time].empty() &&
+                    fields[time].find_first_not_of("0123456789") == std::string::npos) {
+                    fields[time] = kTime;
+                }
+            }
+            line.clear();
+            for (std::size_t i = 0; i < fields.size(); ++i) {
+                line += (i == 0 ? "" : "\t") + fields[i];
+            }
+        }
+        out += line + "\n";
+    }
+    return out;
+}
 
 std::size_t linesOf(const std::string& text) {
     return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
@@ -118,13 +154,14 @@ TEST(FleetResumeTest, AKilledRunIsResumedFromItsJournal) {
     });
     ASSERT_EQ(killed.signal, SIGKILL);
     ASSERT_TRUE(folderFreed(out));
-    EXPECT_EQ(readFile(out / "nimbrel_fleet_journal.tsv"),
-              "nimbrel-fleet journal\t1\t*\tbrief\talone\n"
-              "node\tledger\tok\t\t1\t1\t0\t1\t0\t100\t0\t0\tnimbrel_report_ledger.txt\t1"
-              "\t/S\tAPI:S\tYES\t1\t0\t1\t0\t100\t0\tyes\n"
-              "node\tbroken\tfailed\tnimbrel error in hvnBeginQueryFS. rcMsg=HVNSIM: return code "
-              "9999\t\t\t\t\t\t\t\t\tnimbrel_report_broken.txt\t1"
-              "\t/OLD\tAPI:OLD\tYES\t\t\t\t\t\t\tyes\n");
+    EXPECT_EQ(
+        maskedJournal(readFile(out / "nimbrel_fleet_journal.tsv")),
+        "nimbrel-fleet journal\t1\t*\tbrief\talone\n"
+        "node\tledger\tok\t\t1\t1\t0\t1\t0\t100\t0\t0\tnimbrel_report_ledger.txt" +
+            kRan + "\t1\t/S\tAPI:S\tYES\t1\t0\t1\t0\t100\t0\tyes\n" +
+            "node\tbroken\tfailed\tnimbrel error in hvnBeginQueryFS. rcMsg=HVNSIM: return code "
+            "9999\t\t\t\t\t\t\t\t\tnimbrel_report_broken.txt" +
+            kRan + "9999\t1\t/OLD\tAPI:OLD\tYES\t\t\t\t\t\t\tyes\n");
     EXPECT_FALSE(fs::exists(out / "nimbrel_fleet_nodes.tsv"));
     const std::string ledgerReport = readFile(out / "nimbrel_report_ledger.txt");
     ASSERT_NE(ledgerReport, "");
@@ -145,11 +182,12 @@ TEST(FleetResumeTest, AKilledRunIsResumedFromItsJournal) {
               "TOTAL    4 ok                    4              2               1       2.1 KiB\n"
               "\n" +
                   kSummariesInOut);
-    EXPECT_EQ(readFile(out / "nimbrel_fleet_nodes.tsv"),
+    EXPECT_EQ(maskedNodeSummary(readFile(out / "nimbrel_fleet_nodes.tsv")),
               kNodeHeader + kLedgerRow +
-                  "broken\tok\t\t1\t0\t0\tnimbrel_report_broken.txt\t0\t0\t0\t0\t0\n"
-                  "bulk\tok\t\t1\t1\t0\tnimbrel_report_bulk.txt\t1\t0\t0\t0\t0\n"
-                  "payroll\tok\t\t1\t0\t1\tnimbrel_report_payroll.txt\t0\t0\t0\t2048\t0\n");
+                  "broken\tok\t\t1\t0\t0\tnimbrel_report_broken.txt\t0\t0\t0\t0\t0" + kRan +
+                  "\nbulk\tok\t\t1\t1\t0\tnimbrel_report_bulk.txt\t1\t0\t0\t0\t0" + kRan +
+                  "\npayroll\tok\t\t1\t0\t1\tnimbrel_report_payroll.txt\t0\t0\t0\t2048\t0" + kRan +
+                  "\n");
     EXPECT_EQ(readFile(out / "nimbrel_fleet_filespaces.tsv"),
               kFileSpaceHeader + "ledger\t/S\tAPI:S\tYES\t1\t0\t1\t0\t100\t0\tyes\n" +
                   "broken\t/OLD\tAPI:OLD\tYES\t0\t0\t0\t0\t0\t0\tyes\n"
@@ -193,17 +231,22 @@ TEST(FleetResumeTest, ARunAfreshClearsTheFilesOfTheRunBefore) {
         ASSERT_EQ(left.count(made), 1U) << made;
         left.erase(made);
     }
-    EXPECT_EQ(
-        left,
-        (Listing{{"notes.txt", file("mine\n")},
-                 {"nimbrel_report_other.txt", file("not the fleet's\n")},
-                 {"nimbrel_fleet_nodes.tsv", file(kNodeHeader + kLedgerRow)},
-                 {"nimbrel_fleet_filespaces.tsv",
-                  file(kFileSpaceHeader + "ledger\t/S\tAPI:S\tYES\t1\t0\t1\t0\t100\t0\tyes\n")},
-                 {"nimbrel_fleet_journal.tsv",
-                  file("nimbrel-fleet journal\t1\t*\tbrief\talone\n"
-                       "node\tledger\tok\t\t1\t1\t0\t1\t0\t100\t0\t0\tnimbrel_report_ledger.txt"
-                       "\t1\t/S\tAPI:S\tYES\t1\t0\t1\t0\t100\t0\tyes\n")}}));
+    // With times of this run in them, compared with the times masked.
+    EXPECT_EQ(maskedNodeSummary(readFile(out / "nimbrel_fleet_nodes.tsv")),
+              kNodeHeader + kLedgerRow);
+    EXPECT_EQ(maskedJournal(readFile(out / "nimbrel_fleet_journal.tsv")),
+              "nimbrel-fleet journal\t1\t*\tbrief\talone\n"
+              "node\tledger\tok\t\t1\t1\t0\t1\t0\t100\t0\t0\tnimbrel_report_ledger.txt" +
+                  kRan + "\t1\t/S\tAPI:S\tYES\t1\t0\t1\t0\t100\t0\tyes\n");
+    left.erase("nimbrel_fleet_nodes.tsv");
+    left.erase("nimbrel_fleet_journal.tsv");
+    EXPECT_EQ(left,
+              (Listing{
+                  {"notes.txt", file("mine\n")},
+                  {"nimbrel_report_other.txt", file("not the fleet's\n")},
+                  {"nimbrel_fleet_filespaces.tsv",
+                   file(kFileSpaceHeader + "ledger\t/S\tAPI:S\tYES\t1\t0\t1\t0\t100\t0\tyes\n")},
+              }));
 }
 
 // Rows of another survey would answer another question: a run recorded
@@ -313,7 +356,7 @@ TEST(FleetCompareTest, ABaselineThatCannotBeReadIsRefusedFirst) {
         {"missing", "",
          "nimbrel-fleet: cannot compare with base/nimbrel_fleet_nodes.tsv: No such file or "
          "directory\n"},
-        {"not_a_count", kNodeHeader + "ledger\tok\t\t1\tmany\t0\tr\t1\t0\t100\t0\t0\n",
+        {"not_a_count", kNodeHeader + "ledger\tok\t\t1\tmany\t0\tr\t1\t0\t100\t0\t0\t\t\t\n",
          "nimbrel-fleet: cannot compare with base/nimbrel_fleet_nodes.tsv, line 2: a count that "
          "is not one\n"},
         {"short_row", kNodeHeader + "ledger\tok\n",
