@@ -23,6 +23,8 @@ for extra in "$@"; do
             need libgtest-dev test -f /usr/include/gtest/gtest.h
             # The library sits in the multiarch folder of whatever machine this is.
             need libgtest-dev sh -c 'for f in /usr/lib/libgtest.a /usr/lib/*/libgtest.a; do [ -f "$f" ] && exit 0; done; exit 1'
+            # The fleet's JSON document is read back with Python's parser.
+            need python3 command -v python3
             ;;
         clang) need clang-14 command -v clang++ ;;
         fuzz) need libclang-rt-14-dev sh -c 'ls /usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-*.a' ;;

@@ -37,7 +37,7 @@ void writeEnvironmentLine(Server& server, const std::string& name) {
                                        hvnsim::listedEnvironmentValue(name), server.secrets));
 }
 
-// The wait, signals, mask and command line of a planned call, kept out of
+// The wait, delay, signals, mask and command line of a planned call, kept out of
 // serve so that the strings they build do not weigh on the frame of every
 // call. Returns the answer that replaces the call's work, if any.
 std::optional<std::int16_t> runHooks(Server& server, Op op, const hvnsim::CallPlan& plan) {
@@ -56,6 +56,11 @@ std::optional<std::int16_t> runHooks(Server& server, Op op, const hvnsim::CallPl
                 answer = hvnsim::rc::kInternal;
                 break;
         }
+    }
+    if (plan.delayMs != 0) {
+        // The line first, so that a test can tell that the caller waits.
+        writeLine(server, hvnsim::traceDelay(hvnsim::opName(op), plan.call, plan.delayMs));
+        hvnsim::sleepThrough(plan.delayMs);
     }
     if (plan.signal != 0) {
         writeLine(server, hvnsim::traceSignal(hvnsim::opName(op), plan.call,

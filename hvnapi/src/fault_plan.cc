@@ -33,6 +33,9 @@ FaultPlan makeFaultPlan(const Inventory& inventory) {
     for (const BlockRule& rule : inventory.blockRules) {
         planOf(plans, rule.op, rule.call).blockFifo = rule.fifo;
     }
+    for (const DelayRule& rule : inventory.delayRules) {
+        planOf(plans, rule.op, rule.call).delayMs = rule.ms;
+    }
     for (const MaskRule& rule : inventory.maskRules) {
         planOf(plans, rule.op, rule.call).maskSignal = rule.signal;
     }

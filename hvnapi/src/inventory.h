@@ -107,6 +107,13 @@ struct BlockRule {
     std::string fifo;  ///< the FIFO's path, UTF-8
 };
 
+/// A wait of `ms` milliseconds during the `call`th call of `op`, before its work.
+struct DelayRule {
+    Op op = Op::kSetUp;
+    std::uint32_t call = 1;
+    std::uint32_t ms = 0;
+};
+
 /// `signal` added to the calling thread's signal mask, and left there, during the `call`th
 /// call of `op`.
 struct MaskRule {
@@ -137,6 +144,7 @@ struct Inventory {
     std::vector<FailRule> failRules;
     std::vector<SignalRule> signalRules;
     std::vector<BlockRule> blockRules;
+    std::vector<DelayRule> delayRules;
     std::vector<MaskRule> maskRules;
     std::vector<CommandLineRule> commandLineRules;
     std::vector<EnvironmentRule> environmentRules;

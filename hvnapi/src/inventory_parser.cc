@@ -22,6 +22,8 @@ constexpr std::uint32_t kLongestGeneratedName = 2048;
 // from a second signal, short enough for a test.
 constexpr std::uint32_t kMostSignalsInACall = 16;
 constexpr std::uint32_t kLongestSignalPause = 10000;
+// An hour: longer than any time limit a test would wait out.
+constexpr std::uint32_t kLongestDelay = 3600000;
 
 struct ParserState {
     Inventory inventory;
@@ -282,6 +284,14 @@ void parseBlock(ParserState& st, const LexedLine& line) {
     addCallRule(st.inventory.blockRules, rule, "block");
 }
 
+void parseDelay(ParserState& st, const LexedLine& line) {
+    checkKeys(line, {"op", "call", "ms"});
+    auto rule = readCallRule<DelayRule>(line);
+    (void)requireValue(line, "ms");
+    rule.ms = numberWithin(line, "ms", 0, 1, kLongestDelay);
+    addCallRule(st.inventory.delayRules, rule, "delay");
+}
+
 void parseMask(ParserState& st, const LexedLine& line) {
     checkKeys(line, {"op", "call", "sig"});
     auto rule = readCallRule<MaskRule>(line);
@@ -350,6 +360,8 @@ void parseLine(ParserState& st, std::string_view raw) {
         parseSignal(st, line);
     } else if (sameText(word, "block")) {
         parseBlock(st, line);
+    } else if (sameText(word, "delay")) {
+        parseDelay(st, line);
     } else if (sameText(word, "mask")) {
         parseMask(st, line);
     } else if (sameText(word, "cmdline")) {

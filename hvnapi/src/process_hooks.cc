@@ -125,14 +125,17 @@ std::optional<std::string> listedEnvironmentValue(std::string_view name) {
     return std::nullopt;
 }
 
+void sleepThrough(std::uint32_t ms) {
+    timespec pause{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
+    // A signal from outside cuts the pause short; it is slept out.
+    while (::nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+    }
+}
+
 void raiseSignal(int signal, std::uint32_t count, std::uint32_t afterMs) {
     for (std::uint32_t i = 0; i < count; ++i) {
         if (i > 0 && afterMs > 0) {
-            timespec pause{static_cast<time_t>(afterMs / 1000),
-                           static_cast<long>(afterMs % 1000) * 1000000L};
-            // A signal from outside cuts the pause short; it is slept out.
-            while (::nanosleep(&pause, &pause) != 0 && errno == EINTR) {
-            }
+            sleepThrough(afterMs);
         }
         // The numbers come from a fixed table of signals that exist, so
         // raise cannot fail.

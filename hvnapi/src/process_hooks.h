@@ -24,6 +24,10 @@ std::string signalNames();
 /// Raises `signal` in the calling process `count` times, `afterMs` milliseconds apart.
 void raiseSignal(int signal, std::uint32_t count, std::uint32_t afterMs);
 
+/// Sleeps `ms` milliseconds, as a library waits on a slow server: a signal
+/// that a handler takes does not shorten the wait.
+void sleepThrough(std::uint32_t ms);
+
 /// How a wait on a FIFO ended.
 enum class FifoWait {
     kDone,         ///< a byte came, or no writer is left

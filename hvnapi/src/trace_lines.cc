@@ -218,6 +218,11 @@ std::string traceBlock(std::string_view op, std::uint64_t call, const std::strin
     return line;
 }
 
+std::string traceDelay(std::string_view op, std::uint64_t call, std::uint32_t ms) {
+    return "delay op=" + std::string(op) + " call=" + std::to_string(call) +
+           " ms=" + std::to_string(ms);
+}
+
 std::string traceMask(std::string_view op, std::uint64_t call, std::string_view signal) {
     return "mask op=" + std::string(op) + " call=" + std::to_string(call) +
            " sig=" + std::string(signal);

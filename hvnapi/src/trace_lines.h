@@ -55,6 +55,9 @@ std::string traceSignal(std::string_view op, std::uint64_t call, std::string_vie
 /// block op=OP call=N fifo=T, written before the wait
 std::string traceBlock(std::string_view op, std::uint64_t call, const std::string& fifo);
 
+/// delay op=OP call=N ms=MS, written before the wait
+std::string traceDelay(std::string_view op, std::uint64_t call, std::uint32_t ms);
+
 /// mask op=OP call=N sig=NAME, written when the signal is blocked
 std::string traceMask(std::string_view op, std::uint64_t call, std::string_view signal);
 

@@ -7,10 +7,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <pthread.h>
+
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <thread>
 
 #include "sim_client.h"
 #include "sim_control.h"
@@ -141,6 +145,42 @@ TEST_F(Hook, SignalAndFailOnTheSameCall) {
     EXPECT_EQ(handle, 0xBEEFu);
     EXPECT_EQ(caughtSignal, SIGTERM);
     EXPECT_EQ(caughtCount, 1);
+}
+
+// A slow call: it waits its time out, a signal taken by a handler in the
+// middle of the wait included, and then does its normal work; the trace
+// shows the wait before the call's line.
+TEST_F(Hook, DelayWaitsItsTimeOutThroughASignalAndThenWorks) {
+    const CaughtSignal caught(SIGUSR1);
+    hvnsim::resetSimulator(kServer + "delay op=hvnGetNextQObj call=2 ms=400\n", "(test)", trace);
+    ASSERT_EQ(simtest::setUpLibrary(), 0);
+    const hvnHandle h = simtest::signOn();
+    const pthread_t caller = pthread_self();
+    std::thread disturber([caller] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        pthread_kill(caller, SIGUSR1);
+    });
+    const auto start = std::chrono::steady_clock::now();
+    const auto listing = simtest::listBackups(h, u"/a");
+    const auto took = std::chrono::steady_clock::now() - start;
+    disturber.join();
+    EXPECT_GE(took, std::chrono::milliseconds(400));
+    EXPECT_LT(took, std::chrono::seconds(5));
+    EXPECT_EQ(caughtCount, 1);
+    ASSERT_EQ(listing.rows.size(), 3u);
+    EXPECT_EQ(listing.rows[1].idLo, 2u);
+    EXPECT_EQ(listing.end, 121);
+    EXPECT_EQ(simtest::fileContent(trace),
+              "hvnGetLibraryVersion rc=0\n"
+              "hvnSetUp mtFlag=1 rc=0\n"
+              "hvnInitEx node=quillmere admin=admin handle=1 rc=0\n"
+              "hvnBeginQuery handle=1 type=1 fs=/a rc=0\n"
+              "hvnGetNextQObj handle=1 rc=2200\n"
+              "delay op=hvnGetNextQObj call=2 ms=400\n"
+              "hvnGetNextQObj handle=1 rc=2200\n"
+              "hvnGetNextQObj handle=1 rc=2200\n"
+              "hvnGetNextQObj handle=1 rc=121\n"
+              "hvnEndQuery handle=1 rc=0\n");
 }
 
 // Starts the probe with `arguments` (argv[0] included), the inventory and

@@ -130,6 +130,13 @@ const FaultCase kFaults[] = {
     {"block_same_call_twice",
      "block op=hvnInitEx call=1 fifo=/a\nblock op=hvnInitEx call=1 fifo=/b\n", 2,
      "second \"block\" rule for call 1 of hvnInitEx"},
+    {"delay_missing_ms", "delay op=hvnInitEx call=1\n", 1, "missing key \"ms\""},
+    {"delay_zero", "delay op=hvnInitEx call=1 ms=0\n", 1,
+     "number \"0\" out of range for key \"ms\" (1..3600000)"},
+    {"delay_past_an_hour", "delay op=hvnInitEx call=1 ms=3600001\n", 1,
+     "number \"3600001\" out of range for key \"ms\" (1..3600000)"},
+    {"delay_same_call_twice", "delay op=hvnInitEx call=1 ms=5\ndelay op=hvnInitEx call=1 ms=6\n", 2,
+     "second \"delay\" rule for call 1 of hvnInitEx"},
     {"mask_unknown_signal", "mask op=hvnTerminate call=1 sig=SIGKILL\n", 1,
      "unknown signal \"SIGKILL\" (expected one of SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGALRM, "
      "SIGTERM, SIGUSR1, SIGUSR2, SIGXFSZ)"},
@@ -279,7 +286,12 @@ TEST(Parser, SignalCountPauseWaitAndMask) {
         "signal op=hvnGetNextQObj call=4 sig=SIGTERM count=2\n"
         "signal op=hvnGetNextQObj call=5 sig=SIGINT count=16 after=10000\n"
         "block op=hvnGetNextQObj call=4 fifo=\"/tmp/a fifo\"\n"
-        "mask op=hvnTerminate call=1 sig=SIGHUP\n");
+        "mask op=hvnTerminate call=1 sig=SIGHUP\n"
+        "delay op=hvnGetNextQObj call=4 ms=3600000\n");
+    ASSERT_EQ(inv.delayRules.size(), 1u);
+    EXPECT_EQ(inv.delayRules[0].op, hvnsim::Op::kGetNextQObj);
+    EXPECT_EQ(inv.delayRules[0].call, 4u);
+    EXPECT_EQ(inv.delayRules[0].ms, 3600000u);
     ASSERT_EQ(inv.signalRules.size(), 2u);
     EXPECT_EQ(inv.signalRules[0].count, 2u);
     EXPECT_EQ(inv.signalRules[0].afterMs, 0u);

@@ -1,5 +1,9 @@
 #include "fleet/file_names.h"
 
+#include "client/object_query.h"
+#include "report/detail_files.h"
+#include "text/wide_text.h"
+
 namespace nimbrel {
 
 namespace {
@@ -52,6 +56,20 @@ std::string nodeNameOfTag(std::string_view tag) {
 
 std::string reportFileName(std::string_view tag) {
     return "nimbrel_report_" + std::string(tag) + ".txt";
+}
+
+std::vector<std::string> nodeFileNames(std::string_view nodename, bool verbose) {
+    const std::string tag = safeFileTag(nodename);
+    std::vector<std::string> names = {reportFileName(tag)};
+    if (verbose) {
+        // The node's survey names its detail files after the tag as wide
+        // text, one character for each byte.
+        std::u16string wideTag(tag.size(), u'\0');
+        widenBytes(tag, wideTag.data(), tag.size());
+        names.push_back(detailFileName(ObjectKind::Backup, wideTag));
+        names.push_back(detailFileName(ObjectKind::Archive, wideTag));
+    }
+    return names;
 }
 
 }  // namespace nimbrel

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace nimbrel {
 
@@ -18,5 +19,9 @@ std::string nodeNameOfTag(std::string_view tag);
 
 /// The name of a node's report file: "nimbrel_report_", the safe tag, ".txt".
 std::string reportFileName(std::string_view tag);
+
+/// The files a node's process writes in the output folder: its report
+/// file and, in verbose mode, its two detail files.
+std::vector<std::string> nodeFileNames(std::string_view nodename, bool verbose);
 
 }  // namespace nimbrel

@@ -32,5 +32,16 @@ TEST(FleetNamesTest, OddNodeNamesBecomeSafeAndComeBack) {
     EXPECT_EQ(reportFileName("a%2Fb"), "nimbrel_report_a%2Fb.txt");
 }
 
+// What a node writes, as its survey names it: the report alone in brief
+// mode, the detail files too in verbose mode, each byte of the tag as it
+// is (a name that is not UTF-8 stays so).
+TEST(FleetNamesTest, ANodesFilesAreNamedAfterItsTag) {
+    EXPECT_EQ(nodeFileNames("a/b", false), std::vector<std::string>{"nimbrel_report_a%2Fb.txt"});
+    EXPECT_EQ(
+        nodeFileNames("caf\xe9", true),
+        (std::vector<std::string>{"nimbrel_report_caf\xe9.txt", "nimbrel_bkup_detail_caf\xe9.txt",
+                                  "nimbrel_arch_detail_caf\xe9.txt"}));
+}
+
 }  // namespace
 }  // namespace nimbrel

@@ -32,24 +32,38 @@ std::string_view fleetHelpText() {
            "'-' or missing: one per line; blank lines and lines that start with '#' are\n"
            "skipped. The password is taken from the environment variable\n"
            "NIMBREL_PASSWORD or, when standard input is not the node list, asked for on\n"
-           "the terminal; never from the command line.\n"
+           "the terminal; never from the command line. Nodes are surveyed one at a time\n"
+           "until a sign-on succeeds; when the first two are refused with the same return\n"
+           "code, no further node is started.\n"
            "\n"
            "  -j, --jobs=N          survey N nodes at a time (default 4)\n"
            "  -o, --output-dir=DIR  write the reports and summaries into DIR (default: the\n"
            "                          working folder); created if missing\n"
            "  -v, --verbose         also write each node's two detail files\n"
+           "      --timeout=DURATION  stop a node still running after DURATION: a number\n"
+           "                            of seconds, or with s, m or h (30s, 90m, 2h)\n"
+           "      --check           end with status 3 when every node was surveyed cleanly\n"
+           "                          and some hold DES-56 objects\n"
+           "      --resume          keep the nodes that the run recorded in DIR surveyed\n"
+           "                          cleanly, and survey only the others\n"
+           "      --compare=BASE    show and list the changes since the run whose\n"
+           "                          summaries are in the folder BASE\n"
            "      --help            display this help and exit\n"
            "      --version         output version information and exit\n"
            "\n"
            "Exit status: 0 if every node was surveyed cleanly, 1 if a node failed or an\n"
-           "output could not be written, 128+N if the run was ended by signal N, 255 if\n"
+           "output could not be written, 3 with --check if every node was surveyed cleanly\n"
+           "and some hold DES-56 objects, 128+N if the run was ended by signal N, 255 if\n"
            "the run was refused before any node ran.\n"
            "See nimbrel-fleet(1) for the files it writes.\n";
 }
 
 std::string_view fleetVersionText() {
-    return "nimbrel-fleet 1.0.0\n"
-           "Licensed under the Apache License 2.0 <https://www.apache.org/licenses/LICENSE-2.0>.\n";
+    static const std::string text = "nimbrel-fleet " + std::string(kFleetVersion) +
+                                    "\n"
+                                    "Licensed under the Apache License 2.0 "
+                                    "<https://www.apache.org/licenses/LICENSE-2.0>.\n";
+    return text;
 }
 
 std::string fleetLibraryRefusal(const LibraryVersion& version, const LibraryVersion& least,
@@ -73,8 +87,17 @@ std::string invalidJobsMessage(std::string_view given) {
            ")";
 }
 
+std::string invalidTimeoutMessage(std::string_view given) {
+    return "invalid time limit: " + quoted(given) +
+           " (a whole number above 0 of seconds, or with s, m or h: 30s, 90m, 2h)";
+}
+
 std::string emptyOutputFolderMessage() {
     return "the output folder may not be empty";
+}
+
+std::string emptyBaselineFolderMessage() {
+    return "the baseline folder may not be empty";
 }
 
 std::string missingOptionValueMessage(std::string_view option) {
@@ -135,6 +158,10 @@ std::string noPasswordFromTerminalMessage() {
     return "no password: the terminal gave none";
 }
 
+std::string emptyPasswordMessage() {
+    return "the admin password may not be empty";
+}
+
 std::string passwordTooLongMessage() {
     return tooLong("admin password", kMaxNameBytes);
 }
@@ -149,6 +176,20 @@ std::string failedWithError(std::string_view subject, int error) {
 
 std::string failedWithReason(std::string_view subject, std::string_view reason) {
     return std::string(subject) + ": " + std::string(reason);
+}
+
+std::string baselineProblem(std::string_view path, std::size_t line, std::string_view why) {
+    std::string message = "cannot compare with " + std::string(path);
+    if (line > 0) {
+        message += ", line " + std::to_string(line);
+    }
+    return message + ": " + std::string(why);
+}
+
+std::string cannotResumeMessage(std::string_view folder, std::string_view pattern, bool verbose) {
+    return "cannot resume the run in " + std::string(folder) + ": it surveyed the file spaces " +
+           quoted(pattern) + " in " + (verbose ? "verbose" : "brief") +
+           " mode; run again without --resume, or as it ran";
 }
 
 std::string folderInUseMessage(std::string_view folder) {
@@ -177,6 +218,18 @@ std::string endedBySignalMessage(int signal) {
 
 std::string endedWithoutResultMessage(int status) {
     return "ended with status " + std::to_string(status) + " without telling how its survey went";
+}
+
+std::string timedOutMessage(std::uint64_t seconds, bool killed) {
+    return "ran past the time limit of " + std::to_string(seconds) + "s" +
+           (killed ? "; killed after a grace of " + std::to_string(kTimeoutGraceSeconds) + "s"
+                   : std::string());
+}
+
+std::string signOnsRefusedMessage(std::int16_t rc, std::string_view rcText) {
+    return "the first two sign-ons were refused with return code " + std::to_string(rc) + " (" +
+           std::string(rcText) +
+           "): the administrator ID or password is probably wrong; no further node was started";
 }
 
 bool writeStandardOutput(std::string_view text) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,9 @@ namespace nimbrel {
 
 /// The help text (--help), with its line ends.
 std::string_view fleetHelpText();
+
+/// The program's version, as --version and the run's document give it.
+inline constexpr std::string_view kFleetVersion = "1.0.0";
 
 /// The version text (--version), with its line end.
 std::string_view fleetVersionText();
@@ -25,8 +29,12 @@ std::string fleetLibraryRefusal(const LibraryVersion& version, const LibraryVers
 
 /// --jobs with a value that is no number of jobs.
 std::string invalidJobsMessage(std::string_view given);
+/// --timeout with a value that is no time limit.
+std::string invalidTimeoutMessage(std::string_view given);
 /// --output-dir with an empty value.
 std::string emptyOutputFolderMessage();
+/// --compare with an empty folder name.
+std::string emptyBaselineFolderMessage();
 /// An option given without the value it requires.
 std::string missingOptionValueMessage(std::string_view option);
 /// An unknown short option.
@@ -60,6 +68,8 @@ std::string emptyNodeListMessage(std::string_view source);
 std::string noPasswordMessage(std::string_view variable, bool mayPrompt);
 /// The terminal was asked for the password and gave none.
 std::string noPasswordFromTerminalMessage();
+/// An empty password, which no server takes.
+std::string emptyPasswordMessage();
 /// A password longer than the program accepts.
 std::string passwordTooLongMessage();
 /// The prompt for the password of `adminid`.
@@ -73,6 +83,12 @@ std::string failedWithError(std::string_view subject, int error);
 std::string failedWithReason(std::string_view subject, std::string_view reason);
 /// The output folder is locked by another run.
 std::string folderInUseMessage(std::string_view folder);
+/// A baseline summary that cannot be compared: the file, the line (0: the
+/// file as a whole) and why.
+std::string baselineProblem(std::string_view path, std::size_t line, std::string_view why);
+/// --resume on a folder whose run surveyed other file spaces, or in the
+/// other mode.
+std::string cannotResumeMessage(std::string_view folder, std::string_view pattern, bool verbose);
 /// `path` could not be written, for `reason`.
 std::string cannotWriteMessage(std::string_view path, std::string_view reason);
 /// `path` could not be read, with error number `error`.
@@ -85,6 +101,12 @@ std::string cannotStartMessage(int error);
 std::string endedBySignalMessage(int signal);
 /// A node's process exited with `status` without telling how its survey went.
 std::string endedWithoutResultMessage(int status);
+/// A node's process ran past the time limit of `seconds` and was stopped;
+/// `killed` when it had to be killed.
+std::string timedOutMessage(std::uint64_t seconds, bool killed);
+/// The first two sign-ons were refused with `rc`, whose text is `rcText`
+/// (UTF-8): no more nodes are started.
+std::string signOnsRefusedMessage(std::int16_t rc, std::string_view rcText);
 
 /// Writes "nimbrel-fleet: ", `message` and a line end on standard error.
 void reportFleetProblem(std::string_view message);

@@ -12,7 +12,7 @@ namespace nimbrel {
 
 namespace {
 
-enum LongOnly { kHelp = 256, kVersion };
+enum LongOnly { kHelp = 256, kVersion, kTimeout, kCheck, kResume, kCompare };
 
 bool parseJobs(const char* text, unsigned& jobs) {
     if (text[0] < '0' || text[0] > '9') {
@@ -30,6 +30,35 @@ bool parseJobs(const char* text, unsigned& jobs) {
 
 }  // namespace
 
+bool parseDuration(const char* text, std::uint64_t& seconds) {
+    if (text[0] < '0' || text[0] > '9') {
+        return false;  // strtoull would take a sign or blanks
+    }
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long value = std::strtoull(text, &end, 10);
+    std::uint64_t unit = 1;
+    switch (*end) {
+        case '\0':
+        case 's':
+            break;
+        case 'm':
+            unit = 60;
+            break;
+        case 'h':
+            unit = 3600;
+            break;
+        default:
+            return false;
+    }
+    if (errno != 0 || (*end != '\0' && end[1] != '\0') || value == 0 ||
+        value > kMaxTimeoutSeconds / unit) {
+        return false;
+    }
+    seconds = value * unit;
+    return true;
+}
+
 FleetRequest parseFleetOptions(int argc, char** argv, FleetSettings& settings,
                                std::string& complaint) {
     static const option kOptions[] = {
@@ -38,6 +67,10 @@ FleetRequest parseFleetOptions(int argc, char** argv, FleetSettings& settings,
         {"verbose", no_argument, nullptr, 'v'},
         {"help", no_argument, nullptr, kHelp},
         {"version", no_argument, nullptr, kVersion},
+        {"timeout", required_argument, nullptr, kTimeout},
+        {"check", no_argument, nullptr, kCheck},
+        {"resume", no_argument, nullptr, kResume},
+        {"compare", required_argument, nullptr, kCompare},
         {nullptr, 0, nullptr, 0},
     };
     // 0 starts the scan afresh, so that a second call reads a new command line.
@@ -62,10 +95,29 @@ FleetRequest parseFleetOptions(int argc, char** argv, FleetSettings& settings,
             case 'v':
                 settings.verbose = true;
                 break;
+            case kResume:
+                settings.resume = true;
+                break;
+            case kCompare:
+                settings.compareDir = optarg;
+                if (settings.compareDir.empty()) {
+                    complaint = emptyBaselineFolderMessage();
+                    return FleetRequest::Refused;
+                }
+                break;
             case kHelp:
                 return FleetRequest::Help;
             case kVersion:
                 return FleetRequest::Version;
+            case kTimeout:
+                if (!parseDuration(optarg, settings.timeoutSeconds)) {
+                    complaint = invalidTimeoutMessage(optarg);
+                    return FleetRequest::Refused;
+                }
+                break;
+            case kCheck:
+                settings.check = true;
+                break;
             case ':':
                 complaint = missingOptionValueMessage(argv[optind - 1]);
                 return FleetRequest::Refused;

@@ -3,57 +3,73 @@
 #include "fleet/file_names.h"
 #include "fleet/file_space_part.h"
 #include "fleet/fleet_messages.h"
+#include "fleet/run_changes.h"
+#include "fleet/run_document.h"
 #include "fleet/summary_table.h"
 #include "fleet/summary_tsv.h"
 #include "fleet/utf8_text.h"
 
 namespace nimbrel {
 
-bool collectRunRecord(const OutputFolder& folder, const std::vector<std::string>& nodes,
-                      const std::vector<NodeResult>& results, RunRecord& run) {
+bool nodeRecordOf(const OutputFolder& folder, const std::string& typedName, std::size_t partIndex,
+                  const NodeResult& result, NodeRecord& node) {
+    node = {};
+    // The node's name and its report file's name in the same form: the
+    // bytes as typed when they are UTF-8, ISO 8859-1 otherwise.
+    appendTypedAsUtf8(node.name, typedName);
+    appendTypedAsUtf8(node.report, reportFileName(safeFileTag(typedName)));
+    node.status = result.status;
+    node.message = result.message;
+    node.fileSpaceCount = result.fileSpaces;
+    node.backup = result.backup;
+    node.archive = result.archive;
+    node.volume = result.volume;
+    node.fileSpacesSkipped = result.fileSpacesSkipped;
+    node.started = result.started;
+    node.finished = result.finished;
+    node.rc = result.rc;
+    std::string part;
     bool whole = true;
-    run.nodes.resize(nodes.size());
-    for (std::size_t i = 0; i < nodes.size(); ++i) {
-        const NodeResult& result = results[i];
-        NodeRecord& node = run.nodes[i];
-        // The node's name and its report file's name in the same form: the
-        // bytes as typed when they are UTF-8, ISO 8859-1 otherwise.
-        appendTypedAsUtf8(node.name, nodes[i]);
-        appendTypedAsUtf8(node.report, reportFileName(safeFileTag(nodes[i])));
-        node.status = result.status;
-        node.message = result.message;
-        node.fileSpaceCount = result.fileSpaces;
-        node.backup = result.backup;
-        node.archive = result.archive;
-        node.volume = result.volume;
-        node.fileSpacesSkipped = result.fileSpacesSkipped;
-        std::string part;
-        if (std::string complaint; !readPart(inFolder(folder, partPath(i)), part, complaint)) {
-            reportFleetProblem(complaint);
-            whole = false;
-        }
-        // A part cut short by a write that failed ends in a record that is
-        // not whole; its node has already failed with the reason.
-        decodeFileSpacePart(part, node.fileSpaces);
+    if (std::string complaint; !readPart(inFolder(folder, partPath(partIndex)), part, complaint)) {
+        reportFleetProblem(complaint);
+        whole = false;
     }
-    run.totals = totalsOf(run.nodes);
+    // A part cut short by a write that failed ends in a record that is
+    // not whole; its node has already failed with the reason.
+    decodeFileSpacePart(part, node.fileSpaces);
     return whole;
 }
 
-bool writeSummaries(const OutputFolder& folder, const RunRecord& run) {
+void nameKeptNode(const std::string& typedName, NodeRecord& node) {
+    node.name.clear();
+    appendTypedAsUtf8(node.name, typedName);
+}
+
+bool writeSummaries(const OutputFolder& folder, const RunRecord& run, const RunFacts& facts,
+                    const Baseline* baseline) {
     bool ok = true;
-    std::string complaint;
-    if (!replaceFile(inFolder(folder, kNodeSummaryName), nodeSummaryTsv(run), complaint)) {
-        reportFleetProblem(complaint);
-        ok = false;
-    }
-    if (!replaceFile(inFolder(folder, kFileSpaceSummaryName), fileSpaceSummaryTsv(run),
-                     complaint)) {
-        reportFleetProblem(complaint);
-        ok = false;
+    std::vector<std::string> written;
+    const auto write = [&](const char* name, const std::string& bytes) {
+        if (std::string complaint; !replaceFile(inFolder(folder, name), bytes, complaint)) {
+            reportFleetProblem(complaint);
+            ok = false;
+            return;
+        }
+        written.emplace_back(name);
+    };
+    write(kNodeSummaryName, nodeSummaryTsv(run));
+    write(kFileSpaceSummaryName, fileSpaceSummaryTsv(run));
+    write(kRunDocumentName, runDocument(run, facts));
+    RunChanges changes;
+    if (baseline != nullptr) {
+        changes = compareRuns(run, *baseline);
+        write(kChangesName, changesTsv(changes));
     }
     removeParts(folder);
-    if (!writeStandardOutput(summaryTable(run))) {
+    std::string shownFolder;
+    appendTypedAsUtf8(shownFolder, folder.path);
+    if (!writeStandardOutput(summaryTable(run, baseline != nullptr ? &changes : nullptr,
+                                          summariesLine(shownFolder, written)))) {
         ok = false;
     }
     return ok;

@@ -112,6 +112,13 @@ int openReportFile(const std::string& name, std::string& reason) {
     return report.fd;
 }
 
+// Tells the fleet that the sign-on succeeded, so that it may start more
+// nodes at once. A byte the pipe does not take is no failure of the survey:
+// the fleet then learns it from the record at the end.
+void tellSignedOn(const void* context) {
+    (void)sendSignedOn(static_cast<const NodeJob*>(context)->resultFd);
+}
+
 NodeResult surveyNode(const NodeJob& job, SurveyTally& tally) {
     NodeResult result;
     const std::string tag = safeFileTag(*job.node);
@@ -138,6 +145,7 @@ NodeResult surveyNode(const NodeJob& job, SurveyTally& tally) {
     options.fileTag = wideTag;
     options.tally = &tally;
     options.objectsScanned = job.objectsScanned;
+    options.events = {tellSignedOn, &job};
     // The fleet's password came from a terminal or a pipe, never from its
     // command line: nothing to hide after the set-up.
     bool ok = runWholeSurvey(LibraryStart{job.version, job.argv}, settings, *console, options);
@@ -148,6 +156,9 @@ NodeResult surveyNode(const NodeJob& job, SurveyTally& tally) {
     result.volume = volumeTotal(tally);
     result.fileSpacesSkipped = tally.listed ? static_cast<std::int64_t>(tally.skipped.size()) : -1;
     result.message = utf8Of(tally.problem);
+    result.rc = tally.rc;
+    result.rcText = utf8Of(tally.rcText);
+    result.signOnRefused = tally.signOnRefused;
     if (!closeOutput(*console)) {
         ok = false;
         if (result.message.empty()) {

@@ -17,18 +17,26 @@
 #include "system/descriptor_io.h"
 #include "system/process.h"
 #include "system/terminal.h"
+#include "system/wall_clock.h"
 
 namespace nimbrel {
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 // A node whose process is running.
 struct Running {
     std::size_t index;
     int pid;
     int resultFd;
-    std::size_t slot;   // its place in gNodeSlots
-    std::string bytes;  // what it has sent so far
+    std::size_t slot;         // its place in gNodeSlots
+    std::string bytes;        // what it has sent so far
+    std::int64_t started;     // by the wall clock, for the summaries
+    Clock::time_point since;  // by a clock that never goes back, for its time limit
+    bool stopping = false;    // sent SIGTERM for running past its time limit
+    Clock::time_point stoppingSince{};
+    bool killed = false;  // sent SIGKILL when it did not end within the grace
 };
 
 // The running nodes as the handler of a second signal sees them: a fixed
@@ -83,16 +91,18 @@ std::atomic<std::uint64_t>* sharedCounter() {
 class Fleet {
   public:
     Fleet(const FleetSettings& settings, const std::vector<std::string>& nodes,
-          const std::string& password, const LibraryVersion& version, char** argv)
+          const std::string& password, const LibraryVersion& version, char** argv,
+          const NodeEnded& ended)
         : settings_(settings),
           nodes_(nodes),
           password_(password),
           version_(version),
           argv_(argv),
+          ended_(ended),
           results_(nodes.size()),
           scanned_(sharedCounter()),
           showProgress_(standardErrorIsTerminal()),
-          start_(std::chrono::steady_clock::now()) {
+          start_(Clock::now()) {
         if (showProgress_) {
             width_ = standardErrorColumns();
             watchTerminalSize();
@@ -104,8 +114,8 @@ class Fleet {
             if (interrupted()) {
                 passOnInterruption();
             }
-            while (!interrupted() && !starved_ && next_ < nodes_.size() &&
-                   running_.size() < settings_.jobs) {
+            while (!interrupted() && !refusedAlike_ && !starved_ && next_ < nodes_.size() &&
+                   running_.size() < nodesAtATime()) {
                 if (start(next_)) {
                     ++next_;
                 } else {
@@ -116,11 +126,12 @@ class Fleet {
                 break;
             }
             waitForNodes();
+            enforceTimeLimit();
             showProgress();
         }
         // The nodes that never started.
         for (std::size_t i = next_; i < nodes_.size(); ++i) {
-            results_[i].status = NodeStatus::Interrupted;
+            results_[i].status = refusedAlike_ ? NodeStatus::NotStarted : NodeStatus::Interrupted;
         }
         clearProgress();
     }
@@ -128,6 +139,11 @@ class Fleet {
     std::vector<NodeResult> takeResults() { return std::move(results_); }
 
   private:
+    // One node at a time until a sign-on has succeeded: a wrong password is
+    // then refused twice, not once for every node of a wide run, which
+    // could lock the administrator's ID out.
+    std::size_t nodesAtATime() const { return signedOn_ ? settings_.jobs : 1; }
+
     // Starts the node's process; false when it has to wait for a running
     // node to end first. A node that cannot start with none running fails.
     bool start(std::size_t index) {
@@ -166,7 +182,7 @@ class Fleet {
         }
         gNodeSlots[slot].told.store(0);
         gNodeSlots[slot].pid.store(pid);
-        running_.push_back({index, pid, readEnd, slot, {}});
+        running_.push_back({index, pid, readEnd, slot, {}, wallClockSeconds(), Clock::now()});
         return true;
     }
 
@@ -179,6 +195,7 @@ class Fleet {
         results_[index].message = cannotStartMessage(error);
         ++done_;
         ++failed_;
+        ended_(index, results_[index]);
         return true;
     }
 
@@ -203,6 +220,7 @@ class Fleet {
             const std::ptrdiff_t got = readSome(node.resultFd, std::data(chunk), sizeof chunk);
             if (got > 0) {
                 node.bytes.append(std::data(chunk), static_cast<std::size_t>(got));
+                signedOn_ = signedOn_ || tellsSignedOn(node.bytes);
                 continue;
             }
             finish(i);
@@ -224,9 +242,62 @@ class Fleet {
             result.message = end.signal != 0 ? endedBySignalMessage(end.signal)
                                              : endedWithoutResultMessage(end.exitStatus);
         }
+        // A node that stopped for its time limit; one that ended by itself
+        // before it saw the signal keeps its own status.
+        if (node.stopping &&
+            (result.status == NodeStatus::Interrupted || result.status == NodeStatus::Crashed)) {
+            result.status = NodeStatus::TimedOut;
+            result.message = timedOutMessage(settings_.timeoutSeconds, node.killed);
+        }
+        result.started = node.started;
+        result.finished = wallClockSeconds();
+        noteSignOn(result);
         ++done_;
         if (result.status != NodeStatus::Ok) {
             ++failed_;
+        }
+        ended_(node.index, result);
+    }
+
+    // Until a sign-on has succeeded, the nodes run one at a time: when the
+    // first two sign-ons are refused with the same return code, the
+    // administrator ID or password is wrong for them all, and no more
+    // nodes are started.
+    void noteSignOn(const NodeResult& result) {
+        if (signedOn_ || !result.signOnRefused || !result.rc) {
+            return;
+        }
+        ++signOnsRefused_;
+        if (signOnsRefused_ == 1) {
+            firstRefusal_ = *result.rc;
+        } else if (signOnsRefused_ == 2 && *result.rc == firstRefusal_) {
+            refusedAlike_ = true;
+            clearProgress();
+            reportFleetProblem(signOnsRefusedMessage(*result.rc, result.rcText));
+        }
+    }
+
+    // A node past its time limit gets SIGTERM, so that it signs off and
+    // keeps its rows whole; SIGKILL when it has not ended after the grace.
+    void enforceTimeLimit() {
+        if (settings_.timeoutSeconds == 0) {
+            return;
+        }
+        const Clock::time_point now = Clock::now();
+        for (Running& node : running_) {
+            if (!node.stopping &&
+                now - node.since >= std::chrono::seconds(settings_.timeoutSeconds)) {
+                signalProcess(node.pid, SIGTERM);
+                // A second signal to the fleet ends it at once, as it ends
+                // the nodes already told to stop.
+                gNodeSlots[node.slot].told.store(1);
+                node.stopping = true;
+                node.stoppingSince = now;
+            } else if (node.stopping && !node.killed &&
+                       now - node.stoppingSince >= std::chrono::seconds(kTimeoutGraceSeconds)) {
+                signalProcess(node.pid, SIGKILL);
+                node.killed = true;
+            }
         }
     }
 
@@ -236,6 +307,9 @@ class Fleet {
         }
         passedOn_ = true;
         for (const Running& node : running_) {
+            if (node.stopping) {
+                continue;  // stopping already, for its time limit
+            }
             signalProcess(node.pid, interruptionSignal());
             gNodeSlots[node.slot].told.store(1);
         }
@@ -245,7 +319,7 @@ class Fleet {
         if (!showProgress_) {
             return;
         }
-        const auto elapsed = std::chrono::steady_clock::now() - start_;
+        const auto elapsed = Clock::now() - start_;
         const Progress progress{
             done_,
             nodes_.size(),
@@ -272,18 +346,23 @@ class Fleet {
     const std::string& password_;
     LibraryVersion version_;
     char** argv_;
+    const NodeEnded& ended_;
     std::vector<NodeResult> results_;
     std::vector<Running> running_;
     std::atomic<std::uint64_t>* scanned_;
     bool showProgress_;
-    std::chrono::steady_clock::time_point start_;
+    Clock::time_point start_;
     std::size_t next_ = 0;
     std::size_t done_ = 0;
     std::size_t failed_ = 0;
     bool passedOn_ = false;
     bool starved_ = false;  // a node waits for descriptors or processes
     bool shown_ = false;
-    std::size_t width_ = 0;  // the terminal's columns, 0: not known
+    bool signedOn_ = false;  // a node's sign-on has succeeded
+    std::size_t signOnsRefused_ = 0;
+    std::int16_t firstRefusal_ = 0;  // the return code of the first refused sign-on
+    bool refusedAlike_ = false;      // the first two were refused alike: no more nodes start
+    std::size_t width_ = 0;          // the terminal's columns, 0: not known
 };
 
 }  // namespace
@@ -291,10 +370,10 @@ class Fleet {
 std::vector<NodeResult> surveyNodes(const FleetSettings& settings,
                                     const std::vector<std::string>& nodes,
                                     const std::string& password, const LibraryVersion& version,
-                                    char** argv) {
+                                    char** argv, const NodeEnded& ended) {
     gFleetPid.store(currentProcessId());
     watchForInterruption(endNodesToo);
-    Fleet fleet(settings, nodes, password, version, argv);
+    Fleet fleet(settings, nodes, password, version, argv, ended);
     fleet.run();
     return fleet.takeResults();
 }

@@ -2,6 +2,8 @@
 // of its own.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,10 @@
 #include "fleet/node_result.h"
 
 namespace nimbrel {
+
+/// Told of each node that ended, as it ends, with its index in the list:
+/// what it has to say lands before the next node starts or the run ends.
+using NodeEnded = std::function<void(std::size_t index, const NodeResult& result)>;
 
 /// Surveys every node of `nodes`, at most settings.jobs at a time, and
 /// returns their outcomes in the order of the list; the nodes' processes
@@ -20,6 +26,6 @@ namespace nimbrel {
 std::vector<NodeResult> surveyNodes(const FleetSettings& settings,
                                     const std::vector<std::string>& nodes,
                                     const std::string& password, const LibraryVersion& version,
-                                    char** argv);
+                                    char** argv, const NodeEnded& ended);
 
 }  // namespace nimbrel

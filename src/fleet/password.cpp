@@ -44,6 +44,12 @@ bool obtainPassword(const std::string& adminid, bool mayPrompt, std::string& pas
             return false;
         }
     }
+    // Refused before any sign-on: a server takes an empty password for a
+    // wrong one, and each refusal counts against the administrator's ID.
+    if (password.empty()) {
+        complaint = emptyPasswordMessage();
+        return false;
+    }
     if (password.size() > kMaxNameBytes) {
         complaint = passwordTooLongMessage();
         return false;

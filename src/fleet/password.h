@@ -12,8 +12,8 @@ inline constexpr const char* kPasswordVariable = "NIMBREL_PASSWORD";
 /// Takes the password from NIMBREL_PASSWORD (and removes the variable, so
 /// that nothing started later inherits it) or, when `mayPrompt` (standard
 /// input is not the node list) and the process has a terminal, asks for it
-/// there without echo. False with `complaint` when there is none, or it is
-/// longer than the program accepts.
+/// there without echo. False with `complaint` when there is none, it is
+/// empty, or it is longer than the program accepts.
 bool obtainPassword(const std::string& adminid, bool mayPrompt, std::string& password,
                     std::string& complaint);
 

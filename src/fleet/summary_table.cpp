@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "fleet/readable_numbers.h"
 #include "fleet/summary_tsv.h"
 #include "fleet/utf8_text.h"
-#include "text/format.h"
 
 namespace nimbrel {
 
@@ -19,85 +19,184 @@ void padTo(std::string& out, std::string_view text, std::size_t width) {
     }
 }
 
-// A count right-aligned, or blanks when it is not known.
-void rightAligned(std::string& out, std::int64_t value, std::size_t width) {
-    char digits[kNumberChars] = {};
-    const std::size_t length = value >= 0 ? formatNumber(value, std::data(digits)) : 0;
-    if (length < width) {
-        out.append(width - length, ' ');
+void rightAligned(std::string& out, std::string_view text, std::size_t width) {
+    if (text.size() < width) {
+        out.append(width - text.size(), ' ');
     }
-    out.append(std::data(digits), length);
+    out += text;
 }
 
-// The widths of the table's columns after the node's.
-constexpr std::size_t kStatusWidth = 12;
+// A count right-aligned, or blanks when it is not known.
+void countColumn(std::string& out, std::int64_t value, std::size_t width) {
+    rightAligned(out, value >= 0 ? groupedCount(value) : std::string(), width);
+}
+
+// The widths of the count columns, their headings' own.
 constexpr std::size_t kFileSpacesWidth = 11;
 constexpr std::size_t kBackupWidth = 13;
 constexpr std::size_t kArchiveWidth = 14;
-// "TOTAL", the least the node column takes.
+constexpr std::size_t kBytesWidth = 12;
+// "TOTAL", the least the node column takes, and "interrupted", the longest
+// status word, the least the status column takes.
 constexpr std::size_t kTotalWidth = 5;
+constexpr std::size_t kStatusWidth = 12;
 
-void appendTableCounts(std::string& out, std::int64_t fileSpaces, std::int64_t backup,
-                       std::int64_t archive) {
-    rightAligned(out, fileSpaces, kFileSpacesWidth);
+// The columns after the status, to the line end.
+void appendCounts(std::string& out, const TableWidths& widths, std::int64_t fileSpaces,
+                  std::int64_t backup, std::int64_t archive, std::string_view bytes,
+                  std::string_view change) {
+    countColumn(out, fileSpaces, kFileSpacesWidth);
     out += "  ";
-    rightAligned(out, backup, kBackupWidth);
+    countColumn(out, backup, kBackupWidth);
     out += "  ";
-    rightAligned(out, archive, kArchiveWidth);
+    countColumn(out, archive, kArchiveWidth);
+    out += "  ";
+    rightAligned(out, bytes, kBytesWidth);
+    if (widths.change > 0) {
+        out += "  ";
+        rightAligned(out, change, widths.change);
+    }
     out += '\n';
+}
+
+constexpr std::string_view kChangeHeading = "CHANGE";
+
+std::string shownName(std::string_view name) {
+    std::string shown;
+    appendEscaped(shown, name);
+    return shown;
+}
+
+// "1 node" or "3 nodes".
+std::string counted(std::int64_t count, std::string_view one, std::string_view many) {
+    return std::to_string(count) + " " + std::string(count == 1 ? one : many);
 }
 
 }  // namespace
 
 std::size_t tableNameWidth(std::string_view node) {
-    std::string shown;
-    appendEscaped(shown, node);
-    return displayWidth(shown);
+    return displayWidth(shownName(node));
 }
 
-std::size_t nodeColumnWidth(const RunRecord& run) {
-    std::size_t width = kTotalWidth;
+TableWidths tableWidths(const RunRecord& run, const RunChanges* changes) {
+    TableWidths widths{kTotalWidth, std::max(kStatusWidth, statusCounts(run.totals).size()), 0};
     for (const NodeRecord& node : run.nodes) {
-        width = std::max(width, tableNameWidth(node.name));
+        widths.node = std::max(widths.node, tableNameWidth(node.name));
     }
-    return std::min(width, kMaxNodeColumn);
+    widths.node = std::min(widths.node, kMaxNodeColumn);
+    if (changes != nullptr) {
+        widths.change = std::max(kChangeHeading.size(), totalChangeText(*changes).size());
+        for (const std::size_t row : changes->nodeRow) {
+            widths.change = std::max(widths.change, changeText(changes->rows[row]).size());
+        }
+    }
+    return widths;
 }
 
-void appendTableHead(std::string& out, std::size_t nodeWidth) {
-    padTo(out, "NODE", nodeWidth);
+void appendTableHead(std::string& out, const TableWidths& widths) {
+    padTo(out, "NODE", widths.node);
     out += "  ";
-    padTo(out, "STATUS", kStatusWidth);
-    out += "  FILE SPACES  DES-56 BACKUP  DES-56 ARCHIVE\n";
+    padTo(out, "STATUS", widths.status);
+    out += "  FILE SPACES  DES-56 BACKUP  DES-56 ARCHIVE  DES-56 BYTES";
+    if (widths.change > 0) {
+        out += "  ";
+        rightAligned(out, kChangeHeading, widths.change);
+    }
+    out += '\n';
 }
 
-void appendTableRow(std::string& out, std::size_t nodeWidth, const NodeRecord& node) {
-    std::string shown;
-    appendEscaped(shown, node.name);
-    padTo(out, shown, nodeWidth);
+void appendTableRow(std::string& out, const TableWidths& widths, const NodeRecord& node,
+                    std::string_view change) {
+    padTo(out, shownName(node.name), widths.node);
     out += "  ";
-    padTo(out, statusWord(node.status), kStatusWidth);
+    padTo(out, statusWord(node.status), widths.status);
     out += "  ";
-    appendTableCounts(out, node.fileSpaceCount, node.backup, node.archive);
+    std::uint64_t bytes = 0;
+    appendCounts(out, widths, node.fileSpaceCount, node.backup, node.archive,
+                 nodeBytes(node, bytes) ? binaryBytes(bytes) : std::string(), change);
 }
 
-void appendTableTotals(std::string& out, std::size_t nodeWidth, const RunTotals& totals) {
-    padTo(out, "TOTAL", nodeWidth);
-    out += "  ";
-    const std::string status = std::to_string(totals.failed) + " failed";
-    padTo(out, status, kStatusWidth);
-    out += "  ";
-    appendTableCounts(out, totals.fileSpaces, totals.backup, totals.archive);
+std::string statusCounts(const RunTotals& totals) {
+    std::string text;
+    for (std::size_t i = 0; i < kAllStatuses.size(); ++i) {
+        if (totals.byStatus[i] == 0) {
+            continue;
+        }
+        if (!text.empty()) {
+            text += ", ";
+        }
+        text += std::to_string(totals.byStatus[i]) + " " + std::string(statusWord(kAllStatuses[i]));
+    }
+    return text;
 }
 
-std::string summaryTable(const RunRecord& run) {
-    const std::size_t nodeWidth = nodeColumnWidth(run);
+void appendTableTotals(std::string& out, const TableWidths& widths, const RunTotals& totals,
+                       std::string_view change) {
+    padTo(out, "TOTAL", widths.node);
+    out += "  ";
+    padTo(out, statusCounts(totals), widths.status);
+    out += "  ";
+    appendCounts(out, widths, totals.fileSpaces, totals.backup, totals.archive,
+                 binaryBytes(totals.bytes), change);
+}
+
+void appendTableNotes(std::string& out, const RunRecord& run, const RunChanges* changes,
+                      std::string_view closing) {
+    std::string notes;
+    for (const NodeRecord& node : run.nodes) {
+        if (node.status != NodeStatus::Ok && !node.message.empty()) {
+            notes += shownName(node.name) + ": " + shownName(node.message) + "\n";
+        }
+    }
+    const RunTotals& totals = run.totals;
+    if (totals.incomplete > 0) {
+        notes += "The totals leave out " +
+                 counted(static_cast<std::int64_t>(totals.incomplete), "node", "nodes") +
+                 " whose counts are not complete.\n";
+    }
+    if (totals.skipped > 0) {
+        notes += counted(totals.skipped, "file space was", "file spaces were") +
+                 " passed over: this survey reaches only file spaces whose type begins with "
+                 "\"API:\".\n";
+    }
+    if (changes != nullptr && changes->goneNodes > 0) {
+        notes += counted(static_cast<std::int64_t>(changes->goneNodes), "node", "nodes") +
+                 " of the baseline " + (changes->goneNodes == 1 ? "is" : "are") +
+                 " not in this run: see the changes file.\n";
+    }
+    notes += closing;
+    if (!notes.empty()) {
+        out += '\n';
+        out += notes;
+    }
+}
+
+std::string summaryTable(const RunRecord& run, const RunChanges* changes,
+                         std::string_view closing) {
+    const TableWidths widths = tableWidths(run, changes);
     std::string out;
-    appendTableHead(out, nodeWidth);
-    for (const NodeRecord& node : run.nodes) {
-        appendTableRow(out, nodeWidth, node);
+    appendTableHead(out, widths);
+    for (std::size_t i = 0; i < run.nodes.size(); ++i) {
+        appendTableRow(
+            out, widths, run.nodes[i],
+            changes != nullptr ? changeText(changes->rows[changes->nodeRow[i]]) : std::string());
     }
-    appendTableTotals(out, nodeWidth, run.totals);
+    appendTableTotals(out, widths, run.totals,
+                      changes != nullptr ? totalChangeText(*changes) : std::string());
+    appendTableNotes(out, run, changes, closing);
     return out;
+}
+
+std::string summariesLine(std::string_view folder, const std::vector<std::string>& written) {
+    if (written.empty()) {
+        return {};
+    }
+    std::string line =
+        "Summaries in " + (folder == "." ? "the working folder" : shownName(folder)) + ":";
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        line += (i == 0 ? " " : ", ") + written[i];
+    }
+    return line + "\n";
 }
 
 }  // namespace nimbrel

@@ -2,26 +2,13 @@
 
 #include <cstdint>
 
+#include "fleet/tsv_fields.h"
+#include "fleet/utc_time.h"
 #include "text/format.h"
 
 namespace nimbrel {
 
 namespace {
-
-// A count, or nothing when it is not known.
-void appendCount(std::string& out, std::int64_t value) {
-    if (value >= 0) {
-        char digits[kNumberChars];
-        out.append(std::data(digits), formatNumber(value, std::data(digits)));
-    }
-}
-
-// Bytes beside their count: nothing when the count is not known.
-void appendBytes(std::string& out, std::int64_t count, std::uint64_t bytes) {
-    if (count >= 0) {
-        out += std::to_string(bytes);
-    }
-}
 
 // The columns that follow the counts of objects, in both summaries.
 void appendVolume(std::string& out, std::int64_t backup, std::int64_t archive,
@@ -38,31 +25,10 @@ void appendVolume(std::string& out, std::int64_t backup, std::int64_t archive,
 
 }  // namespace
 
-void appendEscaped(std::string& row, std::string_view value) {
-    for (char ch : value) {
-        switch (ch) {
-            case '\t':
-                row += "\\t";
-                break;
-            case '\n':
-                row += "\\n";
-                break;
-            case '\r':
-                row += "\\r";
-                break;
-            case '\\':
-                row += "\\\\";
-                break;
-            default:
-                row += ch;
-        }
-    }
-}
-
 std::string_view nodeSummaryHeader() {
     return "node\tstatus\tmessage\tfile_spaces\tdes56_backup\tdes56_archive\treport"
            "\tdes56_backup_active\tdes56_backup_inactive\tdes56_backup_bytes"
-           "\tdes56_archive_bytes\tfile_spaces_skipped\n";
+           "\tdes56_archive_bytes\tfile_spaces_skipped\tstarted\tfinished\trc\n";
 }
 
 std::string_view fileSpaceSummaryHeader() {
@@ -88,6 +54,14 @@ void appendNodeRow(std::string& out, const NodeRecord& node) {
     appendVolume(out, node.backup, node.archive, node.volume);
     out += '\t';
     appendCount(out, node.fileSpacesSkipped);
+    out += '\t';
+    out += utcTimestamp(node.started);
+    out += '\t';
+    out += utcTimestamp(node.finished);
+    out += '\t';
+    if (node.rc) {
+        out += std::to_string(*node.rc);
+    }
     out += '\n';
 }
 

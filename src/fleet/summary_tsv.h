@@ -7,12 +7,9 @@
 #include <string_view>
 
 #include "fleet/run_record.h"
+#include "fleet/tsv_fields.h"
 
 namespace nimbrel {
-
-/// Appends `value` to `row` with a TAB, a line end or a backslash in it
-/// written as "\t", "\n" (also "\r" for a carriage return) or "\\".
-void appendEscaped(std::string& row, std::string_view value);
 
 /// The header row of the node summary, with its line end.
 std::string_view nodeSummaryHeader();

@@ -7,28 +7,6 @@
 namespace nimbrel {
 namespace {
 
-TEST(SummaryTsvTest, ValuesAreEscaped) {
-    struct Case {
-        std::string value;
-        std::string expected;
-    };
-    const Case cases[] = {
-        {"plain", "plain"},
-        {"a\tb", "a\\tb"},
-        {"a\nb", "a\\nb"},
-        {"a\r\nb", "a\\r\\nb"},
-        {"back\\slash", "back\\\\slash"},
-        {"\\t", "\\\\t"},
-        {"caf\xc3\xa9", "caf\xc3\xa9"},
-        {"", ""},
-    };
-    for (const Case& c : cases) {
-        std::string row;
-        appendEscaped(row, c.value);
-        EXPECT_EQ(row, c.expected) << c.value;
-    }
-}
-
 // Both summaries of one run record: a count of -1 is left empty, text is
 // escaped, each node's file spaces follow in the node's order.
 TEST(SummaryTsvTest, RunRecordBecomesBothSummaries) {
@@ -45,7 +23,10 @@ TEST(SummaryTsvTest, RunRecordBecomesBothSummaries) {
           {"/fs2", "API:TWO", false, 5, -1, {5, 0, 18'446'744'073'709'551'615U, 99}, true},
           {"/nfs", "NFS", false, -1, -1, {}, false}},
          {7, 1, 4, 0},
-         1},
+         1,
+         1797134706,
+         1797138367,
+         {}},
         {"a/b",
          NodeStatus::Failed,
          "nimbrel error in hvnInitEx. rcMsg=x\ty",
@@ -55,8 +36,49 @@ TEST(SummaryTsvTest, RunRecordBecomesBothSummaries) {
          "nimbrel_report_a%2Fb.txt",
          {},
          {},
-         -1},
-        {"n3", NodeStatus::Interrupted, "", -1, -1, -1, "nimbrel_report_n3.txt", {}, {}, -1},
+         -1,
+         0,
+         59,
+         -50},
+        {"n3",
+         NodeStatus::Interrupted,
+         "",
+         -1,
+         -1,
+         -1,
+         "nimbrel_report_n3.txt",
+         {},
+         {},
+         -1,
+         -1,
+         -1,
+         {}},
+        {"n5",
+         NodeStatus::NotStarted,
+         "",
+         -1,
+         -1,
+         -1,
+         "nimbrel_report_n5.txt",
+         {},
+         {},
+         -1,
+         -1,
+         -1,
+         {}},
+        {"n6",
+         NodeStatus::TimedOut,
+         "",
+         1,
+         -1,
+         -1,
+         "nimbrel_report_n6.txt",
+         {},
+         {},
+         0,
+         1797134706,
+         1797134736,
+         9038},
         {"n4",
          NodeStatus::Crashed,
          "ended by signal 11",
@@ -66,18 +88,26 @@ TEST(SummaryTsvTest, RunRecordBecomesBothSummaries) {
          "r",
          {{"tab\there", "T", false, -1, -1, {-1, -1, 5, 6}, true}},
          {-1, -1, 7, 8},
-         -1},
+         -1,
+         1797134706,
+         1797134706,
+         {}},
     };
     EXPECT_EQ(
         nodeSummaryTsv(run),
         "node\tstatus\tmessage\tfile_spaces\tdes56_backup\tdes56_archive\treport"
         "\tdes56_backup_active\tdes56_backup_inactive\tdes56_backup_bytes\tdes56_archive_bytes"
-        "\tfile_spaces_skipped\n"
-        "node1\tok\t\t2\t3\t0\tnimbrel_report_node1.txt\t7\t1\t4\t0\t1\n"
+        "\tfile_spaces_skipped\tstarted\tfinished\trc\n"
+        "node1\tok\t\t2\t3\t0\tnimbrel_report_node1.txt\t7\t1\t4\t0\t1"
+        "\t2026-12-13T04:05:06Z\t2026-12-13T05:06:07Z\t\n"
         "a/b\tfailed\tnimbrel error in hvnInitEx. rcMsg=x\\ty\t0\t\t\tnimbrel_report_a%2Fb.txt"
-        "\t\t\t\t\t\n"
-        "n3\tinterrupted\t\t\t\t\tnimbrel_report_n3.txt\t\t\t\t\t\n"
-        "n4\tcrashed\tended by signal 11\t\t\t\tr\t\t\t\t\t\n");
+        "\t\t\t\t\t\t1970-01-01T00:00:00Z\t1970-01-01T00:00:59Z\t-50\n"
+        "n3\tinterrupted\t\t\t\t\tnimbrel_report_n3.txt\t\t\t\t\t\t\t\t\n"
+        "n5\tnot-started\t\t\t\t\tnimbrel_report_n5.txt\t\t\t\t\t\t\t\t\n"
+        "n6\ttimed-out\t\t1\t\t\tnimbrel_report_n6.txt\t\t\t\t\t0"
+        "\t2026-12-13T04:05:06Z\t2026-12-13T04:05:36Z\t9038\n"
+        "n4\tcrashed\tended by signal 11\t\t\t\tr\t\t\t\t\t"
+        "\t2026-12-13T04:05:06Z\t2026-12-13T04:05:06Z\t\n");
     EXPECT_EQ(fileSpaceSummaryTsv(run),
               "node\tfile_space\ttype\tunicode\tdes56_backup\tdes56_archive"
               "\tdes56_backup_active\tdes56_backup_inactive\tdes56_backup_bytes"
@@ -93,7 +123,7 @@ TEST(SummaryTsvTest, AnEmptyRunIsItsHeaders) {
     EXPECT_EQ(nodeSummaryTsv(run),
               "node\tstatus\tmessage\tfile_spaces\tdes56_backup\tdes56_archive\treport"
               "\tdes56_backup_active\tdes56_backup_inactive\tdes56_backup_bytes"
-              "\tdes56_archive_bytes\tfile_spaces_skipped\n");
+              "\tdes56_archive_bytes\tfile_spaces_skipped\tstarted\tfinished\trc\n");
     EXPECT_EQ(fileSpaceSummaryTsv(run),
               "node\tfile_space\ttype\tunicode\tdes56_backup\tdes56_archive"
               "\tdes56_backup_active\tdes56_backup_inactive\tdes56_backup_bytes"

@@ -38,25 +38,27 @@ std::u16string_view pathOf(const DetailFile& file) {
     return wideView(std::data(file.path), kDetailPathChars);
 }
 
-void namePath(DetailFile& file, std::u16string_view prefix, std::u16string_view nodename) {
+// The prefix, the node's name and ".txt", cut to what the path holds.
+void namePath(char16_t (&path)[kDetailPathChars], std::u16string_view prefix,
+              std::u16string_view nodename) {
     std::u16string_view parts[3] = {prefix, nodename, u".txt"};
     std::size_t length = 0;
     for (std::u16string_view part : parts) {
         for (char16_t ch : part) {
             if (length + 1 < kDetailPathChars) {
-                file.path[length++] = ch;
+                path[length++] = ch;
             }
         }
     }
-    file.path[length] = u'\0';
+    path[length] = u'\0';
 }
 
 // The name as the file system sees it: one byte per character, as the node
 // name came in on the command line.
-void pathBytes(const DetailFile& file, char* bytes) {
+void pathBytes(const char16_t (&path)[kDetailPathChars], char* bytes) {
     std::size_t i = 0;
-    for (; file.path[i] != u'\0'; ++i) {
-        bytes[i] = static_cast<char>(file.path[i]);
+    for (; path[i] != u'\0'; ++i) {
+        bytes[i] = static_cast<char>(path[i]);
     }
     bytes[i] = '\0';
 }
@@ -107,9 +109,9 @@ int openForRows(DetailFile& file, const char* path, const DetailFile* other, Out
 
 void openDetailFile(DetailFile& file, std::u16string_view prefix, std::u16string_view nodename,
                     std::string_view header, const DetailFile* other, Output& console) {
-    namePath(file, prefix, nodename);
+    namePath(file.path, prefix, nodename);
     char bytes[kDetailPathChars];
-    pathBytes(file, std::data(bytes));
+    pathBytes(file.path, std::data(bytes));
     int fd = openForRows(file, std::data(bytes), other, console);
     if (fd < 0) {
         return;
@@ -139,6 +141,14 @@ void reportWriteFailure(DetailFile& file, Output& console) {
 }
 
 }  // namespace
+
+std::string detailFileName(ObjectKind kind, std::u16string_view nodename) {
+    char16_t path[kDetailPathChars];
+    namePath(path, kFacts[static_cast<std::size_t>(kind)].prefix, nodename);
+    char bytes[kDetailPathChars];
+    pathBytes(path, std::data(bytes));
+    return std::data(bytes);
+}
 
 void openDetailFiles(DetailFiles& files, std::u16string_view nodename, Output& console) {
     const DetailFile* opened = nullptr;

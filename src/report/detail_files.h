@@ -53,6 +53,11 @@ inline void endRow(DetailFile& file, OutputLine row) {
     }
 }
 
+/// The name of the detail file of `kind` for the node `nodename`, one byte
+/// for each character as the file system sees it, as openDetailFiles names
+/// it.
+std::string detailFileName(ObjectKind kind, std::u16string_view nodename);
+
 /// Names both files after `nodename`, creates or empties them in the working
 /// directory and writes their header rows; a file that cannot be opened is
 /// reported on the console and stays closed.

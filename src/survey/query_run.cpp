@@ -35,11 +35,10 @@ struct QueryRun {
     ScanStorage scans{};
 };
 
-// Keeps the first failure's message for a caller that tallies the run.
-void noteFailure(QueryRun& run, LibraryFailure site, std::u16string_view rcText) {
-    if (run.options.tally != nullptr && run.options.tally->problem.empty()) {
-        run.options.tally->problem = libraryFailureText(site, rcText);
-    }
+// Keeps the first failure's message, return code and its text for a caller
+// that tallies the run.
+void noteFailure(QueryRun& run, LibraryFailure site, std::int16_t rc, std::u16string_view rcText) {
+    noteLibraryFailure(run.options.tally, site, rc, rcText);
 }
 
 // Reports the failed call (an interruption has nothing to report), signs
@@ -49,7 +48,7 @@ void endRunOnFailure(QueryRun& run, StepResult failure) {
     if (failure.end == StepResult::End::Failed) {
         std::u16string_view text = returnCodeText(run.handle, failure.rc, run.rcText);
         printLibraryFailure(run.console, failure.site, text);
-        noteFailure(run, failure.site, text);
+        noteFailure(run, failure.site, failure.rc, text);
     }
     signOff(run.handle);
     if (run.settings.verbose) {
@@ -66,6 +65,9 @@ bool surveyNode(QueryRun& run) {
         endRunOnFailure(run,
                         interrupted() ? stepInterrupted() : stepFailed(rc, LibraryFailure::SignOn));
         return false;
+    }
+    if (const SurveyEvents& events = run.options.events; events.signedOn != nullptr) {
+        events.signedOn(events.context);
     }
 
     FileSpaceList list;
@@ -103,7 +105,7 @@ bool surveyNode(QueryRun& run) {
     if (rc != kRcOk) {
         std::u16string_view text = returnCodeText(run.handle, rc, run.rcText);
         printLibraryFailure(run.console, LibraryFailure::SignOff, text);
-        noteFailure(run, LibraryFailure::SignOff, text);
+        noteFailure(run, LibraryFailure::SignOff, rc, text);
         signedOff = false;
     }
     if (run.settings.verbose) {

@@ -3,9 +3,12 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "report/failure_messages.h"
 
 namespace nimbrel {
 
@@ -41,7 +44,20 @@ struct SurveyTally {
     std::vector<SkippedFileSpace> skipped;   ///< the passed-over ones, in list order
     bool listed = false;     ///< the enumeration ended well: `fileSpaces` is the whole list
     std::u16string problem;  ///< the first failure's message, without its line end; empty: none
+    /// The return code of the library call whose failure `problem` tells,
+    /// and the library's text for it; unset when no call failed first.
+    std::optional<std::int16_t> rc;
+    std::u16string rcText;
+    bool signOnRefused = false;  ///< that call was the sign-on
     bool interrupted = false;
+};
+
+/// What a caller that surveys many nodes is told as soon as it happens.
+struct SurveyEvents {
+    /// Called once the sign-on has succeeded, before anything else is asked
+    /// of the node; with `context`.
+    void (*signedOn)(const void* context) = nullptr;
+    const void* context = nullptr;
 };
 
 /// What a caller other than the program's own entry point asks of a run.
@@ -53,6 +69,14 @@ struct SurveyOptions {
     /// Raised as replies of the scans arrive (every 1,024, and at a scan's
     /// end), when given; another process may read it while the run goes on.
     std::atomic<std::uint64_t>* objectsScanned = nullptr;
+    /// Told of the sign-on's success; nothing when not given.
+    SurveyEvents events = {};
 };
+
+/// Keeps the failure of the library call at `site`, with its return code
+/// `rc` and the library's text for it, in `tally` (when given) unless an
+/// earlier failure is kept there already.
+void noteLibraryFailure(SurveyTally* tally, LibraryFailure site, std::int16_t rc,
+                        std::u16string_view rcText);
 
 }  // namespace nimbrel

@@ -35,23 +35,67 @@ int openForReading(const std::string& path) {
     return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
 }
 
+bool removeFileIfThere(const std::string& path, int& error) {
+    error = ::unlink(path.c_str()) == 0 || errno == ENOENT ? 0 : errno;
+    return error == 0;
+}
+
+namespace {
+
+// Creates or empties `scratch` and writes `bytes` to it; its descriptor,
+// or -1 with `error` set and nothing left behind.
+int writeScratch(const std::string& scratch, std::string_view bytes, int extraFlags, int& error) {
+    const int fd =
+        ::open(scratch.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | extraFlags, 0666);
+    if (fd >= 0 && writeWhole(fd, bytes)) {
+        error = 0;
+        return fd;
+    }
+    error = errno;
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    ::unlink(scratch.c_str());
+    return -1;
+}
+
+// Puts `scratch` in place of `path`; false with `error` set, and the
+// scratch file gone, when it cannot.
+bool putInPlace(const std::string& scratch, const std::string& path, int& error) {
+    if (::rename(scratch.c_str(), path.c_str()) != 0) {
+        error = errno;
+        ::unlink(scratch.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool replaceFileWhole(const std::string& path, std::string_view bytes, int& error) {
     const std::string scratch = path + ".new";
-    const int fd = ::open(scratch.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    bool ok = fd >= 0 && writeWhole(fd, bytes);
-    error = ok ? 0 : errno;
-    if (fd >= 0 && ::close(fd) != 0 && ok) {
-        ok = false;
-        error = errno;
+    const int fd = writeScratch(scratch, bytes, 0, error);
+    if (fd < 0) {
+        return false;
     }
-    if (ok && ::rename(scratch.c_str(), path.c_str()) != 0) {
-        ok = false;
+    // A file system that reports a failed write only at close: the file
+    // is not put in place.
+    if (::close(fd) != 0) {
         error = errno;
-    }
-    if (!ok) {
         ::unlink(scratch.c_str());
+        return false;
     }
-    return ok;
+    return putInPlace(scratch, path, error);
+}
+
+int replaceFileKeepOpen(const std::string& path, std::string_view bytes, int& error) {
+    const std::string scratch = path + ".new";
+    const int fd = writeScratch(scratch, bytes, O_APPEND, error);
+    if (fd >= 0 && !putInPlace(scratch, path, error)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 bool writeFileWhole(const std::string& path, std::string_view bytes) {

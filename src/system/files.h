@@ -27,10 +27,19 @@ FileLock lockFile(const std::string& path);
 /// Opens `path` for reading; -1 with errno set when it cannot.
 int openForReading(const std::string& path);
 
+/// Removes the file `path`; a file that is not there is no failure. False
+/// with `error` set when it cannot (a folder of that name among others).
+bool removeFileIfThere(const std::string& path, int& error);
+
 /// Writes `bytes` to `path` + ".new" and renames it over `path` once it is
 /// whole, so that a reader never meets half a file; false with `error`
 /// set, and nothing left behind, when it cannot.
 bool replaceFileWhole(const std::string& path, std::string_view bytes, int& error);
+
+/// The same, and the file stays open for more at its end: each write on
+/// the descriptor returned lands after every one before it. -1 with
+/// `error` set, and nothing left behind, when it cannot.
+int replaceFileKeepOpen(const std::string& path, std::string_view bytes, int& error);
 
 /// Writes `bytes` as the whole of the file `path`, created for its owner
 /// alone or emptied; false with errno set when it cannot.

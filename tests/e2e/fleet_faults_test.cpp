@@ -56,12 +56,15 @@ const std::string kServer = "admin id=ops password=" + kPassword +
 const std::string kNodeSummaryFile = "out/nimbrel_fleet_nodes.tsv";
 const std::string kFileSpaceSummaryFile = "out/nimbrel_fleet_filespaces.tsv";
 
-const std::string kLedgerRow = "ledger\tok\t\t1\t1\t0\tnimbrel_report_ledger.txt\t1\t0\t0\t0\t0\n";
+const std::string kLedgerRow =
+    "ledger\tok\t\t1\t1\t0\tnimbrel_report_ledger.txt\t1\t0\t0\t0\t0" + kRan + "\n";
 const std::string kLedgerFileSpace = "ledger\t/S\tAPI:S\tYES\t1\t0\t1\t0\t0\t0\tyes\n";
 const std::string kLedgerTable =
-    "NODE    STATUS        FILE SPACES  DES-56 BACKUP  DES-56 ARCHIVE\n"
-    "ledger  ok                      1              1               0\n"
-    "TOTAL   0 failed                1              1               0\n";
+    "NODE    STATUS        FILE SPACES  DES-56 BACKUP  DES-56 ARCHIVE  DES-56 BYTES\n"
+    "ledger  ok                      1              1               0           0 B\n"
+    "TOTAL   1 ok                    1              1               0           0 B\n"
+    "\n" +
+    kSummariesInOut;
 
 // A run of the fleet on the server, with the node list in nodes.txt.
 RunCase fleetCase(std::string name, std::vector<std::string> args, const std::string& list) {
@@ -142,15 +145,28 @@ RunCase ledgerFailed(std::string name, std::vector<std::string> args,
     const std::string volume = backup < 0 ? "\t\t\t\t" : "1\t0\t0\t0\t0";
     c.status = 1;
     c.files = {{kNodeSummaryFile, kNodeHeader + "ledger\tfailed\t" + message + "\t" + counts +
-                                      "\tnimbrel_report_ledger.txt\t" + volume + "\n"},
+                                      "\tnimbrel_report_ledger.txt\t" + volume + kRan + "\n"},
                {kFileSpaceSummaryFile,
                 kFileSpaceHeader + (fileSpaceRows ? kLedgerFileSpace : std::string())}};
-    c.console = backup < 0 ? "NODE    STATUS        FILE SPACES  DES-56 BACKUP  DES-56 ARCHIVE\n"
-                             "ledger  failed                                                  \n"
-                             "TOTAL   1 failed                0              0               0\n"
-                           : "NODE    STATUS        FILE SPACES  DES-56 BACKUP  DES-56 ARCHIVE\n"
-                             "ledger  failed                  1              1               0\n"
-                             "TOTAL   1 failed                1              1               0\n";
+    // The reason under the table; a node that failed before its counts
+    // were complete is left out of the totals.
+    c.console =
+        backup < 0
+            ? "NODE    STATUS        FILE SPACES  DES-56 BACKUP  DES-56 ARCHIVE  DES-56 BYTES\n"
+              "ledger  failed                                                                \n"
+              "TOTAL   1 failed                0              0               0           0 B\n"
+              "\n"
+              "ledger: " +
+                  message +
+                  "\n"
+                  "The totals leave out 1 node whose counts are not complete.\n"
+            : "NODE    STATUS        FILE SPACES  DES-56 BACKUP  DES-56 ARCHIVE  DES-56 BYTES\n"
+              "ledger  failed                  1              1               0           0 B\n"
+              "TOTAL   1 failed                1              1               0           0 B\n"
+              "\n"
+              "ledger: " +
+                  message + "\n";
+    *c.console += kSummariesInOut;
     return c;
 }
 
@@ -253,10 +269,11 @@ TEST(FleetOutputFolderTest, AReportFifoWithoutAReaderIsRefusedAtOnce) {
                  }});
     EXPECT_FALSE(waited) << "the node waited for a reader of its report";
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(readFile(dir.path() / kNodeSummaryFile),
+    EXPECT_EQ(maskedNodeSummary(readFile(dir.path() / kNodeSummaryFile)),
               kNodeHeader +
                   "ledger\tfailed\tcannot write nimbrel_report_ledger.txt: No such device or "
-                  "address\t\t\t\tnimbrel_report_ledger.txt\t\t\t\t\t\n");
+                  "address\t\t\t\tnimbrel_report_ledger.txt\t\t\t\t\t" +
+                  kRan + "\n");
     EXPECT_EQ(readFile(dir.path() / kFileSpaceSummaryFile), kFileSpaceHeader);
 }
 
@@ -280,10 +297,11 @@ TEST(FleetOutputFolderTest, AReportFifoWithAReaderIsRefused) {
     EXPECT_LE(::read(reader, &byte, 1), 0);
     ::close(reader);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(readFile(dir.path() / kNodeSummaryFile),
+    EXPECT_EQ(maskedNodeSummary(readFile(dir.path() / kNodeSummaryFile)),
               kNodeHeader +
                   "ledger\tfailed\tcannot write nimbrel_report_ledger.txt: not a regular file or "
-                  "a character device\t\t\t\tnimbrel_report_ledger.txt\t\t\t\t\t\n");
+                  "a character device\t\t\t\tnimbrel_report_ledger.txt\t\t\t\t\t" +
+                  kRan + "\n");
 }
 
 // The node's report holds the refusal and is whole, and the detail file
@@ -331,10 +349,11 @@ TEST(FleetOutputFolderTest, FileSpaceRowsThatCannotBeWrittenFailTheNode) {
                                               .beforeExec = [] { ::umask(0222); }});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(readFile(dir.path() / kNodeSummaryFile),
+    EXPECT_EQ(maskedNodeSummary(readFile(dir.path() / kNodeSummaryFile)),
               kNodeHeader +
                   "ledger\tfailed\tcannot write the file space rows: Permission denied\t1\t1\t0\t"
-                  "nimbrel_report_ledger.txt\t1\t0\t0\t0\t0\n");
+                  "nimbrel_report_ledger.txt\t1\t0\t0\t0\t0" +
+                  kRan + "\n");
     EXPECT_EQ(readFile(dir.path() / kFileSpaceSummaryFile), kFileSpaceHeader);
 }
 
@@ -392,11 +411,13 @@ RunCase withPassword(RunCase c, const std::string& password) {
 // The node column stops growing at 40 characters.
 const std::string kTableOf64 =
     "NODE                                      STATUS        FILE SPACES  DES-56 BACKUP  "
-    "DES-56 ARCHIVE\n" +
+    "DES-56 ARCHIVE  DES-56 BYTES\n" +
     kName64 +
-    "  ok                      1              0               0\n"
-    "TOTAL                                     0 failed                1              0   "
-    "            0\n";
+    "  ok                      1              0               0           0 B\n"
+    "TOTAL                                     1 ok                    1              0   "
+    "            0           0 B\n"
+    "\n" +
+    kSummariesInOut;
 
 class FleetLimitsTest : public ::testing::TestWithParam<RunCase> {};
 
@@ -449,31 +470,42 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Every field UTF-8: the report file's name as the node's, though
         // the file on disk is named with the byte 0xE9.
-        named("not_utf8", "caf\xE9\n",
-              "NODE   STATUS        FILE SPACES  DES-56 BACKUP  DES-56 ARCHIVE\n"
-              "caf\xC3\xA9   ok                      1              0               0\n"
-              "TOTAL  0 failed                1              0               0\n",
-              "caf\xC3\xA9\tok\t\t1\t0\t0\tnimbrel_report_caf\xC3\xA9.txt\t0\t0\t0\t0\t0\n",
-              "caf\xC3\xA9\t/C\tAPI:C\tYES\t0\t0\t0\t0\t0\t0\tyes\n"),
-        named("backslash", "back\\slash\n",
-              "NODE         STATUS        FILE SPACES  DES-56 BACKUP  DES-56 ARCHIVE\n"
-              "back\\\\slash  ok                      1              0               0\n"
-              "TOTAL        0 failed                1              0               0\n",
-              "back\\\\slash\tok\t\t1\t0\t0\tnimbrel_report_back\\\\slash.txt\t0\t0\t0\t0\t0\n",
-              "back\\\\slash\t/B\tAPI:B\tYES\t0\t0\t0\t0\t0\t0\tyes\n"),
+        named(
+            "not_utf8", "caf\xE9\n",
+            "NODE   STATUS        FILE SPACES  DES-56 BACKUP  DES-56 ARCHIVE  DES-56 BYTES\n"
+            "caf\xC3\xA9   ok                      1              0               0           0 B\n"
+            "TOTAL  1 ok                    1              0               0           0 B\n"
+            "\n" +
+                kSummariesInOut,
+            "caf\xC3\xA9\tok\t\t1\t0\t0\tnimbrel_report_caf\xC3\xA9.txt\t0\t0\t0\t0\t0" + kRan +
+                "\n",
+            "caf\xC3\xA9\t/C\tAPI:C\tYES\t0\t0\t0\t0\t0\t0\tyes\n"),
+        named(
+            "backslash", "back\\slash\n",
+            "NODE         STATUS        FILE SPACES  DES-56 BACKUP  DES-56 ARCHIVE  DES-56 BYTES\n"
+            "back\\\\slash  ok                      1              0               0           0 "
+            "B\n"
+            "TOTAL        1 ok                    1              0               0           0 B\n"
+            "\n" +
+                kSummariesInOut,
+            "back\\\\slash\tok\t\t1\t0\t0\tnimbrel_report_back\\\\slash.txt\t0\t0\t0\t0\t0" + kRan +
+                "\n",
+            "back\\\\slash\t/B\tAPI:B\tYES\t0\t0\t0\t0\t0\t0\tyes\n"),
         // Wider than the column's cap of 40: the column stays at 40 and
         // the name is shown whole.
         named("longer_than_the_column", kName50 + "\nledger\n",
               "NODE                                      STATUS        FILE SPACES  DES-56 BACKUP  "
-              "DES-56 ARCHIVE\n" +
+              "DES-56 ARCHIVE  DES-56 BYTES\n" +
                   kName50 +
-                  "  ok                      1              0               0\n"
+                  "  ok                      1              0               0           0 B\n"
                   "ledger                                    ok                      1            "
-                  "  1               0\n"
-                  "TOTAL                                     0 failed                2            "
-                  "  1               0\n",
-              kName50 + "\tok\t\t1\t0\t0\tnimbrel_report_" + kName50 + ".txt\t0\t0\t0\t0\t0\n" +
-                  kLedgerRow,
+                  "  1               0           0 B\n"
+                  "TOTAL                                     2 ok                    2            "
+                  "  1               0           0 B\n"
+                  "\n" +
+                  kSummariesInOut,
+              kName50 + "\tok\t\t1\t0\t0\tnimbrel_report_" + kName50 + ".txt\t0\t0\t0\t0\t0" +
+                  kRan + "\n" + kLedgerRow,
               kName50 + "\t/W\tAPI:W\tYES\t0\t0\t0\t0\t0\t0\tyes\n" + kLedgerFileSpace)),
     CaseName());
 
@@ -483,9 +515,11 @@ TEST(FleetNameFormsTest, AMessageNamesTheReportAsTheSummaryDoes) {
         fs::create_directory(out / "nimbrel_report_caf\xE9.txt");
     });
     c.status = 1;
-    c.files = {{kNodeSummaryFile,
-                kNodeHeader + "caf\xC3\xA9\tfailed\tcannot write nimbrel_report_caf\xC3\xA9.txt: "
-                              "Is a directory\t\t\t\tnimbrel_report_caf\xC3\xA9.txt\t\t\t\t\t\n"}};
+    c.files = {
+        {kNodeSummaryFile, kNodeHeader +
+                               "caf\xC3\xA9\tfailed\tcannot write nimbrel_report_caf\xC3\xA9.txt: "
+                               "Is a directory\t\t\t\tnimbrel_report_caf\xC3\xA9.txt\t\t\t\t\t" +
+                               kRan + "\n"}};
     checkCase(c);
 }
 

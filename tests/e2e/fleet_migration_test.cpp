@@ -56,16 +56,17 @@ class FleetVolumeTest : public ::testing::TestWithParam<RunCase> {};
 // and no counts, and counted on the node's row.
 TEST_P(FleetVolumeTest, SummariesSplitByStateAndSumTheBytes) {
     RunCase c = GetParam();
-    c.files = {
-        {"out/nimbrel_fleet_nodes.tsv",
-         kNodeHeader + "vault\tok\t\t2\t3\t1\tnimbrel_report_vault.txt\t1\t1\t9223372043297226767"
-                       "\t10737418240\t2\n"},
-        {"out/nimbrel_fleet_filespaces.tsv",
-         kFileSpaceHeader +
-             "vault\t/DB\tAPI:DB\tYES\t3\t1\t1\t1\t9223372043297226767\t10737418240\tyes\n"
-             "vault\t/api2\tAPI:X\tYES\t0\t0\t0\t0\t0\t0\tyes\n"
-             "vault\t/home\tNFS\tYES\t\t\t\t\t\t\tno\n"
-             "vault\tC:\\\\w\tWINNT\tNO\t\t\t\t\t\t\tno\n"}};
+    c.files = {{"out/nimbrel_fleet_nodes.tsv",
+                kNodeHeader +
+                    "vault\tok\t\t2\t3\t1\tnimbrel_report_vault.txt\t1\t1\t9223372043297226767"
+                    "\t10737418240\t2" +
+                    kRan + "\n"},
+               {"out/nimbrel_fleet_filespaces.tsv",
+                kFileSpaceHeader +
+                    "vault\t/DB\tAPI:DB\tYES\t3\t1\t1\t1\t9223372043297226767\t10737418240\tyes\n"
+                    "vault\t/api2\tAPI:X\tYES\t0\t0\t0\t0\t0\t0\tyes\n"
+                    "vault\t/home\tNFS\tYES\t\t\t\t\t\t\tno\n"
+                    "vault\tC:\\\\w\tWINNT\tNO\t\t\t\t\t\t\tno\n"}};
     checkCase(c);
 }
 

@@ -300,7 +300,15 @@ TEST(FleetEndTest, ASecondSignalEndsTheNodesAtOnce) {
 // ---------------------------------------------------------------------------
 // The first signal, passed on once, as it came.
 
-const std::string kTable2 = "NODE   STATUS        FILE SPACES  DES-56 BACKUP  DES-56 ARCHIVE\n";
+// Two nodes stopped in their first file space: no count of theirs is known.
+const std::string kTwoInterrupted =
+    "NODE   STATUS         FILE SPACES  DES-56 BACKUP  DES-56 ARCHIVE  DES-56 BYTES\n"
+    "n1     interrupted              1                                             \n"
+    "n2     interrupted              1                                             \n"
+    "TOTAL  2 interrupted            0              0               0           0 B\n"
+    "\n"
+    "The totals leave out 2 nodes whose counts are not complete.\n" +
+    kSummariesInOut;
 
 // The nodes stop as nimbrel stops on that signal: the stand-in raises
 // SIGHUP again in each node as it signs off, which a node stopping on
@@ -322,10 +330,7 @@ TEST(FleetSignalTest, PassesOnTheSignalThatCame) {
                     }});
     EXPECT_EQ(run.signal, SIGHUP);
     EXPECT_EQ(run.err, "nimbrel-fleet: interrupted by SIGHUP\n");
-    EXPECT_EQ(run.out, kTable2 +
-                           "n1     interrupted             1                               \n"
-                           "n2     interrupted             1                               \n"
-                           "TOTAL  2 failed                2              0               0\n");
+    EXPECT_EQ(run.out, kTwoInterrupted);
     const std::vector<std::string> ops = traceOperations(run.trace);
     EXPECT_EQ(count(ops, "signal"), names.size());
     EXPECT_EQ(count(ops, "hvnTearDown"), names.size());
@@ -356,10 +361,7 @@ TEST(FleetSignalTest, PassesItOnOnce) {
                                       }});
     EXPECT_EQ(run.signal, SIGHUP);
     EXPECT_EQ(run.err, "nimbrel-fleet: interrupted by SIGHUP\n");
-    EXPECT_EQ(run.out, kTable2 +
-                           "n1     interrupted             1                               \n"
-                           "n2     interrupted             1                               \n"
-                           "TOTAL  2 failed                2              0               0\n");
+    EXPECT_EQ(run.out, kTwoInterrupted);
     const std::vector<std::string> ops = trace.operations();
     EXPECT_EQ(count(ops, "hvnTerminate"), names.size());
     EXPECT_EQ(count(ops, "hvnTearDown"), names.size());
@@ -392,8 +394,9 @@ TEST(FleetStartTest, ANodeWaitsForDescriptorsInsteadOfFailing) {
                                       }});
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.status, 0);
-    EXPECT_TRUE(
-        run.out.ends_with("\nTOTAL  0 failed              100            100               0\n"))
+    EXPECT_TRUE(run.out.ends_with(
+        "\nTOTAL  100 ok                100            100               0           0 B\n\n" +
+        kSummariesInOut))
         << run.out.substr(0, 2000);
     EXPECT_EQ(readFile(dir.path() / "out" / "nimbrel_fleet_nodes.tsv").find("\tfailed\t"),
               std::string::npos);
@@ -644,15 +647,19 @@ TEST(FleetRunTest, ANodeEndedBySignalIsCrashedAndStalePartsAreCleared) {
               .program = kFleetProgram,
               .traced = false};
     c.console =
-        "NODE    STATUS        FILE SPACES  DES-56 BACKUP  DES-56 ARCHIVE\n"
-        "ledger  crashed" +
-        std::string(49, ' ') + "\n" +
-        "TOTAL   1 failed                0              0               0\n";
+        "NODE    STATUS        FILE SPACES  DES-56 BACKUP  DES-56 ARCHIVE  DES-56 BYTES\n"
+        "ledger  crashed                                                               \n"
+        "TOTAL   1 crashed               0              0               0           0 B\n"
+        "\n"
+        "ledger: ended by signal 10 (SIGUSR1)\n"
+        "The totals leave out 1 node whose counts are not complete.\n" +
+        kSummariesInOut;
     c.status = 1;
     c.files = {{"out/nimbrel_fleet_nodes.tsv",
                 kNodeHeader +
                     "ledger\tcrashed\tended by signal 10 (SIGUSR1)\t\t\t\tnimbrel_report_ledger.txt"
-                    "\t\t\t\t\t\n"},
+                    "\t\t\t\t\t" +
+                    kRan + "\n"},
                {"out/nimbrel_fleet_filespaces.tsv", kFileSpaceHeader}};
     checkCase(c);
 }

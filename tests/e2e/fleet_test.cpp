@@ -77,23 +77,26 @@ const std::string kMixedList = "ledger\npayroll\nbroken\nghost\nhalfway\na/b\n";
 // One active and one inactive DES-56 backup object, one archive object of
 // 2^32 bytes, and the UNIX file space passed over.
 const std::string kLedgerRow =
-    "ledger\tok\t\t1\t2\t1\tnimbrel_report_ledger.txt\t1\t1\t3145728\t4294967296\t1\n";
+    "ledger\tok\t\t1\t2\t1\tnimbrel_report_ledger.txt\t1\t1\t3145728\t4294967296\t1" + kRan + "\n";
 const std::string kLedgerFileSpace =
     "ledger\t/SALES\tAPI:SALESDB\tYES\t2\t1\t1\t1\t3145728\t4294967296\tyes\n"
     "ledger\t/var\tUNIX\tYES\t\t\t\t\t\t\tno\n";
-const std::string kSlashRow = "a/b\tok\t\t1\t0\t1\tnimbrel_report_a%2Fb.txt\t0\t0\t0\t0\t0\n";
+const std::string kSlashRow =
+    "a/b\tok\t\t1\t0\t1\tnimbrel_report_a%2Fb.txt\t0\t0\t0\t0\t0" + kRan + "\n";
 const std::string kSlashFileSpace = "a/b\t/Y\tAPI:Y\tYES\t0\t1\t0\t0\t0\t0\tyes\n";
 
 const std::string kMixedNodeSummary =
     kNodeHeader + kLedgerRow +
-    "payroll\tok\t\t1\t1\t0\tnimbrel_report_payroll.txt\t1\t0\t4096\t0\t0\n" +
+    "payroll\tok\t\t1\t1\t0\tnimbrel_report_payroll.txt\t1\t0\t4096\t0\t0" + kRan + "\n" +
     "broken\tfailed\tnimbrel error in hvnBeginQueryFS. rcMsg=HVNSIM: return code "
-    "9999\t\t\t\tnimbrel_report_broken.txt\t\t\t\t\t\n"
+    "9999\t\t\t\tnimbrel_report_broken.txt\t\t\t\t\t" +
+    kRan + "9999\n" +
     "ghost\tfailed\tnimbrel error in hvnInitEx. rcMsg=HVNSIM: sign-on refused: unknown node "
-    "name\t\t\t\tnimbrel_report_ghost.txt\t\t\t\t\t\n"
+    "name\t\t\t\tnimbrel_report_ghost.txt\t\t\t\t\t" +
+    kRan + "9010\n" +
     "halfway\tfailed\tnimbrel error from hvnGetNextQObj. rcMsg=HVNSIM: return code "
-    "7\t2\t2\t\tnimbrel_report_halfway.txt\t2\t0\t0\t\t0\n" +
-    kSlashRow;
+    "7\t2\t2\t\tnimbrel_report_halfway.txt\t2\t0\t0\t\t0" +
+    kRan + "7\n" + kSlashRow;
 const std::string kMixedFileSpaceSummary =
     kFileSpaceHeader + kLedgerFileSpace +
     "payroll\t/PAY\\tQ\\\\1\tAPI:PAYDB\tNO\t1\t0\t1\t0\t4096\t0\tyes\n"
@@ -102,14 +105,20 @@ const std::string kMixedFileSpaceSummary =
     "halfway\t/two\tAPI:TWO\tYES\t1\t\t1\t0\t0\t\tyes\n" +
     kSlashFileSpace;
 const std::string kMixedTable =
-    "NODE     STATUS        FILE SPACES  DES-56 BACKUP  DES-56 ARCHIVE\n"
-    "ledger   ok                      1              2               1\n"
-    "payroll  ok                      1              1               0\n"
-    "broken   failed                                                  \n"
-    "ghost    failed                                                  \n"
-    "halfway  failed                  2              2                \n"
-    "a/b      ok                      1              0               1\n"
-    "TOTAL    3 failed                5              5               2\n";
+    "NODE     STATUS          FILE SPACES  DES-56 BACKUP  DES-56 ARCHIVE  DES-56 BYTES\n"
+    "ledger   ok                        1              2               1       4.0 GiB\n"
+    "payroll  ok                        1              1               0       4.0 KiB\n"
+    "broken   failed                                                                  \n"
+    "ghost    failed                                                                  \n"
+    "halfway  failed                    2              2                              \n"
+    "a/b      ok                        1              0               1           0 B\n"
+    "TOTAL    3 ok, 3 failed            3              3               2       4.0 GiB\n"
+    "\n"
+    "broken: nimbrel error in hvnBeginQueryFS. rcMsg=HVNSIM: return code 9999\n"
+    "ghost: nimbrel error in hvnInitEx. rcMsg=HVNSIM: sign-on refused: unknown node name\n"
+    "halfway: nimbrel error from hvnGetNextQObj. rcMsg=HVNSIM: return code 7\n"
+    "The totals leave out 3 nodes whose counts are not complete.\n" +
+    kOnePassedOver + kSummariesInOut;
 
 const std::string kNodeSummaryFile = "out/nimbrel_fleet_nodes.tsv";
 const std::string kFileSpaceSummaryFile = "out/nimbrel_fleet_filespaces.tsv";
@@ -167,10 +176,12 @@ INSTANTIATE_TEST_SUITE_P(
                                    kMixedTable, 1, kMixedNodeSummary, kMixedFileSpaceSummary),
                           kMixedList),
         surveyed("all_clean", {"-o", "out", "ops", "*", "nodes.txt"}, "ledger\na/b\n",
-                 "NODE    STATUS        FILE SPACES  DES-56 BACKUP  DES-56 ARCHIVE\n"
-                 "ledger  ok                      1              2               1\n"
-                 "a/b     ok                      1              0               1\n"
-                 "TOTAL   0 failed                2              2               2\n",
+                 "NODE    STATUS        FILE SPACES  DES-56 BACKUP  DES-56 ARCHIVE  DES-56 BYTES\n"
+                 "ledger  ok                      1              2               1       4.0 GiB\n"
+                 "a/b     ok                      1              0               1           0 B\n"
+                 "TOTAL   2 ok                    2              2               2       4.0 GiB\n"
+                 "\n" +
+                     kOnePassedOver + kSummariesInOut,
                  0, kNodeHeader + kLedgerRow + kSlashRow,
                  kFileSpaceHeader + kLedgerFileSpace + kSlashFileSpace),
         // Comments, blank lines and a line of blanks are skipped; a CR before
@@ -183,15 +194,16 @@ INSTANTIATE_TEST_SUITE_P(
                  "   \n"
                  "# the node with a slash\n"
                  "a/b\n",
-                 "NODE     STATUS        FILE SPACES  DES-56 BACKUP  DES-56 ARCHIVE\n"
-                 " ledger  ok                      1              1               0\n"
-                 "ledger   ok                      1              2               1\n"
-                 "a/b      ok                      1              0               1\n"
-                 "TOTAL    0 failed                3              3               2\n",
+                 "NODE     STATUS        FILE SPACES  DES-56 BACKUP  DES-56 ARCHIVE  DES-56 BYTES\n"
+                 " ledger  ok                      1              1               0           0 B\n"
+                 "ledger   ok                      1              2               1       4.0 GiB\n"
+                 "a/b      ok                      1              0               1           0 B\n"
+                 "TOTAL    3 ok                    3              3               2       4.0 GiB\n"
+                 "\n" +
+                     kOnePassedOver + kSummariesInOut,
                  0,
-                 kNodeHeader +
-                     " ledger\tok\t\t1\t1\t0\tnimbrel_report_ ledger.txt\t1\t0\t0\t0\t0\n" +
-                     kLedgerRow + kSlashRow,
+                 kNodeHeader + " ledger\tok\t\t1\t1\t0\tnimbrel_report_ ledger.txt\t1\t0\t0\t0\t0" +
+                     kRan + "\n" + kLedgerRow + kSlashRow,
                  kFileSpaceHeader + " ledger\t/MIRROR\tAPI:M\tYES\t1\t0\t1\t0\t0\t0\tyes\n" +
                      kLedgerFileSpace + kSlashFileSpace)),
     CaseName());
@@ -201,13 +213,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(FleetTableTest, AlignsANameShownEscaped) {
     checkCase(surveyed(
         "escaped_name", {"-o", "out", "ops", "*", "nodes.txt"}, "tab\there\nledger\n",
-        "NODE       STATUS        FILE SPACES  DES-56 BACKUP  DES-56 ARCHIVE\n"
-        "tab\\there  ok                      1              0               0\n"
-        "ledger     ok                      1              2               1\n"
-        "TOTAL      0 failed                2              2               1\n",
+        "NODE       STATUS        FILE SPACES  DES-56 BACKUP  DES-56 ARCHIVE  DES-56 BYTES\n"
+        "tab\\there  ok                      1              0               0           0 B\n"
+        "ledger     ok                      1              2               1       4.0 GiB\n"
+        "TOTAL      2 ok                    2              2               1       4.0 GiB\n"
+        "\n" +
+            kOnePassedOver + kSummariesInOut,
         0,
-        kNodeHeader + "tab\\there\tok\t\t1\t0\t0\tnimbrel_report_tab%09here.txt\t0\t0\t0\t0\t0\n" +
-            kLedgerRow,
+        kNodeHeader + "tab\\there\tok\t\t1\t0\t0\tnimbrel_report_tab%09here.txt\t0\t0\t0\t0\t0" +
+            kRan + "\n" + kLedgerRow,
         kFileSpaceHeader + "tab\\there\t/T\tAPI:T\tYES\t0\t0\t0\t0\t0\t0\tyes\n" +
             kLedgerFileSpace));
 }
@@ -286,17 +300,24 @@ TEST(FleetHelpTest, HelpAndVersionGoToStandardOutput) {
         "'-' or missing: one per line; blank lines and lines that start with '#' are\n"
         "skipped. The password is taken from the environment variable\n"
         "NIMBREL_PASSWORD or, when standard input is not the node list, asked for on\n"
-        "the terminal; never from the command line.\n"
+        "the terminal; never from the command line. Nodes are surveyed one at a time\n"
+        "until a sign-on succeeds; when the first two are refused with the same return\n"
+        "code, no further node is started.\n"
         "\n"
         "  -j, --jobs=N          survey N nodes at a time (default 4)\n"
         "  -o, --output-dir=DIR  write the reports and summaries into DIR (default: the\n"
         "                          working folder); created if missing\n"
         "  -v, --verbose         also write each node's two detail files\n"
+        "      --timeout=DURATION  stop a node still running after DURATION: a number\n"
+        "                            of seconds, or with s, m or h (30s, 90m, 2h)\n"
+        "      --check           end with status 3 when every node was surveyed cleanly\n"
+        "                          and some hold DES-56 objects\n"
         "      --help            display this help and exit\n"
         "      --version         output version information and exit\n"
         "\n"
         "Exit status: 0 if every node was surveyed cleanly, 1 if a node failed or an\n"
-        "output could not be written, 128+N if the run was ended by signal N, 255 if\n"
+        "output could not be written, 3 with --check if every node was surveyed cleanly\n"
+        "and some hold DES-56 objects, 128+N if the run was ended by signal N, 255 if\n"
         "the run was refused before any node ran.\n"
         "See nimbrel-fleet(1) for the files it writes.\n";
     const struct {
@@ -576,16 +597,21 @@ TEST(FleetInterruptionTest, StopsTheRunningNodeAsNimbrelStopsAndMarksTheRest) {
     EXPECT_TRUE(WIFSIGNALED(run.waitStatus) && WTERMSIG(run.waitStatus) == SIGINT)
         << "wait status " << run.waitStatus;
     EXPECT_EQ(run.err, "nimbrel-fleet: interrupted by SIGINT\n");
-    EXPECT_EQ(run.out,
-              "NODE     STATUS        FILE SPACES  DES-56 BACKUP  DES-56 ARCHIVE\n"
-              "ledger   ok                      1              2               1\n"
-              "bulk     interrupted             1                               \n"
-              "payroll  interrupted                                             \n"
-              "TOTAL    2 failed                2              2               1\n");
-    EXPECT_EQ(readFile(out / "nimbrel_fleet_nodes.tsv"),
+    EXPECT_EQ(
+        run.out,
+        "NODE     STATUS               FILE SPACES  DES-56 BACKUP  DES-56 ARCHIVE  DES-56 BYTES\n"
+        "ledger   ok                             1              2               1       4.0 GiB\n"
+        "bulk     interrupted                    1                                             \n"
+        "payroll  interrupted                                                                  \n"
+        "TOTAL    1 ok, 2 interrupted            1              2               1       4.0 GiB\n"
+        "\n"
+        "The totals leave out 2 nodes whose counts are not complete.\n" +
+            kOnePassedOver + kSummariesInOut);
+    EXPECT_EQ(maskedNodeSummary(readFile(out / "nimbrel_fleet_nodes.tsv")),
               kNodeHeader + kLedgerRow +
-                  "bulk\tinterrupted\t\t1\t\t\tnimbrel_report_bulk.txt\t\t\t\t\t0\n" +
-                  "payroll\tinterrupted\t\t\t\t\tnimbrel_report_payroll.txt\t\t\t\t\t\n");
+                  "bulk\tinterrupted\t\t1\t\t\tnimbrel_report_bulk.txt\t\t\t\t\t0" + kRan + "\n" +
+                  "payroll\tinterrupted\t\t\t\t\tnimbrel_report_payroll.txt\t\t\t\t\t" + kNeverRan +
+                  "\n");
     EXPECT_EQ(readFile(out / "nimbrel_fleet_filespaces.tsv"),
               kFileSpaceHeader + kLedgerFileSpace + "bulk\t/big\tAPI:BIG\tYES\t\t\t\t\t\t\tyes\n");
 
@@ -651,10 +677,13 @@ long fleetPeakKiB(int count, const std::string& totals) {
 }
 
 TEST(FleetMemoryTest, AThousandNodesNeedNoMoreThanTen) {
-    const long ten =
-        fleetPeakKiB(10, "\nTOTAL  0 failed               10             10               0\n");
-    const long thousand =
-        fleetPeakKiB(1000, "\nTOTAL  0 failed             1000           1000               0\n");
+    const long ten = fleetPeakKiB(
+        10, "\nTOTAL  10 ok                  10             10               0           0 B\n\n" +
+                kSummariesInOut);
+    const long thousand = fleetPeakKiB(
+        1000,
+        "\nTOTAL  1000 ok             1,000          1,000               0           0 B\n\n" +
+            kSummariesInOut);
     RecordProperty("peak_kib_ten", std::to_string(ten));
     RecordProperty("peak_kib_thousand", std::to_string(thousand));
     // What the fleet keeps per node (its name, its result, a row of each

@@ -4,16 +4,32 @@
 
 #include <string>
 
+#include "support/node_summary.h"
+
 namespace nimbrel::testing {
 
 /// The header rows of the two summaries.
 inline const std::string kNodeHeader =
     "node\tstatus\tmessage\tfile_spaces\tdes56_backup\tdes56_archive\treport"
     "\tdes56_backup_active\tdes56_backup_inactive\tdes56_backup_bytes\tdes56_archive_bytes"
-    "\tfile_spaces_skipped\n";
+    "\tfile_spaces_skipped\tstarted\tfinished\trc\n";
 inline const std::string kFileSpaceHeader =
     "node\tfile_space\ttype\tunicode\tdes56_backup\tdes56_archive\tdes56_backup_active"
     "\tdes56_backup_inactive\tdes56_backup_bytes\tdes56_archive_bytes\tsurveyed\n";
+
+/// The notes under the table: one file space passed over, and the closing
+/// line of a run whose output folder is "out".
+inline const std::string kOnePassedOver =
+    "1 file space was passed over: this survey reaches only file spaces whose type begins with "
+    "\"API:\".\n";
+inline const std::string kSummariesInOut =
+    "Summaries in out: nimbrel_fleet_nodes.tsv, nimbrel_fleet_filespaces.tsv, "
+    "nimbrel_fleet.json\n";
+/// The end of a node summary's row (without its return code and line end)
+/// for a node that ran, with its times masked.
+inline const std::string kRan = "\t" + kTime + "\t" + kTime + "\t";
+/// The same for a node that never ran.
+inline const std::string kNeverRan = "\t\t\t";
 
 /// The line that follows a refused command line.
 inline const std::string kUsageHint = "Try 'nimbrel-fleet --help' for more information.\n";

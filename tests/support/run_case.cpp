@@ -1,6 +1,7 @@
 #include "support/run_case.h"
 
 #include "support/call_discipline.h"
+#include "support/node_summary.h"
 
 namespace nimbrel::testing {
 
@@ -101,7 +102,9 @@ void expectCase(const RunCase& c, const RunResult& run, const fs::path& dir) {
         EXPECT_EQ(listFolder(dir), *c.folder);
     }
     for (const auto& [name, bytes] : c.files) {
-        EXPECT_EQ(readFile(dir / name), bytes) << name;
+        const std::string written = readFile(dir / name);
+        EXPECT_EQ(name.ends_with(kNodeSummaryName) ? maskedNodeSummary(written) : written, bytes)
+            << name;
     }
 }
 

@@ -82,7 +82,8 @@ struct RunCase {
     std::optional<std::vector<std::string>> scans = {};
     /// What the working folder holds after the run (as listFolder gives it).
     std::optional<Listing> folder = {};
-    /// Some files of the working folder after the run, with their bytes.
+    /// Some files of the working folder after the run, with their bytes; a
+    /// node summary's times masked (see maskedNodeSummary).
     std::map<std::string, std::string> files = {};
 };
 

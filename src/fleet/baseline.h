@@ -1,0 +1,46 @@
+// The run that --compare measures this one against: its two summary
+// files, read back from the folder they were written into.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace nimbrel {
+
+/// DES-56 counts as a summary gives them: a count of -1 is not known, and
+/// neither are the bytes when `bytesKnown` is false (a summary written
+/// before the bytes were counted, or a scan that did not finish).
+struct ComparedCounts {
+    std::int64_t backup = -1;
+    std::int64_t archive = -1;
+    std::uint64_t bytes = 0;
+    bool bytesKnown = false;
+};
+
+/// A surveyed file space of the baseline.
+struct BaselineFileSpace {
+    std::string name;  ///< UTF-8, escapes undone
+    ComparedCounts counts;
+};
+
+/// A node of the baseline.
+struct BaselineNode {
+    std::string name;  ///< UTF-8, escapes undone
+    ComparedCounts counts;
+    std::vector<BaselineFileSpace> fileSpaces;
+};
+
+/// The baseline's nodes in the order of its node summary.
+struct Baseline {
+    std::string folder;
+    std::vector<BaselineNode> nodes;
+};
+
+/// Reads the summaries in `folder`; false with `complaint` (the file, the
+/// line and what is wrong) when they cannot be read or are not summaries
+/// of this program: a header without the columns compared, a row with
+/// another number of fields, a count that is not one.
+bool readBaseline(const std::string& folder, Baseline& baseline, std::string& complaint);
+
+}  // namespace nimbrel

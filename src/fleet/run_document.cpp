@@ -1,0 +1,216 @@
+#include "fleet/run_document.h"
+
+#include <cstdint>
+
+#include "fleet/fleet_messages.h"
+#include "fleet/utc_time.h"
+#include "fleet/utf8_text.h"
+
+namespace nimbrel {
+
+namespace {
+
+// Writes the members of one object, each on a line of its own at `indent`,
+// with the commas between them.
+class JsonObject {
+  public:
+    JsonObject(std::string& out, std::size_t indent) : out_(out), indent_(indent) { out_ += '{'; }
+
+    void key(std::string_view name) {
+        out_ += first_ ? "\n" : ",\n";
+        first_ = false;
+        out_.append(indent_ + 2, ' ');
+        appendJsonString(out_, name);
+        out_ += ": ";
+    }
+    void text(std::string_view name, std::string_view value) {
+        key(name);
+        appendJsonString(out_, value);
+    }
+    // A text that may be missing: null when empty.
+    void textOrNull(std::string_view name, std::string_view value) {
+        key(name);
+        if (value.empty()) {
+            out_ += "null";
+        } else {
+            appendJsonString(out_, value);
+        }
+    }
+    void flag(std::string_view name, bool value) {
+        key(name);
+        out_ += value ? "true" : "false";
+    }
+    // A count, null when not known.
+    void count(std::string_view name, std::int64_t value) {
+        key(name);
+        out_ += value >= 0 ? std::to_string(value) : "null";
+    }
+    // Bytes beside their count: null when the count is not known.
+    void bytes(std::string_view name, std::int64_t count, std::uint64_t value) {
+        key(name);
+        out_ += count >= 0 ? std::to_string(value) : "null";
+    }
+    void close() {
+        if (!first_) {
+            out_ += '\n';
+            out_.append(indent_, ' ');
+        }
+        out_ += '}';
+    }
+
+  private:
+    std::string& out_;
+    std::size_t indent_;
+    bool first_ = true;
+};
+
+void appendVolume(JsonObject& object, std::int64_t backup, std::int64_t archive,
+                  const VolumeCounts& volume) {
+    object.count("des56_backup", backup);
+    object.count("des56_archive", archive);
+    object.count("des56_backup_active", volume.backupActive);
+    object.count("des56_backup_inactive", volume.backupInactive);
+    object.bytes("des56_backup_bytes", backup, volume.backupBytes);
+    object.bytes("des56_archive_bytes", archive, volume.archiveBytes);
+}
+
+void appendFileSpace(std::string& out, const FileSpaceRecord& fs, std::size_t indent) {
+    JsonObject object(out, indent);
+    object.text("name", fs.name);
+    object.text("type", fs.type);
+    object.flag("unicode", fs.unicode);
+    object.flag("surveyed", fs.surveyed);
+    appendVolume(object, fs.backup, fs.archive, fs.volume);
+    object.close();
+}
+
+void appendNode(std::string& out, const NodeRecord& node, std::size_t indent) {
+    JsonObject object(out, indent);
+    object.text("name", node.name);
+    object.text("status", statusWord(node.status));
+    object.textOrNull("message", node.message);
+    object.text("report", node.report);
+    object.textOrNull("started", utcTimestamp(node.started));
+    object.textOrNull("finished", utcTimestamp(node.finished));
+    object.key("rc");
+    out += node.rc ? std::to_string(*node.rc) : "null";
+    object.count("file_space_count", node.fileSpaceCount);
+    object.count("file_spaces_skipped", node.fileSpacesSkipped);
+    appendVolume(object, node.backup, node.archive, node.volume);
+    object.key("file_spaces");
+    out += '[';
+    for (std::size_t i = 0; i < node.fileSpaces.size(); ++i) {
+        out += i == 0 ? "\n" : ",\n";
+        out.append(indent + 4, ' ');
+        appendFileSpace(out, node.fileSpaces[i], indent + 4);
+    }
+    if (!node.fileSpaces.empty()) {
+        out += '\n';
+        out.append(indent + 2, ' ');
+    }
+    out += ']';
+    object.close();
+}
+
+std::string versionText(const LibraryVersion& version) {
+    return std::to_string(version.version) + "." + std::to_string(version.release) + "." +
+           std::to_string(version.level) + "." + std::to_string(version.subLevel);
+}
+
+}  // namespace
+
+void appendJsonString(std::string& out, std::string_view text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string utf8;
+    appendTypedAsUtf8(utf8, text);
+    out += '"';
+    for (const char ch : utf8) {
+        const auto byte = static_cast<unsigned char>(ch);
+        switch (ch) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                if (byte < 0x20 || byte == 0x7F) {
+                    out += "\\u00";
+                    out += kHex[byte >> 4];
+                    out += kHex[byte & 0xF];
+                } else {
+                    out += ch;
+                }
+        }
+    }
+    out += '"';
+}
+
+std::string runDocument(const RunRecord& run, const RunFacts& facts) {
+    std::string out;
+    JsonObject document(out, 0);
+    document.text("program", "nimbrel-fleet");
+    document.text("program_version", kFleetVersion);
+    document.text("library_version", versionText(facts.library));
+    document.text("adminid", facts.adminid);
+    document.text("pattern", facts.pattern);
+    document.key("options");
+    {
+        JsonObject options(out, 2);
+        options.text("output_dir", facts.outputDir);
+        options.count("jobs", facts.jobs);
+        options.flag("verbose", facts.verbose);
+        options.flag("resume", facts.resume);
+        options.flag("check", facts.check);
+        options.key("timeout_seconds");
+        out += facts.timeoutSeconds > 0 ? std::to_string(facts.timeoutSeconds) : "null";
+        options.textOrNull("compare", facts.compareDir);
+        options.close();
+    }
+    document.textOrNull("started", facts.started);
+    document.textOrNull("finished", facts.finished);
+    document.key("nodes_by_status");
+    {
+        JsonObject statuses(out, 2);
+        for (std::size_t i = 0; i < kAllStatuses.size(); ++i) {
+            statuses.count(statusWord(kAllStatuses[i]),
+                           static_cast<std::int64_t>(run.totals.byStatus[i]));
+        }
+        statuses.close();
+    }
+    document.key("totals");
+    {
+        // The sums over the nodes whose counts are complete, as the table's.
+        JsonObject totals(out, 2);
+        totals.count("nodes_counted",
+                     static_cast<std::int64_t>(run.nodes.size() - run.totals.incomplete));
+        totals.count("nodes_left_out", static_cast<std::int64_t>(run.totals.incomplete));
+        totals.count("file_spaces", run.totals.fileSpaces);
+        totals.count("des56_backup", run.totals.backup);
+        totals.count("des56_archive", run.totals.archive);
+        totals.bytes("des56_bytes", 0, run.totals.bytes);
+        totals.count("file_spaces_skipped", run.totals.skipped);
+        totals.close();
+    }
+    document.key("nodes");
+    out += '[';
+    for (std::size_t i = 0; i < run.nodes.size(); ++i) {
+        out += i == 0 ? "\n    " : ",\n    ";
+        appendNode(out, run.nodes[i], 4);
+    }
+    out += run.nodes.empty() ? "]" : "\n  ]";
+    document.close();
+    out += '\n';
+    return out;
+}
+
+}  // namespace nimbrel

@@ -1,0 +1,52 @@
+// The journal of a fleet run: a file in the output folder that says which
+// run the folder holds and, a line for each node as it ends, how the node's
+// survey went, with its file spaces. Each line is written whole with one
+// write as its node ends, so what was done survives an interruption of the
+// fleet, even SIGKILL; the next run reads it to resume, or to know which
+// files the run before it left.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fleet/run_record.h"
+
+namespace nimbrel {
+
+/// The journal's name in the output folder.
+inline constexpr const char* kJournalName = "nimbrel_fleet_journal.tsv";
+
+/// What a run surveyed: a resumed run must survey the same, or the rows it
+/// keeps would answer another question.
+struct JournalRun {
+    std::string pattern;
+    bool verbose = false;
+    bool compared = false;  ///< it wrote the changes since a baseline
+};
+
+/// One node of the journal, its name as typed in the node list.
+struct JournalNode {
+    std::string typedName;
+    NodeRecord record;
+};
+
+/// A journal as read back.
+struct Journal {
+    JournalRun run;
+    std::vector<JournalNode> nodes;  ///< in the order they ended
+};
+
+/// The journal's first line, for the run `run`.
+std::string journalRunLine(const JournalRun& run);
+
+/// The line of a node that ended.
+std::string journalNodeLine(std::string_view typedName, const NodeRecord& record);
+
+/// Reads the journal that `bytes` hold. A node line that is not whole (the
+/// last one, cut short by a full disk) or not one this program writes is
+/// passed over, so its node counts as not done; false when the first line
+/// is not a journal's.
+bool readJournal(std::string_view bytes, Journal& journal);
+
+}  // namespace nimbrel

@@ -1,0 +1,118 @@
+#include "fleet/run_journal.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace nimbrel {
+namespace {
+
+NodeRecord failedHalfway() {
+    NodeRecord record;
+    record.name = "ignored: the journal keeps the typed name";
+    record.status = NodeStatus::Failed;
+    record.message = "the archive query failed\twith 12";
+    record.fileSpaceCount = 2;
+    record.backup = 3;
+    record.archive = -1;
+    record.volume = {1, 2, 18446744073709551615ULL, 0};
+    record.report = "nimbrel_report_a%2Fb.txt";
+    record.fileSpacesSkipped = 1;
+    record.started = 1765598706;
+    record.finished = 1765598710;
+    record.rc = -12;
+    FileSpaceRecord db;
+    db.name = "/db\\x";
+    db.type = "API:DB";
+    db.unicode = true;
+    db.backup = 3;
+    db.archive = -1;
+    db.volume = {1, 2, 18446744073709551615ULL, 0};
+    FileSpaceRecord home;
+    home.name = "/home";
+    home.type = "NFS";
+    home.surveyed = false;
+    record.fileSpaces = {db, home};
+    return record;
+}
+
+// The lines as the file holds them, written out by hand: escapes, unknown
+// counts and their bytes empty, each file space's ten fields after the
+// node's own.
+TEST(RunJournalTest, LinesHoldTheRunAndEachNodeWhole) {
+    EXPECT_EQ(journalRunLine({"/db\t*", true, false}),
+              "nimbrel-fleet journal\t1\t/db\\t*\tverbose\talone\n");
+    EXPECT_EQ(journalRunLine({"*", false, true}), "nimbrel-fleet journal\t1\t*\tbrief\tcompared\n");
+    EXPECT_EQ(
+        journalNodeLine("a/b", failedHalfway()),
+        "node\ta/b\tfailed\tthe archive query failed\\twith 12\t2\t3\t\t1\t2"
+        "\t18446744073709551615\t\t1\tnimbrel_report_a%2Fb.txt\t1765598706\t1765598710\t-12\t2"
+        "\t/db\\\\x\tAPI:DB\tYES\t3\t\t1\t2\t18446744073709551615\t\tyes"
+        "\t/home\tNFS\tNO\t\t\t\t\t\t\tno\n");
+}
+
+TEST(RunJournalTest, AJournalReadsBackAsWritten) {
+    NodeRecord ok;
+    ok.status = NodeStatus::Ok;
+    ok.fileSpaceCount = 0;
+    ok.backup = 0;
+    ok.archive = 0;
+    ok.volume = {0, 0, 0, 0};
+    ok.fileSpacesSkipped = 0;
+    ok.report = "nimbrel_report_caf\xc3\xa9.txt";
+    const std::string bytes = journalRunLine({"*", false, true}) +
+                              journalNodeLine("a/b", failedHalfway()) +
+                              journalNodeLine("caf\xe9", ok);
+    Journal journal;
+    ASSERT_TRUE(readJournal(bytes, journal));
+    EXPECT_EQ(journal.run.pattern, "*");
+    EXPECT_FALSE(journal.run.verbose);
+    EXPECT_TRUE(journal.run.compared);
+    ASSERT_EQ(journal.nodes.size(), 2U);
+    EXPECT_EQ(journal.nodes[0].typedName, "a/b");
+    EXPECT_EQ(journalNodeLine("a/b", journal.nodes[0].record),
+              journalNodeLine("a/b", failedHalfway()));
+    EXPECT_EQ(journal.nodes[1].typedName, "caf\xe9");
+    EXPECT_EQ(journal.nodes[1].record.status, NodeStatus::Ok);
+    EXPECT_EQ(journal.nodes[1].record.report, ok.report);
+}
+
+// A line cut short, or one this program did not write, leaves its node
+// not done; the lines after it still count. A file that does not begin as
+// a journal is not one.
+TEST(RunJournalTest, LinesNotWholeArePassedOver) {
+    NodeRecord ok;
+    ok.status = NodeStatus::Ok;
+    const std::string good = journalNodeLine("good", ok);
+    const std::string lines[] = {
+        "node\tx\tok\n",                                    // fields missing
+        "node\tx\tfine\t\t\t\t\t\t\t\t\t\t\t\t\t\t0\n",     // no such status
+        "node\tx\tok\t\t-1\t\t\t\t\t\t\t\t\t\t\t\t0\n",     // a sign
+        "node\tx\tok\t\t\t\t\t\t\t\t\t\t\t\t\t\t1\n",       // a file space missing
+        "node\tx\\q\tok\t\t\t\t\t\t\t\t\t\t\t\t\t\t0\n",    // an escape not written
+        "nodes\tx\tok\t\t\t\t\t\t\t\t\t\t\t\t\t\t0\n",      // not a node line
+        "node\tx\tok\t\t\t\t\t\t\t\t\t\t\tsoon\t\t\t0\n",   // a time not one
+        "node\tx\tok\t\t\t\t\t\t\t\t\t\t\t\t\t+3\t0\n",     // a return code with a plus
+        "node\tx\tok\t\t\t\t\t\t\t\t\t\t\t\t\t99999\t0\n",  // one too large
+    };
+    for (const std::string& line : lines) {
+        Journal journal;
+        ASSERT_TRUE(readJournal(journalRunLine({"*", false, false}) + line + good, journal))
+            << line;
+        ASSERT_EQ(journal.nodes.size(), 1U) << line;
+        EXPECT_EQ(journal.nodes[0].typedName, "good");
+    }
+    Journal journal;
+    ASSERT_TRUE(readJournal(journalRunLine({"*", false, false}) + good.substr(0, good.size() - 1),
+                            journal));
+    EXPECT_TRUE(journal.nodes.empty());
+    for (const char* head : {"", "nimbrel-fleet journal\t1\t*\tverbose\talone",
+                             "nimbrel-fleet journal\t2\t*\tbrief\talone\n",
+                             "nimbrel-fleet journal\t1\t*\tloud\talone\n",
+                             "nimbrel-fleet journal\t1\t*\tbrief\n", "node\ta\n"}) {
+        EXPECT_FALSE(readJournal(head, journal)) << head;
+    }
+}
+
+}  // namespace
+}  // namespace nimbrel

@@ -1,0 +1,109 @@
+#include "fleet/tsv_fields.h"
+
+#include <charconv>
+
+#include "text/format.h"
+
+namespace nimbrel {
+
+namespace {
+
+// Digits alone, as the files hold them: no sign, no blank, no "0x".
+template <typename Number>
+bool parseDigits(std::string_view field, Number& value) {
+    if (field.empty() || field.front() < '0' || field.front() > '9') {
+        return false;
+    }
+    const char* end = field.data() + field.size();
+    const auto [stop, error] = std::from_chars(field.data(), end, value);
+    return error == std::errc() && stop == end;
+}
+
+}  // namespace
+
+void appendEscaped(std::string& row, std::string_view value) {
+    for (char ch : value) {
+        switch (ch) {
+            case '\t':
+                row += "\\t";
+                break;
+            case '\n':
+                row += "\\n";
+                break;
+            case '\r':
+                row += "\\r";
+                break;
+            case '\\':
+                row += "\\\\";
+                break;
+            default:
+                row += ch;
+        }
+    }
+}
+
+void appendCount(std::string& row, std::int64_t value) {
+    if (value >= 0) {
+        char digits[kNumberChars];
+        row.append(std::data(digits), formatNumber(value, std::data(digits)));
+    }
+}
+
+void appendBytes(std::string& row, std::int64_t count, std::uint64_t bytes) {
+    if (count >= 0) {
+        row += std::to_string(bytes);
+    }
+}
+
+bool splitFields(std::string_view row, std::vector<std::string>& fields) {
+    fields.assign(1, std::string());
+    for (std::size_t i = 0; i < row.size(); ++i) {
+        const char ch = row[i];
+        if (ch == '\t') {
+            fields.emplace_back();
+            continue;
+        }
+        if (ch != '\\') {
+            fields.back() += ch;
+            continue;
+        }
+        if (++i == row.size()) {
+            return false;
+        }
+        switch (row[i]) {
+            case 't':
+                fields.back() += '\t';
+                break;
+            case 'n':
+                fields.back() += '\n';
+                break;
+            case 'r':
+                fields.back() += '\r';
+                break;
+            case '\\':
+                fields.back() += '\\';
+                break;
+            default:
+                return false;
+        }
+    }
+    return true;
+}
+
+bool parseCount(std::string_view field, std::int64_t& count) {
+    if (field.empty()) {
+        count = -1;
+        return true;
+    }
+    return parseDigits(field, count);
+}
+
+bool parseBytes(std::string_view field, std::uint64_t& bytes) {
+    if (field.empty()) {
+        bytes = 0;
+        return true;
+    }
+    return parseDigits(field, bytes);
+}
+
+}  // namespace nimbrel
