@@ -6,18 +6,21 @@
 #               and UndefinedBehaviorSanitizer
 # Each build's settings are a preset of CMakePresets.json, which the rules
 # below only name: default (build/), demo (build/ without the tests),
-# sanitized (build-asan/) and fuzz (build-fuzz/). For one build without make,
+# sanitized (build-asan/), fuzz (build-fuzz/) and windows (build-win/, the
+# cross-build for 64-bit Windows whose nimbrel.exe the plain tests also run
+# under Wine). For one build without make,
 # `cmake --workflow --preset default` configures, builds and tests build/.
 BUILD      := build
 SAN_BUILD  := build-asan
 FUZZ_BUILD := build-fuzz
+WIN_BUILD  := build-win
 JOBS       ?= $(shell nproc)
 
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS := fuzz_arguments fuzz_file_space_reply fuzz_backup_reply fuzz_archive_reply
 
 .PHONY: all prereqs prereqs-tests configure configure-program build build-program build-sanitized \
-        demo test test-plain test-sanitized package fuzz lint clean
+        demo test test-plain test-sanitized package fuzz lint clean windows windows-zip
 
 all: build
 
@@ -56,9 +59,23 @@ demo: build-program
 	mkdir -p $(BUILD)/demo
 	cd $(BUILD)/demo && env -u HVNSIM_SERVER -u HVNSIM_TRACE ../bin/nimbrel quillmere admin xxxxxx y '*'
 
+# nimbrel.exe and hvnapi.dll for 64-bit Windows, cross-built with mingw-w64
+# into $(WIN_BUILD)/ (bin/nimbrel.exe, standin/hvnapi.dll); Wine, which the
+# tests run it under, comes with the cross-compiler.
+windows:
+	@sh scripts/prereqs.sh windows
+	cmake --preset windows
+	cmake --build --preset windows -j $(JOBS)
+
+# The ZIP for Windows users, in $(WIN_BUILD)/packages/.
+windows-zip: windows
+	cpack --config $(WIN_BUILD)/CPackConfig.cmake -B $(WIN_BUILD)/packages
+	@ls -l $(WIN_BUILD)/packages/*.zip
+
 # The package test is skipped without the Debian tools; as root they are
-# installed, and elsewhere their absence does not stop the other tests.
-test-plain: build
+# installed, and elsewhere their absence does not stop the other tests. The
+# Windows build comes first: the plain tests run its nimbrel.exe as well.
+test-plain: windows build
 	-@sh scripts/prereqs.sh package
 	ctest --preset default -j $(JOBS)
 
@@ -120,4 +137,4 @@ lint: configure-program
 	! groff -ww -man -Tutf8 docs/nimbrel-fleet.1 2>&1 >/dev/null | grep .
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD) $(WIN_BUILD)

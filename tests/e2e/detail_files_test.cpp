@@ -135,7 +135,7 @@ void linkBothToFullDevice(const fs::path& dir) {
     fs::create_symlink("/dev/full", dir / kArchivePath);
 }
 
-const RunCase kDetailCases[] = {
+const std::vector<RunCase> kDetailCases = {
     detailCase("BriefLeavesEarlierFilesAlone", kQuillServer, "quill", "n", writeEarlierFiles, "",
                false, kBanner + kTableHead + kFsARow + "\r\n\r\n" + kFsABrief, 0, kQuillCalls,
                {{kBackupPath, file(kEarlierBytes)}, {kArchivePath, file(kEarlierBytes)}}),
@@ -311,6 +311,8 @@ const RunCase kDetailCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, DetailFilesTest, ::testing::ValuesIn(kDetailCases), CaseName());
+INSTANTIATE_TEST_SUITE_P(WineCases, DetailFilesTest,
+                         ::testing::ValuesIn(windowsCases(kDetailCases)), CaseName());
 
 // Standard output sent into the backup detail file, as `> file` in a shell
 // does: the console report keeps the file, the backup file is refused

@@ -1,6 +1,7 @@
 #include "support/run_case.h"
 
 #include "support/call_discipline.h"
+#include "support/wine_launch.h"
 
 namespace nimbrel::testing {
 
@@ -67,6 +68,38 @@ Calls libraryCalls(const std::vector<std::string>& trace) {
     return calls;
 }
 
+namespace {
+
+// Whether the inventory asks the stand-in for a hook that needs POSIX
+// signals or FIFOs (its Windows build refuses such an inventory).
+bool needsSignalHooks(const std::string& server) {
+    for (const char* directive : {"signal ", "block ", "mask "}) {
+        const std::size_t at = server.find(directive);
+        if (at != std::string::npos && (at == 0 || server[at - 1] == '\n')) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+std::vector<RunCase> windowsCases(const std::vector<RunCase>& table) {
+    std::vector<RunCase> cases;
+    if (!windowsProgramBuilt()) {
+        return cases;
+    }
+    for (const RunCase& c : table) {
+        if (c.posixOnly || !c.program.empty() || needsSignalHooks(c.server)) {
+            continue;
+        }
+        RunCase windows = c;
+        windows.underWine = true;
+        cases.push_back(std::move(windows));
+    }
+    return cases;
+}
+
 RunResult runCase(const RunCase& c, const fs::path& dir) {
     if (c.prepare) {
         c.prepare(dir);
@@ -77,6 +110,7 @@ RunResult runCase(const RunCase& c, const fs::path& dir) {
                                .stdoutPath = c.stdoutPath,
                                .stdoutState = c.stdoutState,
                                .program = c.program,
+                               .underWine = c.underWine,
                                .honourPermissions = c.honourPermissions,
                                .traced = c.traced,
                                .input = c.input});
