@@ -186,20 +186,23 @@ const std::vector<RunCase> kDetailCases = {
                    "Permission denied\r\n\r\n" +
                    kFsAVerbose + closingSummary("quill"),
                1, kQuillCalls, {{kBackupPath, folder()}, {kArchivePath, file(kQuillArchive)}}),
-    detailCase("NodeNamesThatDifferInCaseGetFilesOfTheirOwn", kCaseServer, "QUILL", "y", nullptr,
-               "quill", false,
-               kBanner + kTableHead + "/fsB                      API:SIM              YES\r\n" +
-                   verboseBlock("/fsB",
-                                "/up             /case           0 3 DES_56BIT    NO     0 "
-                                "10         I\r\n",
-                                1, "", 0) +
-                   closingSummary("QUILL"),
-               0, joined({kSignOn, query(1), query(1), query(0), kSignOff}),
-               {{kBackupPath, file(kQuillBackup)},
-                {kArchivePath, file(kQuillArchive)},
-                {"nimbrel_bkup_detail_QUILL.txt",
-                 file(kBackupHeader + "/fsB\t/up\t/case\t0\t3\tDES_56BIT\tNO\t0\t10\tI\r\n")},
-                {"nimbrel_arch_detail_QUILL.txt", file(kArchiveHeader)}}),
+    // File names on Windows do not differ in case alone: there both runs
+    // write one pair of files.
+    linuxOnly(
+        detailCase("NodeNamesThatDifferInCaseGetFilesOfTheirOwn", kCaseServer, "QUILL", "y",
+                   nullptr, "quill", false,
+                   kBanner + kTableHead + "/fsB                      API:SIM              YES\r\n" +
+                       verboseBlock("/fsB",
+                                    "/up             /case           0 3 DES_56BIT    NO     0 "
+                                    "10         I\r\n",
+                                    1, "", 0) +
+                       closingSummary("QUILL"),
+                   0, joined({kSignOn, query(1), query(1), query(0), kSignOff}),
+                   {{kBackupPath, file(kQuillBackup)},
+                    {kArchivePath, file(kQuillArchive)},
+                    {"nimbrel_bkup_detail_QUILL.txt",
+                     file(kBackupHeader + "/fsB\t/up\t/case\t0\t3\tDES_56BIT\tNO\t0\t10\tI\r\n")},
+                    {"nimbrel_arch_detail_QUILL.txt", file(kArchiveHeader)}})),
     detailCase("SlashIntoMissingFolder", kAdmin + "node name=gone/quill\n" + kFsA, "gone/quill",
                "y", nullptr, "", false,
                kBanner + kTableHead + kFsARow +
@@ -283,8 +286,8 @@ const std::vector<RunCase> kDetailCases = {
             "left on device\r\n\r\n",
         1, kQuillCalls, {{kBackupPath, file(kQuillBackup)}, {kArchivePath, link("/dev/full")}}),
     // A FIFO that nobody reads: opening it must not wait for a
-    // reader, with the session open, for ever.
-    detailCase(
+    // reader, with the session open, for ever. Windows has no FIFOs.
+    linuxOnly(detailCase(
         "FifoWithoutReaderIsRefused", kQuillServer, "quill", "y",
         [](const fs::path& dir) { ASSERT_EQ(::mkfifo((dir / kBackupPath).c_str(), 0644), 0); }, "",
         false,
@@ -292,7 +295,7 @@ const std::vector<RunCase> kDetailCases = {
             "ERROR: Unable to open file nimbrel_bkup_detail_quill.txt for "
             "output, No such device or address\r\n\r\n" +
             kFsAVerbose + closingSummary("quill"),
-        1, kQuillCalls, {{kBackupPath, fifo()}, {kArchivePath, file(kQuillArchive)}}),
+        1, kQuillCalls, {{kBackupPath, fifo()}, {kArchivePath, file(kQuillArchive)}})),
     // Both names lead to one file: the archive rows would be
     // written over the backup rows. The backup file keeps it; the
     // archive file is refused without emptying it.

@@ -90,7 +90,10 @@ std::vector<RunCase> windowsCases(const std::vector<RunCase>& table) {
         return cases;
     }
     for (const RunCase& c : table) {
-        if (c.posixOnly || !c.program.empty() || needsSignalHooks(c.server)) {
+        // Under Wine, its server opens files for the program, with its own
+        // rights: a test run as root cannot take them from it.
+        if (c.linuxOnly || !c.program.empty() || needsSignalHooks(c.server) ||
+            c.honourPermissions) {
             continue;
         }
         RunCase windows = c;

@@ -65,9 +65,10 @@ struct RunCase {
     /// The program under test: nimbrel.exe under Wine instead of the Linux
     /// program (set by windowsCases, not in a table).
     bool underWine = false;
-    /// The case needs what only POSIX has (a FIFO, a limit, a signal, a
-    /// process group): windowsCases leaves it out.
-    bool posixOnly = false;
+    /// The case needs what Linux has and Windows lacks (a FIFO, a limit, a
+    /// signal, a process group, file names that differ in case alone):
+    /// windowsCases leaves it out.
+    bool linuxOnly = false;
     std::optional<std::string> input = {};  ///< standard input's bytes
     /// False for runs of several processes, whose calls share one trace and
     /// so cannot be held to the order rules of one run.
@@ -92,6 +93,12 @@ struct RunCase {
     std::map<std::string, std::string> files = {};
 };
 
+/// `c`, marked as a case for the Linux program alone.
+inline RunCase linuxOnly(RunCase c) {
+    c.linuxOnly = true;
+    return c;
+}
+
 inline void PrintTo(const RunCase& c, std::ostream* os) {
     *os << c.name;
 }
@@ -101,10 +108,10 @@ inline void PrintTo(const RunCase& c, std::ostream* os) {
 Calls libraryCalls(const std::vector<std::string>& trace);
 
 /// The cases of `table` that nimbrel.exe runs under Wine, each set to run
-/// it: all but those that need POSIX (`posixOnly`, a stand-in hook of
-/// signals, FIFOs or masks, another program); none when the Windows build
-/// is not there. Their bytes, calls and statuses are expected as they are
-/// of the Linux program.
+/// it: all but those that need Linux (`linuxOnly`, a stand-in hook of
+/// signals, FIFOs or masks, another program, permission bits that stop even
+/// root); none when the Windows build is not there. Their bytes, calls and statuses are expected as
+/// they are of the Linux program.
 std::vector<RunCase> windowsCases(const std::vector<RunCase>& table);
 
 /// Lays out `dir` and runs the case's program there.
