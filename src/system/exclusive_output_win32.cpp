@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <cstring>
+#include <iterator>
 
 #include "system/exclusive_output.h"
 #include "system/windows_errors.h"
@@ -11,34 +13,47 @@ namespace nimbrel {
 
 namespace {
 
-// A file's identity: the volume's serial number and the file's index on it,
+// A file's identity: the volume's serial number and the file's ID on it,
 // the same through every name and every handle of the file.
 struct FileIdentity {
-    DWORD volume = 0;
-    DWORD indexHigh = 0;
-    DWORD indexLow = 0;
+    ULONGLONG volume = 0;
+    unsigned char id[16] = {};
 };
 
 // The identity of a file on disk; false for a console, a pipe, the NUL
 // device or a handle that does not answer: only files are compared, as
-// devices are shared by design.
+// devices are shared by design. The 128-bit ID of Windows 8 and later
+// where the system has it, else the 64-bit file index.
 bool diskFileIdentity(HANDLE handle, FileIdentity& identity) {
-    BY_HANDLE_FILE_INFORMATION info{};
     if (handle == INVALID_HANDLE_VALUE || handle == nullptr ||
-        ::GetFileType(handle) != FILE_TYPE_DISK ||
-        ::GetFileInformationByHandle(handle, &info) == 0) {
+        ::GetFileType(handle) != FILE_TYPE_DISK) {
         return false;
     }
-    identity = {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+    FILE_ID_INFO info{};
+    if (::GetFileInformationByHandleEx(handle, FileIdInfo, &info, sizeof info) != 0) {
+        identity.volume = info.VolumeSerialNumber;
+        std::memcpy(std::data(identity.id), &info.FileId, sizeof identity.id);
+        return true;
+    }
+    BY_HANDLE_FILE_INFORMATION old{};
+    if (::GetFileInformationByHandle(handle, &old) == 0) {
+        return false;
+    }
+    identity.volume = old.dwVolumeSerialNumber;
+    std::memcpy(std::data(identity.id), &old.nFileIndexLow, sizeof old.nFileIndexLow);
+    std::memcpy(std::data(identity.id) + 4, &old.nFileIndexHigh, sizeof old.nFileIndexHigh);
     return true;
 }
 
+// A volume serial number of 0 is one the system does not know: Wine gives
+// it for the handles a process inherits from its Linux parent. The file ID
+// alone then tells.
 bool sameFile(const FileIdentity& own, int other) {
     FileIdentity theirs;
     return other >= 0 &&
            diskFileIdentity(reinterpret_cast<HANDLE>(::_get_osfhandle(other)), theirs) &&
-           own.volume == theirs.volume && own.indexHigh == theirs.indexHigh &&
-           own.indexLow == theirs.indexLow;
+           (own.volume == theirs.volume || own.volume == 0 || theirs.volume == 0) &&
+           std::memcmp(std::data(own.id), std::data(theirs.id), sizeof own.id) == 0;
 }
 
 // Takes the whole file for this handle alone, without waiting: a second run

@@ -317,6 +317,32 @@ INSTANTIATE_TEST_SUITE_P(Cases, DetailFilesTest, ::testing::ValuesIn(kDetailCase
 INSTANTIATE_TEST_SUITE_P(WineCases, DetailFilesTest,
                          ::testing::ValuesIn(windowsCases(kDetailCases)), CaseName());
 
+// Standard output sent into the backup detail file, for the Windows program:
+// by the same name, and by the name in capitals, which names the same file
+// on Windows. The file's identity (volume and file index), not its name,
+// tells: the console keeps the file, the backup file is refused without
+// emptying it, and no second file appears.
+RunCase consoleInBackupFile(std::string name, const std::string& stdoutName) {
+    const std::string console = kBanner + kTableHead + kFsARow +
+                                "ERROR: Unable to open file nimbrel_bkup_detail_quill.txt for "
+                                "output, Same file as standard output\r\n\r\n" +
+                                kFsAVerbose + closingSummary("quill");
+    return {.name = std::move(name),
+            .server = kQuillServer,
+            .args = {"quill", "boss", "s3cret", "y", "*"},
+            .stdoutPath = stdoutName,
+            .status = 1,
+            .calls = kQuillCalls,
+            .folder = Listing{{stdoutName, file(console)}, {kArchivePath, file(kQuillArchive)}}};
+}
+
+const std::vector<RunCase> kWindowsIdentityCases = {
+    consoleInBackupFile("ConsoleIsTheBackupFile", kBackupPath),
+    consoleInBackupFile("ConsoleIsTheBackupFileByAnotherName", "NIMBREL_BKUP_DETAIL_QUILL.TXT"),
+};
+INSTANTIATE_TEST_SUITE_P(WineIdentity, DetailFilesTest,
+                         ::testing::ValuesIn(windowsCases(kWindowsIdentityCases)), CaseName());
+
 // Standard output sent into the backup detail file, as `> file` in a shell
 // does: the console report keeps the file, the backup file is refused
 // without emptying it, and the run says that its rows are missing.

@@ -59,7 +59,8 @@ struct RunCase {
     /// Lays out the working folder before the run.
     std::function<void(const std::filesystem::path&)> prepare = {};
     bool honourPermissions = false;  ///< permission bits stop the program even as root
-    std::string stdoutPath = {};     ///< standard output into this file; empty: captured
+    std::string stdoutPath =
+        {};  ///< standard output into this file (relative: in the run's folder); empty: captured
     StdoutState stdoutState = StdoutState::File;
     std::filesystem::path program = {};  ///< empty: the program of this build
     /// The program under test: nimbrel.exe under Wine instead of the Linux
