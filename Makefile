@@ -124,10 +124,13 @@ fuzz:
 # the direction of the includes between the folders of src/, and the manual
 # page, which must format without a single groff warning. clang-tidy reads
 # the compile commands of build/, which configuring writes; nothing is built.
+# The Windows side of system/ and of the stand-in is not in build/'s compile
+# commands (its headers are mingw-w64's): cppcheck reads it, clang-tidy not.
 LINT_SOURCES = $(shell git ls-files 'src/*.cpp' 'hvnapi/src/*.cc' | grep -v _test)
+TIDY_SOURCES = $(filter-out %_win32.cpp %_win32.cc,$(LINT_SOURCES))
 lint: configure-program
 	@sh scripts/prereqs.sh lint
-	clang-tidy -p $(BUILD) --quiet $(LINT_SOURCES)
+	clang-tidy -p $(BUILD) --quiet $(TIDY_SOURCES)
 	cppcheck --enable=warning,performance,portability --error-exitcode=1 --inline-suppr \
 	    --std=c++20 --language=c++ -q -Isrc -Ihvnapi/include -Ihvnapi/src \
 	    --suppress=missingIncludeSystem $(LINT_SOURCES)
