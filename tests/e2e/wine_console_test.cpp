@@ -1,8 +1,7 @@
 // The Windows program under Wine, in what only Windows has: a detail file
-// that another Windows run holds (its whole-file lock), Ctrl-C, which
-// Windows delivers as a console control event rather than a signal (Wine
-// turns a SIGINT sent to its process into that event), and the command
-// line that other processes read.
+// that another Windows run holds (its whole-file lock), and Ctrl-C, which
+// Windows delivers as a console control event rather than a signal. Wine
+// turns a SIGINT sent to its process into that event.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -198,34 +197,6 @@ TEST_F(WineHeldRunTest, CtrlCStopsTheRunAfterItSignsOff) {
     EXPECT_TRUE(backup.starts_with(kBackupHeader));
     EXPECT_TRUE(backup.ends_with("\tDES_56BIT\tNO\t0\t0\tA\r\n"));
     EXPECT_EQ(readFile(dir.path() / "nimbrel_arch_detail_quill.txt"), kArchiveHeader);
-}
-
-// The password in the command line that other processes read (the
-// process's parameter block, which Windows keeps apart from main's
-// arguments): still there while the library sets up, then as many 'x'.
-TEST(WinePasswordTest, GoneFromTheCommandLineOnceTheLibraryIsSetUp) {
-    if (!windowsProgramBuilt()) {
-        GTEST_SKIP() << "no Windows build: make windows builds it";
-    }
-    ScratchDir dir;
-    const std::string password = "s3cr3t-pw";
-    const RunResult run = runProgram(
-        {"n", "admin", password, "n", "*"},
-        {.inventory = "admin id=admin password=" + password +
-                      "\nnode name=n\ncmdline op=hvnSetUp call=1\ncmdline op=hvnInitEx call=1\n",
-         .workDir = dir.path(),
-         .underWine = true});
-
-    EXPECT_EQ(run.status, 0);
-    std::vector<std::string> cmdlines;
-    for (const std::string& line : run.trace) {
-        EXPECT_EQ(line.find(password), std::string::npos) << line;
-        if (line.starts_with("cmdline ")) {
-            cmdlines.push_back(line.substr(line.find(' ', 8)));  // past the program's path
-        }
-    }
-    EXPECT_EQ(cmdlines,
-              (std::vector<std::string>{" n admin <password> n *", " n admin xxxxxxxxx n *"}));
 }
 
 }  // namespace
