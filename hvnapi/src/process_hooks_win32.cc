@@ -5,7 +5,6 @@
 // After windows.h, which it needs.
 #include <shellapi.h>
 
-
 #include "process_hooks.h"
 
 namespace hvnsim {
