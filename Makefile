@@ -6,18 +6,21 @@
 #               and UndefinedBehaviorSanitizer
 # Each build's settings are a preset of CMakePresets.json, which the rules
 # below only name: default (build/), demo (build/ without the tests),
-# sanitized (build-asan/) and fuzz (build-fuzz/). For one build without make,
+# sanitized (build-asan/), fuzz (build-fuzz/) and windows (build-win/, the
+# cross-build for 64-bit Windows whose nimbrel.exe the plain tests also run
+# under Wine). For one build without make,
 # `cmake --workflow --preset default` configures, builds and tests build/.
 BUILD      := build
 SAN_BUILD  := build-asan
 FUZZ_BUILD := build-fuzz
+WIN_BUILD  := build-win
 JOBS       ?= $(shell nproc)
 
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS := fuzz_arguments fuzz_file_space_reply fuzz_backup_reply fuzz_archive_reply
 
 .PHONY: all prereqs prereqs-tests configure configure-program build build-program build-sanitized \
-        demo test test-plain test-sanitized package fuzz lint clean
+        demo test test-plain test-sanitized package fuzz lint clean windows windows-zip
 
 all: build
 
@@ -56,9 +59,23 @@ demo: build-program
 	mkdir -p $(BUILD)/demo
 	cd $(BUILD)/demo && env -u HVNSIM_SERVER -u HVNSIM_TRACE ../bin/nimbrel quillmere admin xxxxxx y '*'
 
+# nimbrel.exe and hvnapi.dll for 64-bit Windows, cross-built with mingw-w64
+# into $(WIN_BUILD)/ (bin/nimbrel.exe, standin/hvnapi.dll); Wine, which the
+# tests run it under, comes with the cross-compiler.
+windows:
+	@sh scripts/prereqs.sh windows
+	cmake --preset windows
+	cmake --build --preset windows -j $(JOBS)
+
+# The ZIP for Windows users, in $(WIN_BUILD)/packages/.
+windows-zip: windows
+	cpack --config $(WIN_BUILD)/CPackConfig.cmake -B $(WIN_BUILD)/packages
+	@ls -l $(WIN_BUILD)/packages/*.zip
+
 # The package test is skipped without the Debian tools; as root they are
-# installed, and elsewhere their absence does not stop the other tests.
-test-plain: build
+# installed, and elsewhere their absence does not stop the other tests. The
+# Windows build comes first: the plain tests run its nimbrel.exe as well.
+test-plain: windows build
 	-@sh scripts/prereqs.sh package
 	ctest --preset default -j $(JOBS)
 
@@ -107,10 +124,13 @@ fuzz:
 # the direction of the includes between the folders of src/, and the manual
 # page, which must format without a single groff warning. clang-tidy reads
 # the compile commands of build/, which configuring writes; nothing is built.
+# The Windows side of system/ and of the stand-in is not in build/'s compile
+# commands (its headers are mingw-w64's): cppcheck reads it, clang-tidy not.
 LINT_SOURCES = $(shell git ls-files 'src/*.cpp' 'hvnapi/src/*.cc' | grep -v _test)
+TIDY_SOURCES = $(filter-out %_win32.cpp %_win32.cc,$(LINT_SOURCES))
 lint: configure-program
 	@sh scripts/prereqs.sh lint
-	clang-tidy -p $(BUILD) --quiet $(LINT_SOURCES)
+	clang-tidy -p $(BUILD) --quiet $(TIDY_SOURCES)
 	cppcheck --enable=warning,performance,portability --error-exitcode=1 --inline-suppr \
 	    --std=c++20 --language=c++ -q -Isrc -Ihvnapi/include -Ihvnapi/src \
 	    --suppress=missingIncludeSystem $(LINT_SOURCES)
@@ -120,4 +140,4 @@ lint: configure-program
 	! groff -ww -man -Tutf8 docs/nimbrel-fleet.1 2>&1 >/dev/null | grep .
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD) $(WIN_BUILD)

@@ -22,10 +22,10 @@ rank() {
     esac
 }
 
-# The operating system's headers: POSIX and Linux, not the C++ library's.
+# The operating system's headers: POSIX, Linux and Windows, not the C++ library's.
 # <getopt.h> is not one of them: the C library's option parser asks nothing
 # of the system, and the fleet's options are read with it.
-os_header='^#include <\(unistd\|fcntl\|poll\|signal\|termios\|time\|limits\|pthread\|dirent\|sys/[a-z_/]*\|linux/[a-z_/]*\)\.h>'
+os_header='^#include <\(windows\|io\|shellapi\|unistd\|fcntl\|poll\|signal\|termios\|time\|limits\|pthread\|dirent\|sys/[a-z_/]*\|linux/[a-z_/]*\)\.h>'
 
 # Files outside system/ that may include them: the entry points, and the
 # unit tests, which set up pipes and signals of their own.

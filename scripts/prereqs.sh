@@ -30,6 +30,12 @@ for extra in "$@"; do
         fuzz) need libclang-rt-14-dev sh -c 'ls /usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-*.a' ;;
         lint) need clang-tidy command -v clang-tidy; need cppcheck command -v cppcheck; need clang-format command -v clang-format; need groff-base command -v groff ;;
         valgrind) need valgrind command -v valgrind ;;
+        # The cross-compiler for 64-bit Windows (POSIX threads, whose C++
+        # runtime links statically) and Wine, which runs its tests here.
+        windows)
+            need g++-mingw-w64-x86-64-posix command -v x86_64-w64-mingw32-g++-posix
+            need wine64 test -x /usr/lib/wine/wine64
+            ;;
         package)
             need dpkg command -v dpkg-deb; need dpkg-dev command -v dpkg-shlibdeps; need file command -v file
             # chrpath takes the run path out of the packaged programs; the

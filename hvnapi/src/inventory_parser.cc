@@ -261,7 +261,18 @@ std::uint32_t numberWithin(const LexedLine& line, std::string_view key, std::uin
     return number;
 }
 
+// The signal, block and mask directives act on POSIX signals and FIFOs,
+// which Windows does not have: there the inventory is refused at once
+// rather than run without the hook the test counts on.
+void requireSignalHooks(const LexedLine& line) {
+    if (!kSignalHooks) {
+        throw LineFault{"directive " + quoted(line.directive) +
+                        " needs POSIX signals and FIFOs, which this system lacks"};
+    }
+}
+
 void parseSignal(ParserState& st, const LexedLine& line) {
+    requireSignalHooks(line);
     checkKeys(line, {"op", "call", "sig", "count", "after"});
     auto rule = readCallRule<SignalRule>(line);
     rule.signal = requireSignal(line);
@@ -274,6 +285,7 @@ void parseSignal(ParserState& st, const LexedLine& line) {
 }
 
 void parseBlock(ParserState& st, const LexedLine& line) {
+    requireSignalHooks(line);
     checkKeys(line, {"op", "call", "fifo"});
     auto rule = readCallRule<BlockRule>(line);
     const std::u16string& fifo = requireValue(line, "fifo");
@@ -293,6 +305,7 @@ void parseDelay(ParserState& st, const LexedLine& line) {
 }
 
 void parseMask(ParserState& st, const LexedLine& line) {
+    requireSignalHooks(line);
     checkKeys(line, {"op", "call", "sig"});
     auto rule = readCallRule<MaskRule>(line);
     rule.signal = requireSignal(line);

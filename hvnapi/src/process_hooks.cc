@@ -9,11 +9,12 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
-#include <cstdlib>
 
 #include "inventory_fields.h"
 
 namespace hvnsim {
+
+const bool kSignalHooks = true;
 
 namespace {
 
@@ -67,15 +68,6 @@ std::string signalNames() {
         names += known.name;
     }
     return names;
-}
-
-std::optional<std::string> environmentValue(std::string_view name) {
-    const std::string wanted(name);
-    const char* value = std::getenv(wanted.c_str());
-    if (value == nullptr) {
-        return std::nullopt;
-    }
-    return std::string(value);
 }
 
 namespace {

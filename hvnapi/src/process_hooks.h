@@ -5,12 +5,17 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace hvnsim {
+
+/// Whether this system has the signals, FIFOs and signal masks that the
+/// signal, block and mask directives need: POSIX has them, Windows not.
+extern const bool kSignalHooks;
 
 /// The number of a signal named as in the inventory (e.g. "SIGINT"), or nullopt.
 std::optional<int> signalFromName(std::u16string_view name);
@@ -43,17 +48,28 @@ FifoWait waitOnFifo(const std::string& path);
 void blockSignal(int signal);
 
 /// The process's own arguments as the process list shows them now, read from
-/// /proc/self/cmdline; empty when it cannot be read.
+/// /proc/self/cmdline (on Windows, the command line of the process's
+/// parameter block, split as the C runtime splits it); empty when it cannot
+/// be read.
 std::vector<std::string> readCommandLine();
 
 /// The value of the variable `name` in the environment as the process itself
 /// sees it now (what a program it starts would inherit); nullopt when unset.
-std::optional<std::string> environmentValue(std::string_view name);
+/// The same on every system.
+inline std::optional<std::string> environmentValue(std::string_view name) {
+    const std::string wanted(name);
+    const char* value = std::getenv(wanted.c_str());
+    if (value == nullptr) {
+        return std::nullopt;
+    }
+    return std::string(value);
+}
 
 /// The value of the variable `name` as other processes read it now in
 /// /proc/self/environ (the block the process was started with, whatever
 /// it removed from its environment since); its first entry, nullopt when
-/// there is none or the file cannot be read.
+/// there is none or the file cannot be read. On Windows the block others
+/// read is the process's current one.
 std::optional<std::string> listedEnvironmentValue(std::string_view name);
 
 }  // namespace hvnsim

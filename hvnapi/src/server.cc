@@ -11,6 +11,7 @@
 
 #include "demo_inventory.h"
 #include "inventory_parser.h"
+#include "open_flags.h"
 #include "sim_control.h"
 #include "utf.h"
 
@@ -28,7 +29,7 @@ std::string systemReason(const char* what, int error) {
 // without waiting for a writer, so a FIFO is refused rather than waited on,
 // and a device that never ends (/dev/zero) is refused before a byte is read.
 bool readWholeFile(const char* path, std::string& text, std::string& reason) {
-    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::open(path, O_RDONLY | kOpenWithoutWaiting | kOpenNotInherited | kOpenBinary);
     if (fd < 0) {
         reason = systemReason("cannot open the file", errno);
         return false;

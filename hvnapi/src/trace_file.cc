@@ -6,11 +6,15 @@
 #include <cerrno>
 #include <cstring>
 
+#include "open_flags.h"
+
 namespace hvnsim {
 
 bool openTrace(TraceFile& trace, const std::string& path, std::string& reason) {
     closeTrace(trace);
-    trace.fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
+    trace.fd =
+        ::open(path.c_str(),
+               O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | kOpenNotInherited | kOpenBinary, 0644);
     if (trace.fd < 0) {
         reason = std::strerror(errno);
         return false;

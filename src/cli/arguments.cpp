@@ -1,6 +1,7 @@
 #include "cli/arguments.h"
 
 #include "report/start_texts.h"
+#include "system/command_line.h"
 
 namespace nimbrel {
 
@@ -78,10 +79,7 @@ bool checkArguments(int argc, const char* const* argv, Output& console, RunSetti
 }
 
 void hidePassword(char** argv) {
-    // Same length, so that the other arguments stay where ps shows them.
-    for (char* at = argv[3]; *at != '\0'; ++at) {
-        *at = 'x';
-    }
+    hideArgument(argv, 3);
 }
 
 }  // namespace nimbrel

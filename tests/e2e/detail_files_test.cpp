@@ -135,7 +135,7 @@ void linkBothToFullDevice(const fs::path& dir) {
     fs::create_symlink("/dev/full", dir / kArchivePath);
 }
 
-const RunCase kDetailCases[] = {
+const std::vector<RunCase> kDetailCases = {
     detailCase("BriefLeavesEarlierFilesAlone", kQuillServer, "quill", "n", writeEarlierFiles, "",
                false, kBanner + kTableHead + kFsARow + "\r\n\r\n" + kFsABrief, 0, kQuillCalls,
                {{kBackupPath, file(kEarlierBytes)}, {kArchivePath, file(kEarlierBytes)}}),
@@ -186,20 +186,23 @@ const RunCase kDetailCases[] = {
                    "Permission denied\r\n\r\n" +
                    kFsAVerbose + closingSummary("quill"),
                1, kQuillCalls, {{kBackupPath, folder()}, {kArchivePath, file(kQuillArchive)}}),
-    detailCase("NodeNamesThatDifferInCaseGetFilesOfTheirOwn", kCaseServer, "QUILL", "y", nullptr,
-               "quill", false,
-               kBanner + kTableHead + "/fsB                      API:SIM              YES\r\n" +
-                   verboseBlock("/fsB",
-                                "/up             /case           0 3 DES_56BIT    NO     0 "
-                                "10         I\r\n",
-                                1, "", 0) +
-                   closingSummary("QUILL"),
-               0, joined({kSignOn, query(1), query(1), query(0), kSignOff}),
-               {{kBackupPath, file(kQuillBackup)},
-                {kArchivePath, file(kQuillArchive)},
-                {"nimbrel_bkup_detail_QUILL.txt",
-                 file(kBackupHeader + "/fsB\t/up\t/case\t0\t3\tDES_56BIT\tNO\t0\t10\tI\r\n")},
-                {"nimbrel_arch_detail_QUILL.txt", file(kArchiveHeader)}}),
+    // File names on Windows do not differ in case alone: there both runs
+    // write one pair of files.
+    linuxOnly(
+        detailCase("NodeNamesThatDifferInCaseGetFilesOfTheirOwn", kCaseServer, "QUILL", "y",
+                   nullptr, "quill", false,
+                   kBanner + kTableHead + "/fsB                      API:SIM              YES\r\n" +
+                       verboseBlock("/fsB",
+                                    "/up             /case           0 3 DES_56BIT    NO     0 "
+                                    "10         I\r\n",
+                                    1, "", 0) +
+                       closingSummary("QUILL"),
+                   0, joined({kSignOn, query(1), query(1), query(0), kSignOff}),
+                   {{kBackupPath, file(kQuillBackup)},
+                    {kArchivePath, file(kQuillArchive)},
+                    {"nimbrel_bkup_detail_QUILL.txt",
+                     file(kBackupHeader + "/fsB\t/up\t/case\t0\t3\tDES_56BIT\tNO\t0\t10\tI\r\n")},
+                    {"nimbrel_arch_detail_QUILL.txt", file(kArchiveHeader)}})),
     detailCase("SlashIntoMissingFolder", kAdmin + "node name=gone/quill\n" + kFsA, "gone/quill",
                "y", nullptr, "", false,
                kBanner + kTableHead + kFsARow +
@@ -283,8 +286,8 @@ const RunCase kDetailCases[] = {
             "left on device\r\n\r\n",
         1, kQuillCalls, {{kBackupPath, file(kQuillBackup)}, {kArchivePath, link("/dev/full")}}),
     // A FIFO that nobody reads: opening it must not wait for a
-    // reader, with the session open, for ever.
-    detailCase(
+    // reader, with the session open, for ever. Windows has no FIFOs.
+    linuxOnly(detailCase(
         "FifoWithoutReaderIsRefused", kQuillServer, "quill", "y",
         [](const fs::path& dir) { ASSERT_EQ(::mkfifo((dir / kBackupPath).c_str(), 0644), 0); }, "",
         false,
@@ -292,7 +295,7 @@ const RunCase kDetailCases[] = {
             "ERROR: Unable to open file nimbrel_bkup_detail_quill.txt for "
             "output, No such device or address\r\n\r\n" +
             kFsAVerbose + closingSummary("quill"),
-        1, kQuillCalls, {{kBackupPath, fifo()}, {kArchivePath, file(kQuillArchive)}}),
+        1, kQuillCalls, {{kBackupPath, fifo()}, {kArchivePath, file(kQuillArchive)}})),
     // Both names lead to one file: the archive rows would be
     // written over the backup rows. The backup file keeps it; the
     // archive file is refused without emptying it.
@@ -311,6 +314,34 @@ const RunCase kDetailCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, DetailFilesTest, ::testing::ValuesIn(kDetailCases), CaseName());
+INSTANTIATE_TEST_SUITE_P(WineCases, DetailFilesTest,
+                         ::testing::ValuesIn(windowsCases(kDetailCases)), CaseName());
+
+// Standard output sent into the backup detail file, for the Windows program:
+// by the same name, and by the name in capitals, which names the same file
+// on Windows. The file's identity (volume and file index), not its name,
+// tells: the console keeps the file, the backup file is refused without
+// emptying it, and no second file appears.
+RunCase consoleInBackupFile(std::string name, const std::string& stdoutName) {
+    const std::string console = kBanner + kTableHead + kFsARow +
+                                "ERROR: Unable to open file nimbrel_bkup_detail_quill.txt for "
+                                "output, Same file as standard output\r\n\r\n" +
+                                kFsAVerbose + closingSummary("quill");
+    return {.name = std::move(name),
+            .server = kQuillServer,
+            .args = {"quill", "boss", "s3cret", "y", "*"},
+            .stdoutPath = stdoutName,
+            .status = 1,
+            .calls = kQuillCalls,
+            .folder = Listing{{stdoutName, file(console)}, {kArchivePath, file(kQuillArchive)}}};
+}
+
+const std::vector<RunCase> kWindowsIdentityCases = {
+    consoleInBackupFile("ConsoleIsTheBackupFile", kBackupPath),
+    consoleInBackupFile("ConsoleIsTheBackupFileByAnotherName", "NIMBREL_BKUP_DETAIL_QUILL.TXT"),
+};
+INSTANTIATE_TEST_SUITE_P(WineIdentity, DetailFilesTest,
+                         ::testing::ValuesIn(windowsCases(kWindowsIdentityCases)), CaseName());
 
 // Standard output sent into the backup detail file, as `> file` in a shell
 // does: the console report keeps the file, the backup file is refused

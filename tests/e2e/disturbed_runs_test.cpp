@@ -19,6 +19,7 @@
 #include "support/expected.h"
 #include "support/program_run.h"
 #include "support/run_case.h"
+#include "support/wine_launch.h"
 
 namespace nimbrel::testing {
 namespace {
@@ -192,13 +193,18 @@ TEST(SignalTest, SignalIgnoredAtStartStaysIgnored) {
 
 // --- The password in the process list -------------------------------------
 
-TEST(PasswordTest, GoneFromTheProcessListOnceTheLibraryIsSetUp) {
+// The command lines the library saw at its set-up and at the sign-on of a
+// run of the program (under Wine: nimbrel.exe, whose command line other
+// processes read in its parameter block, apart from main's arguments).
+void expectPasswordGoneAfterSetUp(bool underWine) {
     ScratchDir dir;
     const std::string password = "s3cr3t-pw";
     const std::string server =
         "admin id=admin password=" + password +
         "\nnode name=n\ncmdline op=hvnSetUp call=1\ncmdline op=hvnInitEx call=1\n";
-    RunResult run = runProgram({"n", "admin", password, "n", "*"}, optionsIn(dir, server));
+    RunOptions options = optionsIn(dir, server);
+    options.underWine = underWine;
+    RunResult run = runProgram({"n", "admin", password, "n", "*"}, options);
 
     EXPECT_EQ(run.status, 0);
     std::vector<std::string> cmdlines;
@@ -214,6 +220,17 @@ TEST(PasswordTest, GoneFromTheProcessListOnceTheLibraryIsSetUp) {
               (std::vector<std::string>{" n admin <password> n *", " n admin xxxxxxxxx n *"}));
     // The sign-on used the password as typed: the server accepted it.
     EXPECT_EQ(run.out.find("hvnInitEx"), std::string::npos);
+}
+
+TEST(PasswordTest, GoneFromTheProcessListOnceTheLibraryIsSetUp) {
+    expectPasswordGoneAfterSetUp(false);
+}
+
+TEST(WinePasswordTest, GoneFromTheCommandLineOnceTheLibraryIsSetUp) {
+    if (!windowsProgramBuilt()) {
+        GTEST_SKIP() << "no Windows build: make windows builds it";
+    }
+    expectPasswordGoneAfterSetUp(true);
 }
 
 // --- A file-size limit ----------------------------------------------------

@@ -488,6 +488,8 @@ TEST_P(FaultMatrixTest, ConsoleFilesCallsAndStatus) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FaultMatrixTest, ::testing::ValuesIn(matrix()), CaseName());
+INSTANTIATE_TEST_SUITE_P(WineCases, FaultMatrixTest, ::testing::ValuesIn(windowsCases(matrix())),
+                         CaseName());
 
 }  // namespace
 }  // namespace nimbrel::testing

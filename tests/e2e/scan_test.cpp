@@ -168,60 +168,55 @@ TEST_P(ScanTest, CountsLinesRowsAndCalls) {
     checkCase(GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Objects, ScanTest,
-    ::testing::Values(
-        RunCase{.name = "EmptyFileSpaceBrief",
-                .server = kQuill + "filespace name=/empty\n",
-                .args = kBriefSurvey,
-                .console = briefRun("/empty                    API:SIM              YES\r\n") +
-                           briefBlock("/empty", 0, 0),
-                .calls = joined({kSignOn, query(1), query(0), query(0), kSignOff}),
-                .scans = scansOf({"/empty"}),
-                .folder = quillFiles()},
-        RunCase{.name = "EmptyFileSpaceVerbose",
-                .server = kQuill + "filespace name=/empty\n",
-                .args = kVerboseSurvey,
-                .console = verboseRun("/empty                    API:SIM              YES\r\n") +
-                           verboseBlock("/empty", "", 0, "", 0) + closingSummary("quill"),
-                .calls = joined({kSignOn, query(1), query(0), query(0), kSignOff}),
-                .scans = scansOf({"/empty"}),
-                .folder = quillFiles(kBackupHeader, kArchiveHeader)},
-        RunCase{.name = "EncryptionBitsBrief",
-                .server = kBitsServer,
-                .args = kBriefSurvey,
-                .console = briefRun(kBitsRow) + briefBlock("/bits", 4, 2),
-                .calls = kBitsCalls,
-                .scans = scansOf({"/bits"}),
-                .folder = quillFiles()},
-        RunCase{
-            .name = "EncryptionBitsVerbose",
-            .server = kBitsServer,
+const std::vector<RunCase> kObjectCases = {
+    RunCase{.name = "EmptyFileSpaceBrief",
+            .server = kQuill + "filespace name=/empty\n",
+            .args = kBriefSurvey,
+            .console = briefRun("/empty                    API:SIM              YES\r\n") +
+                       briefBlock("/empty", 0, 0),
+            .calls = joined({kSignOn, query(1), query(0), query(0), kSignOff}),
+            .scans = scansOf({"/empty"}),
+            .folder = quillFiles()},
+    RunCase{.name = "EmptyFileSpaceVerbose",
+            .server = kQuill + "filespace name=/empty\n",
             .args = kVerboseSurvey,
-            .console =
-                verboseRun(kBitsRow) +
-                verboseBlock(
-                    "/bits",
-                    "/k              /des            0 1 DES_56BIT    NO     0 0          A\r\n"
-                    "/k              /both           0 2 AES_128BIT   NO     0 0          A\r\n"
-                    "/k              /all            0 6 AES_128BIT   NO     0 0          A\r\n"
-                    "/k              /low            0 7 DES_56BIT    NO     0 0          A\r\n",
-                    4,
-                    "/k              /both           0 8 AES_128BIT   NO     0 0          \r\n"
-                    "/k              /des            0 10 DES_56BIT    NO     0 0          \r\n",
-                    2) +
-                closingSummary("quill"),
+            .console = verboseRun("/empty                    API:SIM              YES\r\n") +
+                       verboseBlock("/empty", "", 0, "", 0) + closingSummary("quill"),
+            .calls = joined({kSignOn, query(1), query(0), query(0), kSignOff}),
+            .scans = scansOf({"/empty"}),
+            .folder = quillFiles(kBackupHeader, kArchiveHeader)},
+    RunCase{.name = "EncryptionBitsBrief",
+            .server = kBitsServer,
+            .args = kBriefSurvey,
+            .console = briefRun(kBitsRow) + briefBlock("/bits", 4, 2),
             .calls = kBitsCalls,
             .scans = scansOf({"/bits"}),
-            .folder =
-                quillFiles(kBackupHeader + "/bits\t/k\t/des\t0\t1\tDES_56BIT\tNO\t0\t0\tA\r\n"
-                                           "/bits\t/k\t/both\t0\t2\tAES_128BIT\tNO\t0\t0\tA\r\n"
-                                           "/bits\t/k\t/all\t0\t6\tAES_128BIT\tNO\t0\t0\tA\r\n"
-                                           "/bits\t/k\t/low\t0\t7\tDES_56BIT\tNO\t0\t0\tA\r\n",
-                           kArchiveHeader + "/bits\t/k\t/both\t0\t8\tAES_128BIT\tNO\t0\t0\r\n"
-                                            "/bits\t/k\t/des\t0\t10\tDES_56BIT\tNO\t0\t0\r\n")},
-        RunCase{
-            .name = "CompressionAndStateLabels",
+            .folder = quillFiles()},
+    RunCase{
+        .name = "EncryptionBitsVerbose",
+        .server = kBitsServer,
+        .args = kVerboseSurvey,
+        .console = verboseRun(kBitsRow) +
+                   verboseBlock(
+                       "/bits",
+                       "/k              /des            0 1 DES_56BIT    NO     0 0          A\r\n"
+                       "/k              /both           0 2 AES_128BIT   NO     0 0          A\r\n"
+                       "/k              /all            0 6 AES_128BIT   NO     0 0          A\r\n"
+                       "/k              /low            0 7 DES_56BIT    NO     0 0          A\r\n",
+                       4,
+                       "/k              /both           0 8 AES_128BIT   NO     0 0          \r\n"
+                       "/k              /des            0 10 DES_56BIT    NO     0 0          \r\n",
+                       2) +
+                   closingSummary("quill"),
+        .calls = kBitsCalls,
+        .scans = scansOf({"/bits"}),
+        .folder = quillFiles(kBackupHeader + "/bits\t/k\t/des\t0\t1\tDES_56BIT\tNO\t0\t0\tA\r\n"
+                                             "/bits\t/k\t/both\t0\t2\tAES_128BIT\tNO\t0\t0\tA\r\n"
+                                             "/bits\t/k\t/all\t0\t6\tAES_128BIT\tNO\t0\t0\tA\r\n"
+                                             "/bits\t/k\t/low\t0\t7\tDES_56BIT\tNO\t0\t0\tA\r\n",
+                             kArchiveHeader + "/bits\t/k\t/both\t0\t8\tAES_128BIT\tNO\t0\t0\r\n"
+                                              "/bits\t/k\t/des\t0\t10\tDES_56BIT\tNO\t0\t0\r\n")},
+    RunCase{.name = "CompressionAndStateLabels",
             .server = kLabelsServer,
             .args = kVerboseSurvey,
             .console =
@@ -256,74 +251,73 @@ INSTANTIATE_TEST_SUITE_P(
                                  "/lab\t/l\t/c1\t0\t7\tDES_56BIT\tYES\t0\t0\r\n"
                                  "/lab\t/l\t/c2\t0\t8\tDES_56BIT\tNO\t0\t0\r\n"
                                  "/lab\t/l\t/c3\t0\t9\tDES_56BIT\tUNKNOWN\t0\t0\r\n")},
-        RunCase{.name = "NegativeNumbersBrief",
-                .server = kNumbersServer,
-                .args = kBriefSurvey,
-                .console = briefRun(kNumbersRow) + briefBlock("/num", 3, 2),
-                .calls = kNumbersCalls,
-                .scans = scansOf({"/num"}),
-                .folder = quillFiles()},
-        RunCase{
-            .name = "NegativeNumbersVerbose",
+    RunCase{.name = "NegativeNumbersBrief",
             .server = kNumbersServer,
-            .args = kVerboseSurvey,
-            .console = verboseRun(kNumbersRow) +
-                       verboseBlock("/num",
-                                    "/n              /one            -1 -2147483648 DES_56BIT    "
-                                    "YES     -2147483648 -1         I\r\n"
-                                    "/n              /two            2147483647 -2147483647 "
-                                    "DES_56BIT    YES     -1 -2147483648 A\r\n"
-                                    "/n              /three          -2 -10 DES_56BIT    NO     1 "
-                                    "-123456789 A\r\n",
-                                    3,
-                                    "/n              /arc            -2147483648 -1 DES_56BIT    "
-                                    "NO     -2 -2147483648 \r\n"
-                                    "/n              /arc2           0 -1 DES_56BIT    NO     0 "
-                                    "-1         \r\n",
-                                    2) +
-                       closingSummary("quill"),
+            .args = kBriefSurvey,
+            .console = briefRun(kNumbersRow) + briefBlock("/num", 3, 2),
             .calls = kNumbersCalls,
             .scans = scansOf({"/num"}),
-            .folder = quillFiles(
-                kBackupHeader +
-                    "/num\t/n\t/one\t-1\t-2147483648\tDES_56BIT\tYES\t-2147483648\t-1\tI\r\n"
-                    "/num\t/n\t/two\t2147483647\t-2147483647\tDES_56BIT\tYES\t-1\t-2147483648"
-                    "\tA\r\n"
-                    "/num\t/n\t/three\t-2\t-10\tDES_56BIT\tNO\t1\t-123456789\tA\r\n",
-                kArchiveHeader +
-                    "/num\t/n\t/arc\t-2147483648\t-1\tDES_56BIT\tNO\t-2\t-2147483648\r\n"
-                    "/num\t/n\t/arc2\t0\t-1\tDES_56BIT\tNO\t0\t-1\r\n")},
-        RunCase{.name = "LongNamesPushTheLine",
-                .server = kLongServer,
-                .args = kVerboseSurvey,
-                .console = verboseRun("/long                     API:SIM              YES\r\n") +
-                           verboseBlock("/long", kLongBackupLines, 4, kLongArchiveLines, 2) +
-                           closingSummary("quill"),
-                .calls = joined({kSignOn, query(1), query(4), query(2), kSignOff}),
-                .scans = scansOf({"/long"}),
-                .folder = quillFiles(kLongBackupFile, kLongArchiveFile)},
-        RunCase{.name = "SeveralFileSpacesBrief",
-                .server = kTwoServer,
-                .args = kBriefSurvey,
-                .console = briefRun(kTwoRows) + briefBlock("/fsA", 1, 1) + briefBlock("/fsB", 2, 1),
-                .calls = joined({kScannedA, query(2), query(2), kSignOff}),
-                .scans = scansOf({"/fsA", "/fsB"}),
-                .folder = quillFiles()},
-        RunCase{.name = "SeveralFileSpacesVerbose",
-                .server = kTwoServer,
-                .args = kVerboseSurvey,
-                .console = verboseRun(kTwoRows) + kBlockA + kBlockB + closingSummary("quill"),
-                .calls = joined({kScannedA, query(2), query(2), kSignOff}),
-                .scans = scansOf({"/fsA", "/fsB"}),
-                .folder = quillFiles(kBackupHeader + kRowA1 + kRowsB,
-                                     kArchiveHeader + kRowAArc + kRowBArc)}),
-    CaseName());
+            .folder = quillFiles()},
+    RunCase{
+        .name = "NegativeNumbersVerbose",
+        .server = kNumbersServer,
+        .args = kVerboseSurvey,
+        .console = verboseRun(kNumbersRow) +
+                   verboseBlock("/num",
+                                "/n              /one            -1 -2147483648 DES_56BIT    "
+                                "YES     -2147483648 -1         I\r\n"
+                                "/n              /two            2147483647 -2147483647 "
+                                "DES_56BIT    YES     -1 -2147483648 A\r\n"
+                                "/n              /three          -2 -10 DES_56BIT    NO     1 "
+                                "-123456789 A\r\n",
+                                3,
+                                "/n              /arc            -2147483648 -1 DES_56BIT    "
+                                "NO     -2 -2147483648 \r\n"
+                                "/n              /arc2           0 -1 DES_56BIT    NO     0 "
+                                "-1         \r\n",
+                                2) +
+                   closingSummary("quill"),
+        .calls = kNumbersCalls,
+        .scans = scansOf({"/num"}),
+        .folder = quillFiles(
+            kBackupHeader +
+                "/num\t/n\t/one\t-1\t-2147483648\tDES_56BIT\tYES\t-2147483648\t-1\tI\r\n"
+                "/num\t/n\t/two\t2147483647\t-2147483647\tDES_56BIT\tYES\t-1\t-2147483648"
+                "\tA\r\n"
+                "/num\t/n\t/three\t-2\t-10\tDES_56BIT\tNO\t1\t-123456789\tA\r\n",
+            kArchiveHeader + "/num\t/n\t/arc\t-2147483648\t-1\tDES_56BIT\tNO\t-2\t-2147483648\r\n"
+                             "/num\t/n\t/arc2\t0\t-1\tDES_56BIT\tNO\t0\t-1\r\n")},
+    RunCase{.name = "LongNamesPushTheLine",
+            .server = kLongServer,
+            .args = kVerboseSurvey,
+            .console = verboseRun("/long                     API:SIM              YES\r\n") +
+                       verboseBlock("/long", kLongBackupLines, 4, kLongArchiveLines, 2) +
+                       closingSummary("quill"),
+            .calls = joined({kSignOn, query(1), query(4), query(2), kSignOff}),
+            .scans = scansOf({"/long"}),
+            .folder = quillFiles(kLongBackupFile, kLongArchiveFile)},
+    RunCase{.name = "SeveralFileSpacesBrief",
+            .server = kTwoServer,
+            .args = kBriefSurvey,
+            .console = briefRun(kTwoRows) + briefBlock("/fsA", 1, 1) + briefBlock("/fsB", 2, 1),
+            .calls = joined({kScannedA, query(2), query(2), kSignOff}),
+            .scans = scansOf({"/fsA", "/fsB"}),
+            .folder = quillFiles()},
+    RunCase{.name = "SeveralFileSpacesVerbose",
+            .server = kTwoServer,
+            .args = kVerboseSurvey,
+            .console = verboseRun(kTwoRows) + kBlockA + kBlockB + closingSummary("quill"),
+            .calls = joined({kScannedA, query(2), query(2), kSignOff}),
+            .scans = scansOf({"/fsA", "/fsB"}),
+            .folder =
+                quillFiles(kBackupHeader + kRowA1 + kRowsB, kArchiveHeader + kRowAArc + kRowBArc)}};
 
-INSTANTIATE_TEST_SUITE_P(
-    LoopEnds, ScanTest,
-    ::testing::Values(
-        RunCase{
-            .name = "BackupLoopEndsWith3",
+INSTANTIATE_TEST_SUITE_P(Objects, ScanTest, ::testing::ValuesIn(kObjectCases), CaseName());
+INSTANTIATE_TEST_SUITE_P(WineObjects, ScanTest, ::testing::ValuesIn(windowsCases(kObjectCases)),
+                         CaseName());
+
+const std::vector<RunCase> kLoopEndCases = {
+    RunCase{.name = "BackupLoopEndsWith3",
             .server = endingWith("3", "121"),
             .args = kBriefSurvey,
             .console = briefRun(kRowE) + "\r\n" + kBackupReplyFailed + "HVNSIM: return code 3\r\n",
@@ -334,20 +328,23 @@ INSTANTIATE_TEST_SUITE_P(
                              kFailurePath}),
             .scans = std::vector<std::string>{"backup /fsE"},
             .folder = quillFiles()},
-        RunCase{.name = "ArchiveLoopEndsWithMinus1",
-                .server = endingWith("121", "65535"),
-                .args = kBriefSurvey,
-                .console = briefRun(kRowE) + "\r\n" + backupTotalsBlock("/fsE", 1) +
-                           kArchiveReplyFailed + "HVNSIM: return code -1\r\n",
-                .status = 1,
-                .calls = joined({kSignOn,
-                                 query(1),
-                                 query(1),
-                                 {"hvnBeginQuery", "hvnGetNextQObj", "hvnGetNextQObj"},
-                                 kFailurePath}),
-                .scans = scansOf({"/fsE"}),
-                .folder = quillFiles()}),
-    CaseName());
+    RunCase{.name = "ArchiveLoopEndsWithMinus1",
+            .server = endingWith("121", "65535"),
+            .args = kBriefSurvey,
+            .console = briefRun(kRowE) + "\r\n" + backupTotalsBlock("/fsE", 1) +
+                       kArchiveReplyFailed + "HVNSIM: return code -1\r\n",
+            .status = 1,
+            .calls = joined({kSignOn,
+                             query(1),
+                             query(1),
+                             {"hvnBeginQuery", "hvnGetNextQObj", "hvnGetNextQObj"},
+                             kFailurePath}),
+            .scans = scansOf({"/fsE"}),
+            .folder = quillFiles()}};
+
+INSTANTIATE_TEST_SUITE_P(LoopEnds, ScanTest, ::testing::ValuesIn(kLoopEndCases), CaseName());
+INSTANTIATE_TEST_SUITE_P(WineLoopEnds, ScanTest, ::testing::ValuesIn(windowsCases(kLoopEndCases)),
+                         CaseName());
 
 }  // namespace
 }  // namespace nimbrel::testing

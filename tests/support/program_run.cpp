@@ -1,6 +1,7 @@
 #include "support/program_run.h"
 
 #include "support/child_process.h"
+#include "support/wine_launch.h"
 
 #include <fcntl.h>
 #include <linux/capability.h>
@@ -97,10 +98,18 @@ struct RunFiles {
 // The child's environment: this process's, without the stand-in's settings,
 // then the run's own.
 std::vector<std::string> runEnvironment(const RunOptions& options, const RunFiles& files) {
+    // The Windows program reads the files by their Windows names.
+    const auto name = [&](const fs::path& path) {
+        return options.underWine ? windowsPath(path) : path.string();
+    };
     std::vector<std::string> settings = {"HVNSIM_TRACE=" +
-                                         (options.traced ? files.trace.string() : std::string())};
+                                         (options.traced ? name(files.trace) : std::string())};
     if (!options.inventory.empty()) {
-        settings.push_back("HVNSIM_SERVER=" + files.server.string());
+        settings.push_back("HVNSIM_SERVER=" + name(files.server));
+    }
+    if (options.underWine) {
+        const std::vector<std::string> wine = wineSettings();
+        settings.insert(settings.end(), wine.begin(), wine.end());
     }
     settings.insert(settings.end(), options.environment.begin(), options.environment.end());
     std::vector<std::string> env = childEnvironment(settings);
@@ -126,6 +135,9 @@ std::vector<std::string> runEnvironment(const RunOptions& options, const RunFile
 // measures its peak memory, unless the test looks at the running program.
 std::vector<std::string> childArguments(const std::vector<std::string>& args,
                                         const RunOptions& options, const RunFiles& files) {
+    if (options.underWine) {
+        return wineCommand(args);
+    }
     const fs::path program = options.program.empty() ? fs::path(NIMBREL_PROGRAM) : options.program;
     std::vector<std::string> argv;
     if (!options.whileRunning) {

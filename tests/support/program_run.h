@@ -40,8 +40,11 @@ struct RunOptions {
     std::string stdoutPath = {};                ///< where standard output goes; empty: captured
     StdoutState stdoutState = StdoutState::File;
     std::filesystem::path program = {};  ///< empty: the program of this build
-    bool honourPermissions = false;      ///< permissions stop the child even as root
-    bool traced = true;                  ///< false: the stand-in keeps no trace at all
+    /// The program under test is nimbrel.exe of the Windows build, run
+    /// under Wine (`program` and the peak launcher do not apply).
+    bool underWine = false;
+    bool honourPermissions = false;  ///< permissions stop the child even as root
+    bool traced = true;              ///< false: the stand-in keeps no trace at all
     /// Standard input's bytes; unset: the test process's own standard input.
     std::optional<std::string> input = {};
     /// Standard error is a pseudo-terminal in raw mode, whose bytes come back

@@ -2,6 +2,7 @@
 
 #include "support/call_discipline.h"
 #include "support/node_summary.h"
+#include "support/wine_launch.h"
 
 namespace nimbrel::testing {
 
@@ -68,6 +69,41 @@ Calls libraryCalls(const std::vector<std::string>& trace) {
     return calls;
 }
 
+namespace {
+
+// Whether the inventory asks the stand-in for a hook that needs POSIX
+// signals or FIFOs (its Windows build refuses such an inventory).
+bool needsSignalHooks(const std::string& server) {
+    for (const char* directive : {"signal ", "block ", "mask "}) {
+        const std::size_t at = server.find(directive);
+        if (at != std::string::npos && (at == 0 || server[at - 1] == '\n')) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+std::vector<RunCase> windowsCases(const std::vector<RunCase>& table) {
+    std::vector<RunCase> cases;
+    if (!windowsProgramBuilt()) {
+        return cases;
+    }
+    for (const RunCase& c : table) {
+        // Under Wine, its server opens files for the program, with its own
+        // rights: a test run as root cannot take them from it.
+        if (c.linuxOnly || !c.program.empty() || needsSignalHooks(c.server) ||
+            c.honourPermissions) {
+            continue;
+        }
+        RunCase windows = c;
+        windows.underWine = true;
+        cases.push_back(std::move(windows));
+    }
+    return cases;
+}
+
 RunResult runCase(const RunCase& c, const fs::path& dir) {
     if (c.prepare) {
         c.prepare(dir);
@@ -78,6 +114,7 @@ RunResult runCase(const RunCase& c, const fs::path& dir) {
                                .stdoutPath = c.stdoutPath,
                                .stdoutState = c.stdoutState,
                                .program = c.program,
+                               .underWine = c.underWine,
                                .honourPermissions = c.honourPermissions,
                                .traced = c.traced,
                                .input = c.input});

@@ -59,9 +59,17 @@ struct RunCase {
     /// Lays out the working folder before the run.
     std::function<void(const std::filesystem::path&)> prepare = {};
     bool honourPermissions = false;  ///< permission bits stop the program even as root
-    std::string stdoutPath = {};     ///< standard output into this file; empty: captured
+    std::string stdoutPath =
+        {};  ///< standard output into this file (relative: in the run's folder); empty: captured
     StdoutState stdoutState = StdoutState::File;
-    std::filesystem::path program = {};     ///< empty: the program of this build
+    std::filesystem::path program = {};  ///< empty: the program of this build
+    /// The program under test: nimbrel.exe under Wine instead of the Linux
+    /// program (set by windowsCases, not in a table).
+    bool underWine = false;
+    /// The case needs what Linux has and Windows lacks (a FIFO, a limit, a
+    /// signal, a process group, file names that differ in case alone):
+    /// windowsCases leaves it out.
+    bool linuxOnly = false;
     std::optional<std::string> input = {};  ///< standard input's bytes
     /// False for runs of several processes, whose calls share one trace and
     /// so cannot be held to the order rules of one run.
@@ -87,6 +95,12 @@ struct RunCase {
     std::map<std::string, std::string> files = {};
 };
 
+/// `c`, marked as a case for the Linux program alone.
+inline RunCase linuxOnly(RunCase c) {
+    c.linuxOnly = true;
+    return c;
+}
+
 inline void PrintTo(const RunCase& c, std::ostream* os) {
     *os << c.name;
 }
@@ -94,6 +108,13 @@ inline void PrintTo(const RunCase& c, std::ostream* os) {
 /// The library calls of a trace by operation name, without the lines of
 /// the stand-in's hooks (signal, block, mask, cmdline, environ).
 Calls libraryCalls(const std::vector<std::string>& trace);
+
+/// The cases of `table` that nimbrel.exe runs under Wine, each set to run
+/// it: all but those that need Linux (`linuxOnly`, a stand-in hook of
+/// signals, FIFOs or masks, another program, permission bits that stop even
+/// root); none when the Windows build is not there. Their bytes, calls and statuses are expected as
+/// they are of the Linux program.
+std::vector<RunCase> windowsCases(const std::vector<RunCase>& table);
 
 /// Lays out `dir` and runs the case's program there.
 RunResult runCase(const RunCase& c, const std::filesystem::path& dir);

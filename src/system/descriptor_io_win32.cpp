@@ -1,0 +1,100 @@
+#include <io.h>
+#include <windows.h>
+
+#include <cerrno>
+
+#include "system/descriptor_io.h"
+#include "system/windows_errors.h"
+
+namespace nimbrel {
+
+namespace {
+
+// The largest piece handed to one WriteFile or ReadFile: their counts are 32 bits.
+constexpr std::size_t kLargestPiece = std::size_t{1} << 30;
+
+HANDLE handleOf(int fd) {
+    return reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+}
+
+// errno for the last failed call, which set the thread's last error.
+void setErrnoFromLastError() {
+    errno = errnoFromWindowsError(::GetLastError());
+}
+
+}  // namespace
+
+// A console, pipe or file handle takes what WriteFile gives it; a pipe
+// whose reader is slow blocks the call, which Windows gives no signal to
+// cut short, so the rules' wait flag has nothing to stop here.
+WriteEnd writeWhole(int fd, std::string_view bytes, const WriteRules& /*rules*/) {
+    const HANDLE handle = handleOf(fd);
+    if (handle == INVALID_HANDLE_VALUE || handle == nullptr) {
+        errno = EBADF;
+        return WriteEnd::Failed;
+    }
+    while (!bytes.empty()) {
+        const std::size_t piece = bytes.size() < kLargestPiece ? bytes.size() : kLargestPiece;
+        DWORD written = 0;
+        if (::WriteFile(handle, bytes.data(), static_cast<DWORD>(piece), &written, nullptr) == 0) {
+            setErrnoFromLastError();
+            return WriteEnd::Failed;
+        }
+        bytes.remove_prefix(written);
+    }
+    return WriteEnd::Written;
+}
+
+bool writeWhole(int fd, std::string_view bytes) {
+    return writeWhole(fd, bytes, WriteRules{}) == WriteEnd::Written;
+}
+
+std::ptrdiff_t readSome(int fd, char* buffer, std::size_t size) {
+    const HANDLE handle = handleOf(fd);
+    if (handle == INVALID_HANDLE_VALUE || handle == nullptr) {
+        errno = EBADF;
+        return -1;
+    }
+    const std::size_t piece = size < kLargestPiece ? size : kLargestPiece;
+    DWORD got = 0;
+    if (::ReadFile(handle, buffer, static_cast<DWORD>(piece), &got, nullptr) == 0) {
+        // A pipe whose writers have all gone ends like a file.
+        if (::GetLastError() == ERROR_BROKEN_PIPE) {
+            return 0;
+        }
+        setErrnoFromLastError();
+        return -1;
+    }
+    return static_cast<std::ptrdiff_t>(got);
+}
+
+bool readWhole(int fd, std::string& bytes) {
+    char chunk[65536];
+    for (;;) {
+        const std::ptrdiff_t got = readSome(fd, std::data(chunk), sizeof chunk);
+        if (got == 0) {
+            return true;
+        }
+        if (got < 0) {
+            return false;
+        }
+        bytes.append(std::data(chunk), static_cast<std::size_t>(got));
+    }
+}
+
+void writeToStandardError(std::string_view bytes) {
+    // Nowhere left to report a failure of this one.
+    (void)writeWhole(2, bytes);
+}
+
+// Writes never wait in a way a console control event could cut short (see
+// writeWhole): nothing to prepare.
+PipeWriting prepareInterruptibleWrites(int /*fd*/) {
+    return PipeWriting{};
+}
+
+bool closeDescriptor(int fd) {
+    return ::_close(fd) == 0;
+}
+
+}  // namespace nimbrel
