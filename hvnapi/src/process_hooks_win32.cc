@@ -25,6 +25,11 @@ std::string signalNames() {
 
 void raiseSignal(int /*signal*/, std::uint32_t /*count*/, std::uint32_t /*afterMs*/) {}
 
+// Nothing cuts a Sleep short on Windows: the whole delay is waited out.
+void sleepThrough(std::uint32_t ms) {
+    ::Sleep(ms);
+}
+
 FifoWait waitOnFifo(const std::string& /*path*/) {
     return FifoWait::kUnusable;
 }
