@@ -15,7 +15,10 @@ case "$action" in
         # should the stop never come (an interrupted test run).
         # Both leave processes behind (the server, Wine's own services),
         # which must not hold the test runner's output open.
-        "$wineserver" -p600 </dev/null >/dev/null 2>&1
+        # A server already running for the prefix (one that a run before
+        # left, still in its ten minutes) refuses to start a second: the one
+        # there serves.
+        "$wineserver" -p600 </dev/null >/dev/null 2>&1 || true
         # Creates the prefix on a first run (several seconds); answers at
         # once later. Its complaints about parts of Windows that this
         # console program does not need are dropped.
