@@ -14,8 +14,9 @@
 #   .\" input: TEXT       each command of the block reads TEXT and a line end
 #                         on standard input
 # The section becomes a Markdown document of ```sh blocks with those
-# comments, which readme_examples_test.sh runs, in the order of the page, in
-# one bash, in a scratch folder.
+# comments, line for line (a line number it reports is the page's), which
+# readme_examples_test.sh runs, in the order of the page, in one bash, in a
+# scratch folder.
 #
 # The pages are written for the installed system: the programs on PATH, the
 # stand-in's library in /usr/lib/nimbrel-standin, the documents in
@@ -35,8 +36,9 @@
 #   BUILD_DIR  a folder with bin/ and lib/, as readme_examples_test.sh takes
 set -u
 page=$1
-build=$2
-source=$3
+# Absolute, as the links below point at them from another folder.
+build=$(cd "$2" && pwd) || exit 1
+source=$(cd "$3" && pwd) || exit 1
 root=${4:-}
 
 here=$(cd "$(dirname "$0")" && pwd) || exit 1
@@ -84,10 +86,10 @@ awk -v root="$root" '
         }
         return out text
     }
-    /^\.SH/ { examples = ($0 ~ /^\.SH[ \t]+"?EXAMPLES"?[ \t]*$/); next }
-    !examples { next }
+    /^\.SH/ { examples = ($0 ~ /^\.SH[ \t]+"?EXAMPLES"?[ \t]*$/); print ""; next }
+    !examples { print ""; next }
     /^\.EX/ { inside = 1; blocks++; print "```sh"; next }
-    /^\.EE/ { inside = 0; print "```"; print ""; next }
+    /^\.EE/ { inside = 0; print "```"; next }
     inside { print undo($0); next }
     /^\.\\"[ \t]*(not run|needs|input):/ {
         text = $0
