@@ -5,7 +5,8 @@
 # Without LD_LIBRARY_PATH the programs must not find the stand-in: its
 # private folder shadows nothing. lintian finds no error or warning in
 # either package, and the packaged programs carry no run path, while the
-# build tree's do.
+# build tree's do. The commands of the packaged README and manual pages'
+# EXAMPLES run from the unpacked tree.
 #
 # Usage: package_test.sh CPACK BUILD_DIR SOURCE_DIR VERSION
 # Exits with 77 (skipped) when the Debian tools it needs are missing.
@@ -184,6 +185,25 @@ env -u LD_LIBRARY_PATH "$root/usr/bin/nimbrel" quillmere admin xxxxxx n '*' \
 status=$?
 [ "$status" -eq 127 ] || fail "nimbrel without LD_LIBRARY_PATH ended with $status, not 127"
 grep -qF libhvnapi.so.1 orphan.err || fail "nimbrel without LD_LIBRARY_PATH: $(cat orphan.err)"
+
+# The documents' commands, run from the unpacked packages as they ship. The
+# README's from a folder laid out like build/ (bin/ the unpacked programs,
+# the stand-in's library named by LD_LIBRARY_PATH) beside the packaged
+# examples/; the manual pages' EXAMPLES as written for the installed system,
+# their /usr/ being the unpack root.
+tree=$work/tree
+if ! { mkdir -p "$tree/build" "$tree/source" &&
+    ln -s "$root/usr/bin" "$tree/build/bin" &&
+    ln -s "$doc/nimbrel/examples" "$tree/source/examples" &&
+    gzip -dc "$doc/nimbrel/README.md.gz" >"$tree/README.md"; }; then
+    fail "laying out the unpacked tree"
+fi
+sh "$source/tests/docs/readme_examples_test.sh" "$tree/README.md" "$tree/build" "$tree/source" \
+    "$library_dir" || fail "the README's commands from the packages"
+for page in nimbrel nimbrel-fleet; do
+    sh "$source/tests/docs/man_examples_test.sh" "$root/usr/share/man/man1/$page.1.gz" \
+        "$tree/build" "$tree/source" "$root" || fail "the EXAMPLES of $page(1) from the packages"
+done
 
 [ "$failed" -eq 0 ] && echo "both packages as expected"
 exit "$failed"
