@@ -8,6 +8,7 @@
 
 #include "fleet/fleet_messages.h"
 #include "fleet/output_folder.h"
+#include "fleet/readable_numbers.h"
 #include "fleet/tsv_fields.h"
 #include "system/descriptor_io.h"
 #include "system/files.h"
@@ -98,10 +99,7 @@ class SummaryRows {
         }
         counts.bytesKnown =
             backupBytes >= 0 && archiveBytes >= 0 && counts.backup >= 0 && counts.archive >= 0;
-        counts.bytes = counts.bytesKnown ? backup + archive : 0;
-        if (counts.bytesKnown && counts.bytes < backup) {
-            counts.bytes = ~std::uint64_t{0};  // held at the most, as the run's own sums are
-        }
+        counts.bytes = counts.bytesKnown ? addBytes(backup, archive) : 0;
         return true;
     }
 

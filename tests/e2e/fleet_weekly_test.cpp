@@ -204,15 +204,19 @@ TEST(FleetResumeTest, AKilledRunIsResumedFromItsJournal) {
 }
 
 // A run without --resume clears away the files that the run before wrote
-// (the reports and detail files of its nodes, its summaries), those of a
-// node no longer in the list included, and no other file.
+// (the reports and detail files of its nodes, its summaries and its changes
+// since a baseline), those of a node no longer in the list included, and
+// no other file.
 TEST(FleetResumeTest, ARunAfreshClearsTheFilesOfTheRunBefore) {
     ScratchDir dir;
     writeFile(dir.path() / "nodes.txt", "ledger\npayroll\n");
     const fs::path out = dir.path() / "out";
-    const RunResult first = runFleet(dir.path(), kNextWeek, {"-v"});
+    ASSERT_EQ(runFleet(dir.path(), kNextWeek, {}).status, 0);
+    fs::rename(out, dir.path() / "base");
+    const RunResult first = runFleet(dir.path(), kNextWeek, {"-v", "--compare", "base"});
     ASSERT_EQ(first.status, 0) << first.err;
     ASSERT_TRUE(fs::exists(out / "nimbrel_bkup_detail_payroll.txt"));
+    ASSERT_TRUE(fs::exists(out / "nimbrel_fleet_changes.tsv"));
     writeFile(out / "notes.txt", "mine\n");
     writeFile(out / "nimbrel_report_other.txt", "not the fleet's\n");
 
