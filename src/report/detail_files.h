@@ -40,17 +40,16 @@ inline DetailFile& detailFileOf(DetailFiles& files, ObjectKind kind) {
 }
 
 /// Starts a row of `file` in its buffer. The row is assembled whether or not
-/// the file is open, next to the object's console line; endRow keeps it only
-/// in an open file (a closed file's buffer is empty and serves as scratch).
+/// the file is open, next to the object's console line, and ended with
+/// endRow: a file that is not open has no descriptor, so its stream drops
+/// the rows it holds whenever its buffer fills, with no test per row.
 inline OutputLine beginRow(DetailFile& file) {
     return beginLine(file.out);
 }
 
-/// Ends a row begun with beginRow: it becomes part of the file if the file is open.
+/// Ends a row begun with beginRow.
 inline void endRow(DetailFile& file, OutputLine row) {
-    if (file.open) {
-        endLine(file.out, row);
-    }
+    endLine(file.out, row);
 }
 
 /// The name of the detail file of `kind` for the node `nodename`, one byte

@@ -67,6 +67,12 @@ static_assert(outputBytesFor(kFileSpaceNameChars) + 1 +
                   outputBytesFor(kHighLevelChars + kLowLevelChars) + kFixedPartsBytes <=
               kOutputLineBytes);
 
+/// What follows a number: on the line a blank, in the row a tab.
+inline void addSeparators(OutputLine& line, OutputLine& row) {
+    addBytes(line, " ");
+    addBytes(row, "\t");
+}
+
 /// A number in both outputs, formatted once: on the line followed by a blank,
 /// in the row by a tab. A single digit, as the high halves nearly always
 /// are, takes its separator along in one store to each. Forced inline: the
@@ -82,8 +88,7 @@ static_assert(outputBytesFor(kFileSpaceNameChars) + 1 +
         return;
     }
     addNumber(line, row, value);
-    addBytes(line, " ");
-    addBytes(row, "\t");
+    addSeparators(line, row);
 }
 
 /// Appends prepared columns to the line and the row.
@@ -92,6 +97,25 @@ inline void addPreparedColumns(OutputLine& line, OutputLine& row,
                                const PreparedColumns<Block>& columns) {
     addPrepared(line, columns.line);
     addPrepared(row, columns.row);
+}
+
+/// The columns after the names: the object ID, the labels, the size
+/// estimate and the state. The low halves of the ID and the size are
+/// appended by `addIdLow` (with their separators) and `addSizeLow`.
+template <class AddIdLow, class AddSizeLow>
+[[gnu::always_inline]] inline void addValueColumns(const ObjectReport& report, OutputLine& line,
+                                                   OutputLine& row, const ObjectValues& object,
+                                                   bool withState, AddIdLow addIdLow,
+                                                   AddSizeLow addSizeLow) {
+    addNumberColumn(line, row, object.objIdHi);
+    addIdLow();
+    addPreparedColumns(line, row,
+                       report.labels[report.encryptions.of[object.encryptionType]]
+                                    [report.compressions.of[object.compression]]);
+    addNumberColumn(line, row, object.sizeEstimateHi);
+    addSizeLow();
+    addPreparedColumns(line, row,
+                       report.endings[withState ? 1 : 0][report.states.of[object.state]]);
 }
 
 /// Prints the object line of the counted object whose reply is in `query`
@@ -122,15 +146,29 @@ inline void addPreparedColumns(OutputLine& line, OutputLine& row,
     // Read after the names are in place (see readObjectValues).
     const ObjectValues object = readObjectValues(query, kind);
 
-    addNumberColumn(line, row, object.objIdHi);
-    addNumberColumn(line, row, object.objIdLo);
-    addPreparedColumns(line, row,
-                       report.labels[report.encryptions.of[object.encryptionType]]
-                                    [report.compressions.of[object.compression]]);
-    addNumberColumn(line, row, object.sizeEstimateHi);
-    padField(line, addNumber(line, row, object.sizeEstimateLo), 10);
-    addPreparedColumns(line, row,
-                       report.endings[withState ? 1 : 0][report.states.of[object.state]]);
+    // The low halves of the ID and the size, nearly always below a hundred
+    // million, are formatted together; either of them longer or negative,
+    // each on its own.
+    const auto shortNumber = [](std::int32_t value) {
+        return static_cast<std::uint32_t>(value) < kEightDigitLimit;
+    };
+    if (shortNumber(object.objIdLo) && shortNumber(object.sizeEstimateLo)) [[likely]] {
+        const TwoEightDigits lows =
+            eightDigitsOfTwo(static_cast<std::uint32_t>(object.objIdLo),
+                             static_cast<std::uint32_t>(object.sizeEstimateLo));
+        addValueColumns(
+            report, line, row, object, withState,
+            [&] {
+                addEightDigits(line, row, lows.first);
+                addSeparators(line, row);
+            },
+            [&] { padField(line, addEightDigits(line, row, lows.second), 10); });
+    } else {
+        addValueColumns(
+            report, line, row, object, withState,
+            [&] { addNumberColumn(line, row, object.objIdLo); },
+            [&] { padField(line, addNumber(line, row, object.sizeEstimateLo), 10); });
+    }
 
     endLine(console, line);
     endRow(file, row);

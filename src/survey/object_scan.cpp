@@ -9,12 +9,17 @@ namespace nimbrel {
 
 namespace {
 
-// Adds the replies counted so far to the shared count, when there is one.
-void publishScanned(const ScanStorage& storage, std::uint64_t& unpublished) {
-    if (storage.objectsScanned != nullptr && unpublished != 0) {
-        storage.objectsScanned->fetch_add(unpublished, std::memory_order_relaxed);
+// Replies counted before they are added to the shared count.
+constexpr std::uint32_t kPublishEvery = 1024;
+
+// Adds the replies counted since the last time to the shared count, when
+// there is one; `untilPublish` counts down from kPublishEvery.
+void publishScanned(const ScanStorage& storage, std::uint32_t& untilPublish) {
+    const std::uint32_t counted = kPublishEvery - untilPublish;
+    if (storage.objectsScanned != nullptr && counted != 0) {
+        storage.objectsScanned->fetch_add(counted, std::memory_order_relaxed);
     }
-    unpublished = 0;
+    untilPublish = kPublishEvery;
 }
 
 // What a scan found: the DES-56 objects, those of the two states a backup
@@ -51,11 +56,12 @@ std::int16_t readReplies(Handle handle, Output& console, DetailFiles& files, Sca
     std::int16_t rc = 0;
     // A reply that comes back with an interruption is not counted: the run
     // stops where it is.
-    std::uint64_t unpublished = 0;
+    std::uint32_t untilPublish = kPublishEvery;
     while ((rc = fetchObject<Kind>(handle, query)) == kRcMoreData && !interrupted()) {
-        // Shared with whoever watches the run's progress, a thousand at a time.
-        if (++unpublished == 1024) {
-            publishScanned(storage, unpublished);
+        // Shared with whoever watches the run's progress, a thousand at a
+        // time; counted down, so that the test is the decrement's own flag.
+        if (--untilPublish == 0) {
+            publishScanned(storage, untilPublish);
         }
         if (!isDes56(replyEncryptionType(query, Kind))) {
             continue;
@@ -73,7 +79,7 @@ std::int16_t readReplies(Handle handle, Output& console, DetailFiles& files, Sca
             reportObject(storage.report, query, Kind, console, files);
         }
     }
-    publishScanned(storage, unpublished);
+    publishScanned(storage, untilPublish);
     found = counts;
     return rc;
 }

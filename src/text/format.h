@@ -15,6 +15,10 @@
 #include <string>
 #include <string_view>
 
+#if defined(__SSE2__) && defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
 #include "text/output.h"
 
 namespace nimbrel {
@@ -111,6 +115,65 @@ inline EightDigits eightDigits(std::uint32_t value) {
     // A GCC and Clang built-in: C++20 has no byte swap of its own
     // (std::byteswap comes with C++23); only a big-endian machine reaches it.
     return {kLittle ? text : __builtin_bswap64(text), size};
+}
+
+/// The digits of two numbers below kEightDigitLimit, as eightDigits gives
+/// each: an object line prints its ID's low half and its size's low half,
+/// and both are made at once.
+struct TwoEightDigits {
+    EightDigits first;
+    EightDigits second;
+};
+
+inline TwoEightDigits eightDigitsOfTwo(std::uint32_t first, std::uint32_t second) {
+#if defined(__SSE2__) && defined(__x86_64__)
+    // The SWAR split of eightDigits, done for both numbers in the lanes of
+    // one SSE2 register. Each number is split into its four high and four
+    // low digits (division by invariant multiplication, pmuludq, in the
+    // two 64-bit lanes); each group of four, below 10,000, is copied into
+    // four 16-bit lanes; each lane divides by its own power of ten in two
+    // high-half multiplications (pmulhuw: by a rounded-up reciprocal, then
+    // by a power of two to shift each lane by its own count), giving the
+    // group divided by 1000, 100, 10 and 1; and each lane less ten times
+    // its left neighbour is one digit. A test holds the result against
+    // std::to_chars.
+    const __m128i values = _mm_set_epi64x(second, first);
+    const __m128i high = _mm_srli_epi64(_mm_mul_epu32(values, _mm_set1_epi32(0xD1B71759)), 45);
+    const __m128i low = _mm_sub_epi32(values, _mm_mul_epu32(high, _mm_set1_epi32(10'000)));
+    // 16-bit lanes: the first number's high and low groups, two empty lanes,
+    // the second's; times four, which the reciprocals below expect.
+    const __m128i groups = _mm_slli_epi16(_mm_or_si128(high, _mm_slli_epi32(low, 16)), 2);
+    const __m128i firstGroups = _mm_unpacklo_epi16(groups, groups);
+    const __m128i secondGroups = _mm_unpackhi_epi16(groups, groups);
+    // ceil(2^23 / 1000), ceil(2^19 / 100), ceil(2^17 / 10) and 2^15, over
+    // four times the group, make shifts of 25, 21, 19 and 17 bits: 16 by the
+    // first multiplication, the rest (9, 5, 3 and 1) by the second.
+    const __m128i reciprocals =
+        _mm_setr_epi16(8389, 5243, 13108, -32768, 8389, 5243, 13108, -32768);
+    const __m128i shifts =
+        _mm_setr_epi16(1 << 7, 1 << 11, 1 << 13, -32768, 1 << 7, 1 << 11, 1 << 13, -32768);
+    const auto digitsOf = [&](__m128i fourTimes) {
+        const __m128i quotients = _mm_mulhi_epu16(_mm_mulhi_epu16(fourTimes, reciprocals), shifts);
+        const __m128i tens = _mm_slli_epi64(_mm_mullo_epi16(quotients, _mm_set1_epi16(10)), 16);
+        return _mm_sub_epi16(quotients, tens);
+    };
+    const __m128i digits =
+        _mm_packus_epi16(digitsOf(_mm_unpacklo_epi32(firstGroups, firstGroups)),
+                         digitsOf(_mm_unpacklo_epi32(secondGroups, secondGroups)));
+    // The leading zeros of each number, the last place always kept.
+    const auto nonzero =
+        static_cast<unsigned>(~_mm_movemask_epi8(_mm_cmpeq_epi8(digits, _mm_setzero_si128())));
+    const unsigned firstZeros = static_cast<unsigned>(__builtin_ctz(nonzero | 0x80U));
+    const unsigned secondZeros = static_cast<unsigned>(__builtin_ctz((nonzero >> 8U) | 0x80U));
+    const __m128i text = _mm_add_epi8(digits, _mm_set1_epi8('0'));
+    const auto firstWord = static_cast<std::uint64_t>(_mm_cvtsi128_si64(text));
+    const auto secondWord =
+        static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(text, text)));
+    return {{firstWord >> (8 * firstZeros), 8 - std::size_t{firstZeros}},
+            {secondWord >> (8 * secondZeros), 8 - std::size_t{secondZeros}}};
+#else
+    return {eightDigits(first), eightDigits(second)};
+#endif
 }
 
 }  // namespace nimbrel

@@ -49,7 +49,7 @@ struct OutputLine {
 /// Starts a line in the stream's buffer, writing out what it holds first
 /// when less than kOutputLineBytes of room is left.
 inline OutputLine beginLine(Output& out) {
-    if (kOutputBufferSize - out.used < kOutputLineBytes) {
+    if (out.used > kOutputBufferSize - kOutputLineBytes) {
         flushOutput(out);
     }
     char* start = std::data(out.buffer) + out.used;
@@ -166,24 +166,28 @@ inline std::size_t addWideField(OutputLine& line, OutputLine& other, const unsig
     return bytes.size();
 }
 
+/// Appends digits made by eightDigits to two lines; returns how many there are.
+inline std::size_t addEightDigits(OutputLine& line, OutputLine& other, EightDigits digits) {
+    assert(sizeof digits.bytes <= static_cast<std::size_t>(line.end - line.at));
+    assert(sizeof digits.bytes <= static_cast<std::size_t>(other.end - other.at));
+    // The whole word, in one store: the zeros after the digits are
+    // overwritten by the next part, or lie past the end of the line.
+    std::memcpy(line.at, &digits.bytes, sizeof digits.bytes);
+    std::memcpy(other.at, &digits.bytes, sizeof digits.bytes);
+    line.at += digits.size;
+    other.at += digits.size;
+    return digits.size;
+}
+
 /// Appends a number in decimal to two lines, formatted once; returns how
 /// many characters it has.
 inline std::size_t addNumber(OutputLine& line, OutputLine& other, std::int64_t value) {
-    std::size_t size = 0;
     if (value >= 0 && value < kEightDigitLimit) [[likely]] {
-        const EightDigits digits = eightDigits(static_cast<std::uint32_t>(value));
-        assert(sizeof digits.bytes <= static_cast<std::size_t>(line.end - line.at));
-        assert(sizeof digits.bytes <= static_cast<std::size_t>(other.end - other.at));
-        // The whole word, in one store: the zeros after the digits are
-        // overwritten by the next part, or lie past the end of the line.
-        std::memcpy(line.at, &digits.bytes, sizeof digits.bytes);
-        std::memcpy(other.at, &digits.bytes, sizeof digits.bytes);
-        size = digits.size;
-    } else {
-        assert(kNumberChars <= static_cast<std::size_t>(line.end - line.at));
-        assert(kNumberChars <= static_cast<std::size_t>(other.end - other.at));
-        size = putLongNumber(line.at, other.at, value);
+        return addEightDigits(line, other, eightDigits(static_cast<std::uint32_t>(value)));
     }
+    assert(kNumberChars <= static_cast<std::size_t>(line.end - line.at));
+    assert(kNumberChars <= static_cast<std::size_t>(other.end - other.at));
+    const std::size_t size = putLongNumber(line.at, other.at, value);
     line.at += size;
     other.at += size;
     return size;
