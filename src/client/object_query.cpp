@@ -2,13 +2,18 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <type_traits>
 
 #include "hvnapi.h"
 
 namespace nimbrel {
 
 static_assert(kObjectNameSize == sizeof(hvnObjectName));
+static_assert(kBackupLayout.size == sizeof(hvnBackupReply));
+static_assert(kArchiveLayout.size == sizeof(hvnArchiveReply));
+static_assert(std::is_same_v<Handle, hvnHandle>);
 static_assert(kObjectQueryRecordSize >= sizeof(hvnBackupQuery));
 static_assert(kObjectQueryRecordSize >= sizeof(hvnArchiveQuery));
 static_assert(sizeof(ObjectQuery::replyBlock) == sizeof(hvnReplyBlock));
@@ -40,15 +45,6 @@ static_assert(kBackupReplyOffsets.encryptionType < sizeof(hvnBackupReply));
 static_assert(kArchiveReplyOffsets.encryptionType < sizeof(hvnArchiveReply));
 
 namespace {
-
-// The size of each kind's reply and the structure version its buffer carries.
-struct ReplyLayout {
-    std::uint32_t size;
-    std::uint16_t version;
-};
-
-constexpr ReplyLayout kBackupLayout = {sizeof(hvnBackupReply), 6};
-constexpr ReplyLayout kArchiveLayout = {sizeof(hvnArchiveReply), 5};
 
 const ReplyLayout& layoutOf(ObjectKind kind) {
     return kind == ObjectKind::Backup ? kBackupLayout : kArchiveLayout;
@@ -104,19 +100,5 @@ std::int16_t beginObjectQuery(Handle handle, ObjectKind kind, std::u16string_vie
     return hvnBeginQuery(handle, HVN_QUERY_ARCHIVE, record);
 }
 
-// The clearing is the largest part of a fetch; with its size a constant it
-// takes the fewest instructions.
-template <ObjectKind Kind>
-std::int16_t fetchObject(Handle handle, ObjectQuery& query) {
-    constexpr ReplyLayout layout = Kind == ObjectKind::Backup ? kBackupLayout : kArchiveLayout;
-    // Cleared before every call, so that no field of the previous object
-    // shows through where the library leaves one unset.
-    std::memset(std::data(query.reply), 0, layout.size);
-    std::memcpy(std::data(query.reply), &layout.version, sizeof layout.version);
-    return hvnGetNextQObj(handle, std::launder(reinterpret_cast<hvnReplyBlock*>(query.replyBlock)));
-}
-
-template std::int16_t fetchObject<ObjectKind::Backup>(Handle handle, ObjectQuery& query);
-template std::int16_t fetchObject<ObjectKind::Archive>(Handle handle, ObjectQuery& query);
 
 }  // namespace nimbrel

@@ -1,12 +1,25 @@
 // The backup and archive queries of one file space and the reading of their replies.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string_view>
 
 #include "client/library_types.h"
 #include "text/wide_text.h"
+
+// The one call of the library made from outside client/: the fetch of the
+// scan's loop, inline there (see fetchObject). Declared here on its own
+// rather than through the library's header, which only client/ includes;
+// object_query.cpp sees both, and the compiler refuses a declaration that
+// differs from the library's.
+extern "C" {
+struct hvnReplyBlock;
+std::int16_t hvnGetNextQObj(std::uint32_t handle, hvnReplyBlock* reply);
+}
 
 namespace nimbrel {
 
@@ -32,7 +45,9 @@ struct ObjectQuery {
     char16_t filter[kFilterChars];
     alignas(8) unsigned char queryRecord[kObjectQueryRecordSize];
     alignas(8) unsigned char replyBlock[kReplyBlockSize];
-    alignas(8) unsigned char reply[kObjectReplySize];
+    /// Room for the longest reply and up to a word more, so that it is
+    /// cleared in whole words (see fetchObject).
+    alignas(8) unsigned char reply[(kObjectReplySize + 7) / 8 * 8];
 };
 
 /// The names of one object as the library described it: the reply's own
@@ -78,16 +93,41 @@ constexpr const ObjectReplyOffsets& replyOffsets(ObjectKind kind) {
     return kind == ObjectKind::Backup ? kBackupReplyOffsets : kArchiveReplyOffsets;
 }
 
+/// The size of each kind's reply and the structure version its buffer carries.
+struct ReplyLayout {
+    std::uint32_t size;
+    std::uint16_t version;
+};
+
+inline constexpr ReplyLayout kBackupLayout = {5442, 6};
+inline constexpr ReplyLayout kArchiveLayout = {5647, 5};
+
 /// Begins the query for the objects of `kind` in the file space `fsName`.
 std::int16_t beginObjectQuery(Handle handle, ObjectKind kind, std::u16string_view fsName,
                               ObjectQuery& query);
 
 /// Clears the reply buffer of a query of `Kind` and asks for the next reply;
 /// kRcMoreData means one lies in it. A scan knows its kind for all its
-/// replies, and each kind's buffer is cleared with a constant size. Made for
-/// both kinds in object_query.cpp.
+/// replies, and each kind's buffer is cleared with a constant size. Inline
+/// in the scan's loop: the clearing is the largest part of a fetch, and a
+/// call around it would cost as much again as what follows it.
 template <ObjectKind Kind>
-std::int16_t fetchObject(Handle handle, ObjectQuery& query);
+inline std::int16_t fetchObject(Handle handle, ObjectQuery& query) {
+    constexpr ReplyLayout layout = Kind == ObjectKind::Backup ? kBackupLayout : kArchiveLayout;
+    // Cleared before every call, so that no field of the previous object
+    // shows through where the library leaves one unset. Cleared in whole
+    // words, the bytes after the reply too: the buffer starts on a word and
+    // has room for them, so the clearing is one run of word stores with no
+    // odd bytes at either end.
+    constexpr std::size_t words = (layout.size + sizeof(std::uint64_t) - 1) / sizeof(std::uint64_t);
+    static_assert(words * sizeof(std::uint64_t) <= sizeof query.reply);
+    static_assert(offsetof(ObjectQuery, reply) % alignof(std::uint64_t) == 0);
+    std::memset(std::assume_aligned<alignof(std::uint64_t)>(std::data(query.reply)), 0,
+                words * sizeof(std::uint64_t));
+    std::memcpy(std::data(query.reply), &layout.version, sizeof layout.version);
+    return hvnGetNextQObj(handle,
+                          std::launder(reinterpret_cast<hvnReplyBlock*>(query.replyBlock)));
+}
 
 /// The encryption-type byte of the reply in the buffer, of a query of
 /// `kind`: a scan that knows its kind for all its replies passes it, and

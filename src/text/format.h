@@ -154,7 +154,11 @@ inline TwoEightDigits eightDigitsOfTwo(std::uint32_t first, std::uint32_t second
         _mm_setr_epi16(1 << 7, 1 << 11, 1 << 13, -32768, 1 << 7, 1 << 11, 1 << 13, -32768);
     const auto digitsOf = [&](__m128i fourTimes) {
         const __m128i quotients = _mm_mulhi_epu16(_mm_mulhi_epu16(fourTimes, reciprocals), shifts);
-        const __m128i tens = _mm_slli_epi64(_mm_mullo_epi16(quotients, _mm_set1_epi16(10)), 16);
+        // The last lane of each four is shifted out, so its factor is
+        // free: a 1 there keeps the compiler from making the multiplication
+        // by ten three shifts and additions.
+        const __m128i tens = _mm_slli_epi64(
+            _mm_mullo_epi16(quotients, _mm_setr_epi16(10, 10, 10, 1, 10, 10, 10, 1)), 16);
         return _mm_sub_epi16(quotients, tens);
     };
     const __m128i digits =

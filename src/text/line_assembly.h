@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 
 #include "text/format.h"
@@ -49,16 +50,15 @@ struct OutputLine {
 /// Starts a line in the stream's buffer, writing out what it holds first
 /// when less than kOutputLineBytes of room is left.
 inline OutputLine beginLine(Output& out) {
-    if (out.used > kOutputBufferSize - kOutputLineBytes) {
+    if (out.next > std::end(out.buffer) - kOutputLineBytes) {
         flushOutput(out);
     }
-    char* start = std::data(out.buffer) + out.used;
-    return {start, start + kOutputLineBytes};
+    return {out.next, out.next + kOutputLineBytes};
 }
 
 /// Ends the line: its bytes become part of the stream.
 inline void endLine(Output& out, OutputLine line) {
-    out.used = static_cast<std::size_t>(line.at - std::data(out.buffer));
+    out.next = line.at;
     endOfLine(out);
 }
 

@@ -26,10 +26,10 @@ void writeAll(Output& out, const char* data, std::size_t size) {
 }
 
 inline void putByte(Output& out, char byte) {
-    if (out.used == kOutputBufferSize) {
+    if (out.next == std::end(out.buffer)) {
         flushOutput(out);
     }
-    out.buffer[out.used++] = byte;
+    *out.next++ = byte;
 }
 
 inline void putTranslated(Output& out, char byte) {
@@ -47,7 +47,7 @@ inline void putTranslated(Output& out, char byte) {
 void openOutput(Output& out, int fd) {
     out.fd = fd;
     out.error = 0;
-    out.used = 0;
+    out.next = std::data(out.buffer);
     out.giveUpWhen = nullptr;
     out.nonBlockingFd = -1;
     out.chunked = false;
@@ -82,10 +82,10 @@ void putBlanks(Output& out, std::size_t count) {
 
 bool flushOutput(Output& out) {
     if (out.fd >= 0 && out.error == 0 && !out.givenUp) {
-        writeAll(out, std::data(out.buffer), out.used);
+        writeAll(out, std::data(out.buffer), outputHeld(out));
     }
     // After a failure the rest is dropped: it has nowhere to go.
-    out.used = 0;
+    out.next = std::data(out.buffer);
     return out.error == 0;
 }
 

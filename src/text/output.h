@@ -12,6 +12,7 @@
 
 #include <csignal>
 #include <cstddef>
+#include <iterator>
 #include <string_view>
 
 namespace nimbrel {
@@ -20,10 +21,18 @@ namespace nimbrel {
 inline constexpr std::size_t kOutputBufferSize = 16 * std::size_t{4096};
 
 /// One output stream: a file descriptor, its buffer and its first write error.
+/// Not copied: it points into its own buffer.
 struct Output {
-    int fd = -1;           ///< where the bytes go; -1 while the stream is closed
-    int error = 0;         ///< errno of the first failed write or close, 0 while all is well
-    std::size_t used = 0;  ///< bytes held in `buffer`
+    Output() = default;
+    Output(const Output&) = delete;
+    Output& operator=(const Output&) = delete;
+
+    int fd = -1;     ///< where the bytes go; -1 while the stream is closed
+    int error = 0;   ///< errno of the first failed write or close, 0 while all is well
+    /// Where the next byte goes in `buffer`: the bytes before it are held.
+    /// A pointer rather than a count, so that a line assembled in place
+    /// (see beginLine) starts and ends with one load and one store.
+    char* next = std::data(buffer);
     /// Once this points at a value other than 0, a write that would have to
     /// wait for a pipe is given up instead; null: every write waits.
     const volatile std::sig_atomic_t* giveUpWhen = nullptr;
@@ -60,6 +69,11 @@ void putBlanks(Output& out, std::size_t count);
 /// count right and shows that something was there.
 inline char latin1Byte(char16_t ch) {
     return ch <= 0xFF ? static_cast<char>(ch) : '?';
+}
+
+/// Bytes the buffer holds.
+inline std::size_t outputHeld(const Output& out) {
+    return static_cast<std::size_t>(out.next - std::data(out.buffer));
 }
 
 /// Writes out what the buffer holds; returns false once the stream has failed.
