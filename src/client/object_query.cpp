@@ -100,5 +100,4 @@ std::int16_t beginObjectQuery(Handle handle, ObjectKind kind, std::u16string_vie
     return hvnBeginQuery(handle, HVN_QUERY_ARCHIVE, record);
 }
 
-
 }  // namespace nimbrel

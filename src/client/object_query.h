@@ -125,8 +125,7 @@ inline std::int16_t fetchObject(Handle handle, ObjectQuery& query) {
     std::memset(std::assume_aligned<alignof(std::uint64_t)>(std::data(query.reply)), 0,
                 words * sizeof(std::uint64_t));
     std::memcpy(std::data(query.reply), &layout.version, sizeof layout.version);
-    return hvnGetNextQObj(handle,
-                          std::launder(reinterpret_cast<hvnReplyBlock*>(query.replyBlock)));
+    return hvnGetNextQObj(handle, std::launder(reinterpret_cast<hvnReplyBlock*>(query.replyBlock)));
 }
 
 /// The encryption-type byte of the reply in the buffer, of a query of

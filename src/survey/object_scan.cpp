@@ -44,7 +44,7 @@ std::uint64_t sizeEstimate(const ObjectQuery& query, const ObjectReplyOffsets& a
 // Returns the last fetch's return code. One loop for each kind and mode,
 // chosen once per scan: the reply's offsets are constants and no object
 // asks which mode the run is in.
-template <ObjectKind Kind, bool Verbose>
+template <ObjectKind Kind, bool Verbose, bool Watched>
 std::int16_t readReplies(Handle handle, Output& console, DetailFiles& files, ScanStorage& storage,
                          ScanCounts& found) {
     constexpr const ObjectReplyOffsets& at = replyOffsets(Kind);
@@ -60,8 +60,11 @@ std::int16_t readReplies(Handle handle, Output& console, DetailFiles& files, Sca
     while ((rc = fetchObject<Kind>(handle, query)) == kRcMoreData && !interrupted()) {
         // Shared with whoever watches the run's progress, a thousand at a
         // time; counted down, so that the test is the decrement's own flag.
-        if (--untilPublish == 0) {
-            publishScanned(storage, untilPublish);
+        // Left out where nobody watches.
+        if constexpr (Watched) {
+            if (--untilPublish == 0) {
+                publishScanned(storage, untilPublish);
+            }
         }
         if (!isDes56(replyEncryptionType(query, Kind))) {
             continue;
@@ -79,7 +82,9 @@ std::int16_t readReplies(Handle handle, Output& console, DetailFiles& files, Sca
             reportObject(storage.report, query, Kind, console, files);
         }
     }
-    publishScanned(storage, untilPublish);
+    if constexpr (Watched) {
+        publishScanned(storage, untilPublish);
+    }
     found = counts;
     return rc;
 }
@@ -91,16 +96,24 @@ struct ScanKind {
     ObjectKind kind;
     LibraryFailure fetchFailed;
     LibraryFailure endFailed;
-    ReplyLoop briefLoop;
-    ReplyLoop verboseLoop;
+    /// The loop of each mode (brief, verbose), and whether someone watches
+    /// the run's progress (no, yes).
+    ReplyLoop loops[2][2];
 };
 
-constexpr ScanKind kBackupScan = {ObjectKind::Backup, LibraryFailure::BackupFetch,
-                                  LibraryFailure::BackupEnd, readReplies<ObjectKind::Backup, false>,
-                                  readReplies<ObjectKind::Backup, true>};
-constexpr ScanKind kArchiveScan = {
-    ObjectKind::Archive, LibraryFailure::ArchiveFetch, LibraryFailure::ArchiveEnd,
-    readReplies<ObjectKind::Archive, false>, readReplies<ObjectKind::Archive, true>};
+template <ObjectKind Kind>
+constexpr ScanKind scanKind(LibraryFailure fetchFailed, LibraryFailure endFailed) {
+    return {Kind,
+            fetchFailed,
+            endFailed,
+            {{readReplies<Kind, false, false>, readReplies<Kind, false, true>},
+             {readReplies<Kind, true, false>, readReplies<Kind, true, true>}}};
+}
+
+constexpr ScanKind kBackupScan =
+    scanKind<ObjectKind::Backup>(LibraryFailure::BackupFetch, LibraryFailure::BackupEnd);
+constexpr ScanKind kArchiveScan =
+    scanKind<ObjectKind::Archive>(LibraryFailure::ArchiveFetch, LibraryFailure::ArchiveEnd);
 
 StepResult runScan(const ScanKind& scan, Handle handle, std::u16string_view fsName, bool verbose,
                    Output& console, DetailFiles& files, ScanStorage& storage, ScanCounts& found) {
@@ -116,7 +129,8 @@ StepResult runScan(const ScanKind& scan, Handle handle, std::u16string_view fsNa
         printScanHeading(console, scan.kind);
     }
 
-    rc = (verbose ? scan.verboseLoop : scan.briefLoop)(handle, console, files, storage, counts);
+    const ReplyLoop loop = scan.loops[verbose ? 1 : 0][storage.objectsScanned != nullptr ? 1 : 0];
+    rc = loop(handle, console, files, storage, counts);
     if (interrupted()) {
         return stepInterrupted();
     }

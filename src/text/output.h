@@ -27,8 +27,8 @@ struct Output {
     Output(const Output&) = delete;
     Output& operator=(const Output&) = delete;
 
-    int fd = -1;     ///< where the bytes go; -1 while the stream is closed
-    int error = 0;   ///< errno of the first failed write or close, 0 while all is well
+    int fd = -1;    ///< where the bytes go; -1 while the stream is closed
+    int error = 0;  ///< errno of the first failed write or close, 0 while all is well
     /// Where the next byte goes in `buffer`: the bytes before it are held.
     /// A pointer rather than a count, so that a line assembled in place
     /// (see beginLine) starts and ends with one load and one store.

@@ -63,6 +63,12 @@ inline OutputText readFieldAsOutput(const unsigned char* field, std::size_t widt
     const __m128i lift = _mm_set1_epi8(0x74);
     // Counted by the start of the block against the start of the last one
     // that fits, so that the loop keeps one count.
+    // Four blocks to a turn of the loop where the compiler can: most names
+    // end within sixty-four characters, and the test for the last block of
+    // the field is then made once for the four.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC unroll 4
+#endif
     for (const std::size_t last = width - 16; width >= 16 && chars <= last; chars += 16) {
         const auto* from = reinterpret_cast<const __m128i*>(field + sizeof(char16_t) * chars);
         const __m128i bytes = _mm_packus_epi16(_mm_loadu_si128(from), _mm_loadu_si128(from + 1));
