@@ -47,9 +47,11 @@ inline OutputLine beginRow(DetailFile& file) {
     return beginLine(file.out);
 }
 
-/// Ends a row begun with beginRow.
+/// Ends a row begun with beginRow. Rows are written out in whole buffers
+/// even where the file is a terminal: nobody follows a detail file row by
+/// row, and the console shows each counted object as it comes.
 inline void endRow(DetailFile& file, OutputLine row) {
-    endLine(file.out, row);
+    file.out.next = row.at;
 }
 
 /// The name of the detail file of `kind` for the node `nodename`, one byte

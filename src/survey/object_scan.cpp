@@ -1,5 +1,7 @@
 #include "survey/object_scan.h"
 
+#include <array>
+
 #include "client/session.h"
 #include "report/console_report.h"
 #include "survey/des56_rule.h"
@@ -32,12 +34,35 @@ struct ScanCounts {
     std::uint64_t bytes = 0;
 };
 
-// The size estimate of the reply in the buffer, both halves unsigned.
-std::uint64_t sizeEstimate(const ObjectQuery& query, const ObjectReplyOffsets& at) {
-    const auto high = static_cast<std::uint32_t>(replyInt32(query, at.sizeEstimateHi));
-    const auto low = static_cast<std::uint32_t>(replyInt32(query, at.sizeEstimateLo));
-    return (std::uint64_t{high} << 32U) | low;
-}
+// A backup object's state as a place among the loop's counts: 1 active, 2
+// inactive, 0 any other state (counted in the total only).
+constexpr auto kStateSlot = [] {
+    std::array<std::uint8_t, 256> slots{};
+    slots[1] = 1;
+    slots[2] = 2;
+    return slots;
+}();
+
+// What the reply loop counts as it goes, in the forms that cost the least
+// per object; made into ScanCounts when the loop ends.
+struct LoopCounts {
+    std::int64_t count = 0;               ///< archive objects
+    std::int64_t byStateSlot[3] = {};     ///< backup objects, by kStateSlot
+    std::uint64_t sizeHighs = 0;          ///< the size estimates' high halves, summed
+    std::uint64_t sizeLows = 0;           ///< and their low halves
+
+    ScanCounts total(ObjectKind kind) const {
+        ScanCounts counts;
+        counts.count = kind == ObjectKind::Backup
+                           ? byStateSlot[0] + byStateSlot[1] + byStateSlot[2]
+                           : count;
+        counts.active = byStateSlot[1];
+        counts.inactive = byStateSlot[2];
+        // The sum of high x 2^32 + low over the objects, in 64 bits.
+        counts.bytes = (sizeHighs << 32U) + sizeLows;
+        return counts;
+    }
+};
 
 // Fetches and counts the replies of the query of `Kind` until the last, a
 // failure or an interruption; in verbose mode reports each counted object.
@@ -52,7 +77,7 @@ std::int16_t readReplies(Handle handle, Output& console, DetailFiles& files, Sca
     // Counted here and handed over at the end, so that they stay in
     // registers: the bytes the report stores might, for all the compiler
     // knows, be the caller's counts.
-    ScanCounts counts;
+    LoopCounts counts;
     std::int16_t rc = 0;
     // A reply that comes back with an interruption is not counted: the run
     // stops where it is.
@@ -69,15 +94,16 @@ std::int16_t readReplies(Handle handle, Output& console, DetailFiles& files, Sca
         if (!isDes56(replyEncryptionType(query, Kind))) {
             continue;
         }
-        ++counts.count;
-        // Added, not tested, so that counting costs no branch; archive
+        // Counted in the place of its state, without a branch; archive
         // objects have no state.
         if constexpr (Kind == ObjectKind::Backup) {
-            const std::uint8_t state = query.reply[kReplyStateAt];
-            counts.active += state == 1 ? 1 : 0;
-            counts.inactive += state == 2 ? 1 : 0;
+            ++counts.byStateSlot[kStateSlot[query.reply[kReplyStateAt]]];
+        } else {
+            ++counts.count;
         }
-        counts.bytes += sizeEstimate(query, at);
+        // Both halves unsigned.
+        counts.sizeHighs += static_cast<std::uint32_t>(replyInt32(query, at.sizeEstimateHi));
+        counts.sizeLows += static_cast<std::uint32_t>(replyInt32(query, at.sizeEstimateLo));
         if constexpr (Verbose) {
             reportObject(storage.report, query, Kind, console, files);
         }
@@ -85,7 +111,7 @@ std::int16_t readReplies(Handle handle, Output& console, DetailFiles& files, Sca
     if constexpr (Watched) {
         publishScanned(storage, untilPublish);
     }
-    found = counts;
+    found = counts.total(Kind);
     return rc;
 }
 
