@@ -33,10 +33,14 @@ void writeName(void* buffer, TextField field, NamePart part, std::uint64_t index
                std::uint32_t length) {
     const std::size_t written = std::min<std::size_t>(length, field.chars);
     auto* out = static_cast<unsigned char*>(buffer) + field.offset;
-    // All of the head, whatever the length: a loop of fixed count.
+    // All of the head, whatever the length: the slash and the digits, each
+    // a lookup, in a loop of fixed count (bulkNameChar says the same, one
+    // character at a time).
+    const char* digits = part == NamePart::kHigh ? std::data(kHighDigits) : std::data(kLowDigits);
     char16_t head[1 + kDigitCount];
-    for (std::uint32_t k = 0; k < std::size(head); ++k) {
-        head[k] = bulkNameChar(part, index, k);
+    head[0] = u'/';
+    for (std::uint32_t k = 0; k < kDigitCount; ++k) {
+        head[1 + k] = static_cast<char16_t>(digits[(index >> (5 * k)) & 31]);
     }
     if (written < std::size(head)) {
         std::memcpy(out, std::data(head), written * sizeof(char16_t));

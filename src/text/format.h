@@ -173,8 +173,8 @@ inline TwoEightDigits eightDigitsOfTwo(std::uint32_t first, std::uint32_t second
     const auto firstWord = static_cast<std::uint64_t>(_mm_cvtsi128_si64(text));
     const auto secondWord =
         static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(text, text)));
-    return {{firstWord >> (8 * firstZeros), 8 - std::size_t{firstZeros}},
-            {secondWord >> (8 * secondZeros), 8 - std::size_t{secondZeros}}};
+    return {{firstWord >> (8 * firstZeros), std::size_t{8U - firstZeros}},
+            {secondWord >> (8 * secondZeros), std::size_t{8U - secondZeros}}};
 #else
     return {eightDigits(first), eightDigits(second)};
 #endif
