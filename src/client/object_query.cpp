@@ -77,6 +77,7 @@ std::int16_t beginObjectQuery(Handle handle, ObjectKind kind, std::u16string_vie
     // cppcheck's data-flow pass gives up on this placement; the code is plain.
     // cppcheck-suppress cppcheckError
     auto* block = new (std::data(query.replyBlock)) hvnReplyBlock{};
+    query.block = block;
     block->stVersion = 2;
     block->bufferLen = layoutOf(kind).size;
     block->buffer = std::data(query.reply);

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <new>
 #include <string_view>
 
 #include "client/library_types.h"
@@ -45,6 +44,9 @@ struct ObjectQuery {
     char16_t filter[kFilterChars];
     alignas(8) unsigned char queryRecord[kObjectQueryRecordSize];
     alignas(8) unsigned char replyBlock[kReplyBlockSize];
+    /// The reply block made in `replyBlock` at the query's begin, as the
+    /// library takes it.
+    hvnReplyBlock* block = nullptr;
     /// Room for the longest reply and up to a word more, so that it is
     /// cleared in whole words (see fetchObject).
     alignas(8) unsigned char reply[(kObjectReplySize + 7) / 8 * 8];
@@ -125,7 +127,7 @@ inline std::int16_t fetchObject(Handle handle, ObjectQuery& query) {
     std::memset(std::assume_aligned<alignof(std::uint64_t)>(std::data(query.reply)), 0,
                 words * sizeof(std::uint64_t));
     std::memcpy(std::data(query.reply), &layout.version, sizeof layout.version);
-    return hvnGetNextQObj(handle, std::launder(reinterpret_cast<hvnReplyBlock*>(query.replyBlock)));
+    return hvnGetNextQObj(handle, query.block);
 }
 
 /// The encryption-type byte of the reply in the buffer, of a query of

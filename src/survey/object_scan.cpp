@@ -46,16 +46,15 @@ constexpr auto kStateSlot = [] {
 // What the reply loop counts as it goes, in the forms that cost the least
 // per object; made into ScanCounts when the loop ends.
 struct LoopCounts {
-    std::int64_t count = 0;               ///< archive objects
-    std::int64_t byStateSlot[3] = {};     ///< backup objects, by kStateSlot
-    std::uint64_t sizeHighs = 0;          ///< the size estimates' high halves, summed
-    std::uint64_t sizeLows = 0;           ///< and their low halves
+    std::int64_t count = 0;            ///< archive objects
+    std::int64_t byStateSlot[3] = {};  ///< backup objects, by kStateSlot
+    std::uint64_t sizeHighs = 0;       ///< the size estimates' high halves, summed
+    std::uint64_t sizeLows = 0;        ///< and their low halves
 
     ScanCounts total(ObjectKind kind) const {
         ScanCounts counts;
-        counts.count = kind == ObjectKind::Backup
-                           ? byStateSlot[0] + byStateSlot[1] + byStateSlot[2]
-                           : count;
+        counts.count =
+            kind == ObjectKind::Backup ? byStateSlot[0] + byStateSlot[1] + byStateSlot[2] : count;
         counts.active = byStateSlot[1];
         counts.inactive = byStateSlot[2];
         // The sum of high x 2^32 + low over the objects, in 64 bits.

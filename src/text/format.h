@@ -138,7 +138,8 @@ inline TwoEightDigits eightDigitsOfTwo(std::uint32_t first, std::uint32_t second
     // its left neighbour is one digit. A test holds the result against
     // std::to_chars.
     const __m128i values = _mm_set_epi64x(second, first);
-    const __m128i high = _mm_srli_epi64(_mm_mul_epu32(values, _mm_set1_epi32(0xD1B71759)), 45);
+    const __m128i high = _mm_srli_epi64(
+        _mm_mul_epu32(values, _mm_set1_epi32(static_cast<int>(std::uint32_t{0xD1B71759}))), 45);
     const __m128i low = _mm_sub_epi32(values, _mm_mul_epu32(high, _mm_set1_epi32(10'000)));
     // 16-bit lanes: the first number's high and low groups, two empty lanes,
     // the second's; times four, which the reciprocals below expect.

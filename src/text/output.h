@@ -23,6 +23,9 @@ inline constexpr std::size_t kOutputBufferSize = 16 * std::size_t{4096};
 /// One output stream: a file descriptor, its buffer and its first write error.
 /// Not copied: it points into its own buffer.
 struct Output {
+    // The buffer's bytes are written before they are read; clearing its
+    // 64 KiB would cost more than all the rest of a small run's output.
+    // cppcheck-suppress uninitMemberVar
     Output() = default;
     Output(const Output&) = delete;
     Output& operator=(const Output&) = delete;
