@@ -90,33 +90,51 @@ const std::string kBackupPath = "nimbrel_bkup_detail_quill.txt";
 const std::string kArchivePath = "nimbrel_arch_detail_quill.txt";
 const std::string kEarlierBytes = "rows of an earlier run\r\n";
 
-// A case of the table: a run for `node` in `verboseFlag` mode, in a folder
-// that `prepare` lays out, after a verbose run for `earlierNode` when that
-// is set; `after` is what the folder holds after the run.
-RunCase detailCase(std::string name, const std::string& server, const std::string& node,
-                   const char* verboseFlag, std::function<void(const fs::path&)> prepare,
-                   const std::string& earlierNode, bool needsPermissions, std::string expected,
-                   int status, Calls calls, Listing after) {
-    if (!earlierNode.empty()) {
-        prepare = [=](const fs::path& dir) {
+// The facts of a case of the table: a run for `node` in `verbose` mode, in
+// a folder that `prepare` lays out, after a verbose run for `earlierNode`
+// when that is set; `folder` is what the folder holds after the run.
+struct DetailCase {
+    std::string name;
+    std::string server = {};
+    std::string node = {};
+    std::string verbose = "y";
+    std::function<void(const fs::path&)> prepare = {};
+    std::string earlierNode = {};    ///< empty: no earlier run
+    bool honourPermissions = false;  ///< permission bits stop the program even as root
+    std::string console = {};
+    int status = 0;
+    Calls calls = {};
+    Listing folder = {};
+};
+
+/// The command line of a run for `node` of all file spaces.
+std::vector<std::string> detailArgs(const std::string& node, const std::string& verbose) {
+    return {node, "boss", "s3cret", verbose, "*"};
+}
+
+RunCase detailCase(DetailCase c) {
+    std::function<void(const fs::path&)> prepare = std::move(c.prepare);
+    if (!c.earlierNode.empty()) {
+        prepare = [prepare, server = c.server, node = c.earlierNode,
+                   permissions = c.honourPermissions](const fs::path& dir) {
             if (prepare) {
                 prepare(dir);
             }
-            RunResult earlier = runProgram(
-                {earlierNode, "boss", "s3cret", "y", "*"},
-                {.inventory = server, .workDir = dir, .honourPermissions = needsPermissions});
+            RunResult earlier =
+                runProgram(detailArgs(node, "y"),
+                           {.inventory = server, .workDir = dir, .honourPermissions = permissions});
             ASSERT_EQ(earlier.status, 0) << earlier.out;
         };
     }
-    return {.name = std::move(name),
-            .server = server,
-            .args = {node, "boss", "s3cret", verboseFlag, "*"},
+    return {.name = std::move(c.name),
+            .server = c.server,
+            .args = detailArgs(c.node, c.verbose),
             .prepare = std::move(prepare),
-            .honourPermissions = needsPermissions,
-            .console = std::move(expected),
-            .status = status,
-            .calls = std::move(calls),
-            .folder = std::move(after)};
+            .honourPermissions = c.honourPermissions,
+            .console = std::move(c.console),
+            .status = c.status,
+            .calls = std::move(c.calls),
+            .folder = std::move(c.folder)};
 }
 
 class DetailFilesTest : public ::testing::TestWithParam<RunCase> {};
@@ -136,181 +154,240 @@ void linkBothToFullDevice(const fs::path& dir) {
 }
 
 const std::vector<RunCase> kDetailCases = {
-    detailCase("BriefLeavesEarlierFilesAlone", kQuillServer, "quill", "n", writeEarlierFiles, "",
-               false, kBanner + kTableHead + kFsARow + "\r\n\r\n" + kFsABrief, 0, kQuillCalls,
-               {{kBackupPath, file(kEarlierBytes)}, {kArchivePath, file(kEarlierBytes)}}),
-    detailCase("VerboseRunWithRows", kQuillServer, "quill", "y", writeEarlierFiles, "", false,
-               kBanner + kTableHead + kFsARow + kFsAVerbose + closingSummary("quill"), 0,
-               kQuillCalls,
-               {{kBackupPath, file(kQuillBackup)}, {kArchivePath, file(kQuillArchive)}}),
-    detailCase("VerboseWithoutFileSpaceWritesHeadersOnly",
-               kAdmin + "node name=bare\nfilespace name=/home type=UNIX unicode=1\n", "bare", "y",
-               nullptr, "", false, kBanner + kTableHead + closingSummary("bare"), 0,
-               joined({kSignOn, query(1), kSignOff}),
-               {{"nimbrel_bkup_detail_bare.txt", file(kBackupHeader)},
-                {"nimbrel_arch_detail_bare.txt", file(kArchiveHeader)}}),
-    detailCase("SignOnRefusedCreatesNoFile", kQuillServer, "nobody", "y", nullptr, "", false,
-               kBanner + kSignOnFailed + "HVNSIM: sign-on refused: unknown node name\r\n" +
-                   closingSummary(nullptr),
-               1, joined({kSignOn, kFailurePath}), {}),
-    detailCase("FileSpaceQueryRefusedLeavesEarlierFilesAlone",
-               kQuillServer + "fail op=hvnBeginQuery call=1 rc=4720\n"
-                              "text rc=4720 text=\"query refused\"\n",
-               "quill", "y", writeEarlierFiles, "", false,
-               kBanner + kFileSpaceQueryFailed + "query refused\r\n" + closingSummary(nullptr), 1,
-               joined({kSignOn, {"hvnBeginQuery"}, kFailurePath}),
-               {{kBackupPath, file(kEarlierBytes)}, {kArchivePath, file(kEarlierBytes)}}),
-    detailCase("FailedScanKeepsTheRowsWrittenBefore",
-               kQuillServer + "fail op=hvnGetNextQObj call=4 rc=4730\n"
-                              "text rc=4730 text=\"reply lost\"\n",
-               "quill", "y", nullptr, "", false,
-               kBanner + kTableHead + kFsARow + "\r\n\r\n\r\n" + kRule + "FSNAME: >/fsA<\r\n" +
-                   kRule +
-                   "\r\n                        DES-56 ENCRYPTED BACKUP FILES\r\n"
-                   "HL              LL                OBJID   ENCR        COMP  SIZE EST   "
-                   "  STATE\r\n" +
-                   kRule +
-                   "/dir            /one            0 7 DES_56BIT    YES     0 4096       "
-                   "A\r\n" +
-                   kBackupReplyFailed + "reply lost\r\n" + closingSummary("quill"),
-               1,
-               joined({kSignOn,
-                       query(1),
-                       {"hvnBeginQuery", "hvnGetNextQObj", "hvnGetNextQObj"},
-                       kFailurePath}),
-               {{kBackupPath, file(kQuillBackup)}, {kArchivePath, file(kArchiveHeader)}}),
-    detailCase("BackupBlockedByFolder", kQuillServer, "quill", "y",
-               [](const fs::path& dir) { fs::create_directory(dir / kBackupPath); }, "", false,
-               kBanner + kTableHead + kFsARow +
-                   "ERROR: Unable to open file nimbrel_bkup_detail_quill.txt for output, "
-                   "Permission denied\r\n\r\n" +
-                   kFsAVerbose + closingSummary("quill"),
-               1, kQuillCalls, {{kBackupPath, folder()}, {kArchivePath, file(kQuillArchive)}}),
+    detailCase(
+        {.name = "BriefLeavesEarlierFilesAlone",
+         .server = kQuillServer,
+         .node = "quill",
+         .verbose = "n",
+         .prepare = writeEarlierFiles,
+         .console = kBanner + kTableHead + kFsARow + "\r\n\r\n" + kFsABrief,
+         .calls = kQuillCalls,
+         .folder = {{kBackupPath, file(kEarlierBytes)}, {kArchivePath, file(kEarlierBytes)}}}),
+    detailCase(
+        {.name = "VerboseRunWithRows",
+         .server = kQuillServer,
+         .node = "quill",
+         .prepare = writeEarlierFiles,
+         .console = kBanner + kTableHead + kFsARow + kFsAVerbose + closingSummary("quill"),
+         .calls = kQuillCalls,
+         .folder = {{kBackupPath, file(kQuillBackup)}, {kArchivePath, file(kQuillArchive)}}}),
+    detailCase({.name = "VerboseWithoutFileSpaceWritesHeadersOnly",
+                .server = kAdmin + "node name=bare\nfilespace name=/home type=UNIX unicode=1\n",
+                .node = "bare",
+                .console = kBanner + kTableHead + closingSummary("bare"),
+                .calls = joined({kSignOn, query(1), kSignOff}),
+                .folder = {{"nimbrel_bkup_detail_bare.txt", file(kBackupHeader)},
+                           {"nimbrel_arch_detail_bare.txt", file(kArchiveHeader)}}}),
+    detailCase({.name = "SignOnRefusedCreatesNoFile",
+                .server = kQuillServer,
+                .node = "nobody",
+                .console = kBanner + kSignOnFailed +
+                           "HVNSIM: sign-on refused: unknown node name\r\n" +
+                           closingSummary(nullptr),
+                .status = 1,
+                .calls = joined({kSignOn, kFailurePath})}),
+    detailCase(
+        {.name = "FileSpaceQueryRefusedLeavesEarlierFilesAlone",
+         .server = kQuillServer + "fail op=hvnBeginQuery call=1 rc=4720\n"
+                                  "text rc=4720 text=\"query refused\"\n",
+         .node = "quill",
+         .prepare = writeEarlierFiles,
+         .console = kBanner + kFileSpaceQueryFailed + "query refused\r\n" + closingSummary(nullptr),
+         .status = 1,
+         .calls = joined({kSignOn, {"hvnBeginQuery"}, kFailurePath}),
+         .folder = {{kBackupPath, file(kEarlierBytes)}, {kArchivePath, file(kEarlierBytes)}}}),
+    detailCase(
+        {.name = "FailedScanKeepsTheRowsWrittenBefore",
+         .server = kQuillServer + "fail op=hvnGetNextQObj call=4 rc=4730\n"
+                                  "text rc=4730 text=\"reply lost\"\n",
+         .node = "quill",
+         .console = kBanner + kTableHead + kFsARow + "\r\n\r\n\r\n" + kRule + "FSNAME: >/fsA<\r\n" +
+                    kRule +
+                    "\r\n                        DES-56 ENCRYPTED BACKUP FILES\r\n"
+                    "HL              LL                OBJID   ENCR        COMP  SIZE EST   "
+                    "  STATE\r\n" +
+                    kRule +
+                    "/dir            /one            0 7 DES_56BIT    YES     0 4096       "
+                    "A\r\n" +
+                    kBackupReplyFailed + "reply lost\r\n" + closingSummary("quill"),
+         .status = 1,
+         .calls = joined({kSignOn,
+                          query(1),
+                          {"hvnBeginQuery", "hvnGetNextQObj", "hvnGetNextQObj"},
+                          kFailurePath}),
+         .folder = {{kBackupPath, file(kQuillBackup)}, {kArchivePath, file(kArchiveHeader)}}}),
+    detailCase({.name = "BackupBlockedByFolder",
+                .server = kQuillServer,
+                .node = "quill",
+                .prepare = [](const fs::path& dir) { fs::create_directory(dir / kBackupPath); },
+                .console = kBanner + kTableHead + kFsARow +
+                           "ERROR: Unable to open file nimbrel_bkup_detail_quill.txt for output, "
+                           "Permission denied\r\n\r\n" +
+                           kFsAVerbose + closingSummary("quill"),
+                .status = 1,
+                .calls = kQuillCalls,
+                .folder = {{kBackupPath, folder()}, {kArchivePath, file(kQuillArchive)}}}),
     // File names on Windows do not differ in case alone: there both runs
     // write one pair of files.
-    linuxOnly(
-        detailCase("NodeNamesThatDifferInCaseGetFilesOfTheirOwn", kCaseServer, "QUILL", "y",
-                   nullptr, "quill", false,
-                   kBanner + kTableHead + "/fsB                      API:SIM              YES\r\n" +
-                       verboseBlock("/fsB",
-                                    "/up             /case           0 3 DES_56BIT    NO     0 "
-                                    "10         I\r\n",
-                                    1, "", 0) +
-                       closingSummary("QUILL"),
-                   0, joined({kSignOn, query(1), query(1), query(0), kSignOff}),
-                   {{kBackupPath, file(kQuillBackup)},
+    linuxOnly(detailCase(
+        {.name = "NodeNamesThatDifferInCaseGetFilesOfTheirOwn",
+         .server = kCaseServer,
+         .node = "QUILL",
+         .earlierNode = "quill",
+         .console = kBanner + kTableHead +
+                    "/fsB                      API:SIM              YES\r\n" +
+                    verboseBlock("/fsB",
+                                 "/up             /case           0 3 DES_56BIT    NO     0 "
+                                 "10         I\r\n",
+                                 1, "", 0) +
+                    closingSummary("QUILL"),
+         .calls = joined({kSignOn, query(1), query(1), query(0), kSignOff}),
+         .folder = {{kBackupPath, file(kQuillBackup)},
                     {kArchivePath, file(kQuillArchive)},
                     {"nimbrel_bkup_detail_QUILL.txt",
                      file(kBackupHeader + "/fsB\t/up\t/case\t0\t3\tDES_56BIT\tNO\t0\t10\tI\r\n")},
-                    {"nimbrel_arch_detail_QUILL.txt", file(kArchiveHeader)}})),
-    detailCase("SlashIntoMissingFolder", kAdmin + "node name=gone/quill\n" + kFsA, "gone/quill",
-               "y", nullptr, "", false,
-               kBanner + kTableHead + kFsARow +
-                   "ERROR: Unable to open file nimbrel_bkup_detail_gone/quill.txt "
-                   "for output, "
-                   "No such file or directory\r\n\r\n"
-                   "ERROR: Unable to open file nimbrel_arch_detail_gone/quill.txt "
-                   "for output, "
-                   "No such file or directory\r\n\r\n" +
-                   kFsAVerbose + closingSummary("gone/quill"),
-               1, joined({kSignOn, query(1), kFsACalls, kSignOff}), {}),
+                    {"nimbrel_arch_detail_QUILL.txt", file(kArchiveHeader)}}})),
+    detailCase({.name = "SlashIntoMissingFolder",
+                .server = kAdmin + "node name=gone/quill\n" + kFsA,
+                .node = "gone/quill",
+                .console = kBanner + kTableHead + kFsARow +
+                           "ERROR: Unable to open file nimbrel_bkup_detail_gone/quill.txt "
+                           "for output, "
+                           "No such file or directory\r\n\r\n"
+                           "ERROR: Unable to open file nimbrel_arch_detail_gone/quill.txt "
+                           "for output, "
+                           "No such file or directory\r\n\r\n" +
+                           kFsAVerbose + closingSummary("gone/quill"),
+                .status = 1,
+                .calls = joined({kSignOn, query(1), kFsACalls, kSignOff})}),
     detailCase(
-        "ReadOnlyFolder", kAdmin + "node name=locked/quill\n" + kFsA, "locked/quill", "y",
-        [](const fs::path& dir) {
-            fs::create_directory(dir / "nimbrel_bkup_detail_locked");
-            fs::create_directory(dir / "nimbrel_arch_detail_locked");
-            fs::permissions(dir / "nimbrel_bkup_detail_locked",
-                            fs::perms::owner_read | fs::perms::owner_exec);
-            fs::permissions(dir / "nimbrel_arch_detail_locked",
-                            fs::perms::owner_read | fs::perms::owner_exec);
-        },
-        "", true,
-        kBanner + kTableHead + kFsARow +
-            "ERROR: Unable to open file nimbrel_bkup_detail_locked/quill.txt "
-            "for "
-            "output, Permission denied\r\n\r\n"
-            "ERROR: Unable to open file nimbrel_arch_detail_locked/quill.txt "
-            "for "
-            "output, Permission denied\r\n\r\n" +
-            kFsAVerbose + closingSummary("locked/quill"),
-        1, joined({kSignOn, query(1), kFsACalls, kSignOff}),
-        {{"nimbrel_bkup_detail_locked", folder()}, {"nimbrel_arch_detail_locked", folder()}}),
-    detailCase("ReadOnlyBackupFile", kQuillServer, "quill", "y",
-               [](const fs::path& dir) {
-                   writeFile(dir / kBackupPath, kEarlierBytes);
-                   fs::permissions(dir / kBackupPath, fs::perms::owner_read);
-               },
-               "", true,
-               kBanner + kTableHead + kFsARow +
-                   "ERROR: Unable to open file nimbrel_bkup_detail_quill.txt for "
-                   "output, "
-                   "Permission denied\r\n\r\n" +
-                   kFsAVerbose + closingSummary("quill"),
-               1, kQuillCalls,
-               {{kBackupPath, file(kEarlierBytes)}, {kArchivePath, file(kQuillArchive)}}),
+        {.name = "ReadOnlyFolder",
+         .server = kAdmin + "node name=locked/quill\n" + kFsA,
+         .node = "locked/quill",
+         .prepare =
+             [](const fs::path& dir) {
+                 fs::create_directory(dir / "nimbrel_bkup_detail_locked");
+                 fs::create_directory(dir / "nimbrel_arch_detail_locked");
+                 fs::permissions(dir / "nimbrel_bkup_detail_locked",
+                                 fs::perms::owner_read | fs::perms::owner_exec);
+                 fs::permissions(dir / "nimbrel_arch_detail_locked",
+                                 fs::perms::owner_read | fs::perms::owner_exec);
+             },
+         .honourPermissions = true,
+         .console = kBanner + kTableHead + kFsARow +
+                    "ERROR: Unable to open file nimbrel_bkup_detail_locked/quill.txt "
+                    "for "
+                    "output, Permission denied\r\n\r\n"
+                    "ERROR: Unable to open file nimbrel_arch_detail_locked/quill.txt "
+                    "for "
+                    "output, Permission denied\r\n\r\n" +
+                    kFsAVerbose + closingSummary("locked/quill"),
+         .status = 1,
+         .calls = joined({kSignOn, query(1), kFsACalls, kSignOff}),
+         .folder = {{"nimbrel_bkup_detail_locked", folder()},
+                    {"nimbrel_arch_detail_locked", folder()}}}),
     detailCase(
-        "NamesGoInUnescaped", kOddNamesServer, "quill", "y", nullptr, "", false,
-        kBanner + kTableHead + kFsARow + "/fs?                      API:SIM              NO\r\n" +
-            kFsAVerbose +
-            verboseBlock("/fs?",
-                         "/tab\there       /line\r\nend       -1 -2147483648 DES_56BIT   "
-                         " UNKNOWN     2147483647 -2         I\r\n",
-                         1,
-                         "/caf\xe9"
-                         "           /smile??        -2147483648 -1 AES_128BIT   "
-                         "UNKNOWN     -1 0          \r\n",
-                         1) +
-            closingSummary("quill"),
-        0, joined({kSignOn, query(2), kFsACalls, query(1), query(1), kSignOff}),
-        {{kBackupPath, file(kQuillBackup +
-                            "/fs?\t/tab\there\t/line\r\nend\t-1\t-2147483648\tDES_56BIT\tUNKNOWN\t"
-                            "2147483647\t-2\tI\r\n")},
-         {kArchivePath, file(kQuillArchive +
-                             "/fs?\t/caf\xe9\t/smile??\t-2147483648\t-1\tAES_128BIT\tUNKNOWN\t-1\t"
-                             "0\r\n")}}),
-    detailCase("FullDeviceUnderBothFiles", kBigServer, "quill", "y", linkBothToFullDevice, "",
-               false,
-               kBanner + kTableHead + "/big                      API:SIM              YES\r\n" +
-                   kBigVerbose + closingSummary("quill") +
-                   "ERROR: Unable to write file nimbrel_bkup_detail_quill.txt, No space "
-                   "left on device\r\n\r\n"
-                   "ERROR: Unable to write file nimbrel_arch_detail_quill.txt, No space "
-                   "left on device\r\n\r\n",
-               1, joined({kSignOn, query(1), query(kBigCount), query(0), kSignOff}),
-               {{kBackupPath, link("/dev/full")}, {kArchivePath, link("/dev/full")}}),
+        {.name = "ReadOnlyBackupFile",
+         .server = kQuillServer,
+         .node = "quill",
+         .prepare =
+             [](const fs::path& dir) {
+                 writeFile(dir / kBackupPath, kEarlierBytes);
+                 fs::permissions(dir / kBackupPath, fs::perms::owner_read);
+             },
+         .honourPermissions = true,
+         .console = kBanner + kTableHead + kFsARow +
+                    "ERROR: Unable to open file nimbrel_bkup_detail_quill.txt for "
+                    "output, "
+                    "Permission denied\r\n\r\n" +
+                    kFsAVerbose + closingSummary("quill"),
+         .status = 1,
+         .calls = kQuillCalls,
+         .folder = {{kBackupPath, file(kEarlierBytes)}, {kArchivePath, file(kQuillArchive)}}}),
     detailCase(
-        "FullDeviceUnderArchiveFile", kQuillServer, "quill", "y",
-        [](const fs::path& dir) { fs::create_symlink("/dev/full", dir / kArchivePath); }, "", false,
-        kBanner + kTableHead + kFsARow + kFsAVerbose + closingSummary("quill") +
-            "ERROR: Unable to write file nimbrel_arch_detail_quill.txt, No space "
-            "left on device\r\n\r\n",
-        1, kQuillCalls, {{kBackupPath, file(kQuillBackup)}, {kArchivePath, link("/dev/full")}}),
+        {.name = "NamesGoInUnescaped",
+         .server = kOddNamesServer,
+         .node = "quill",
+         .console = kBanner + kTableHead + kFsARow +
+                    "/fs?                      API:SIM              NO\r\n" + kFsAVerbose +
+                    verboseBlock("/fs?",
+                                 "/tab\there       /line\r\nend       -1 -2147483648 DES_56BIT   "
+                                 " UNKNOWN     2147483647 -2         I\r\n",
+                                 1,
+                                 "/caf\xe9"
+                                 "           /smile??        -2147483648 -1 AES_128BIT   "
+                                 "UNKNOWN     -1 0          \r\n",
+                                 1) +
+                    closingSummary("quill"),
+         .calls = joined({kSignOn, query(2), kFsACalls, query(1), query(1), kSignOff}),
+         .folder = {{kBackupPath,
+                     file(kQuillBackup +
+                          "/fs?\t/tab\there\t/line\r\nend\t-1\t-2147483648\tDES_56BIT\tUNKNOWN\t"
+                          "2147483647\t-2\tI\r\n")},
+                    {kArchivePath,
+                     file(kQuillArchive +
+                          "/fs?\t/caf\xe9\t/smile??\t-2147483648\t-1\tAES_128BIT\tUNKNOWN\t-1\t"
+                          "0\r\n")}}}),
+    detailCase({.name = "FullDeviceUnderBothFiles",
+                .server = kBigServer,
+                .node = "quill",
+                .prepare = linkBothToFullDevice,
+                .console = kBanner + kTableHead +
+                           "/big                      API:SIM              YES\r\n" + kBigVerbose +
+                           closingSummary("quill") +
+                           "ERROR: Unable to write file nimbrel_bkup_detail_quill.txt, No space "
+                           "left on device\r\n\r\n"
+                           "ERROR: Unable to write file nimbrel_arch_detail_quill.txt, No space "
+                           "left on device\r\n\r\n",
+                .status = 1,
+                .calls = joined({kSignOn, query(1), query(kBigCount), query(0), kSignOff}),
+                .folder = {{kBackupPath, link("/dev/full")}, {kArchivePath, link("/dev/full")}}}),
+    detailCase(
+        {.name = "FullDeviceUnderArchiveFile",
+         .server = kQuillServer,
+         .node = "quill",
+         .prepare =
+             [](const fs::path& dir) { fs::create_symlink("/dev/full", dir / kArchivePath); },
+         .console = kBanner + kTableHead + kFsARow + kFsAVerbose + closingSummary("quill") +
+                    "ERROR: Unable to write file nimbrel_arch_detail_quill.txt, No space "
+                    "left on device\r\n\r\n",
+         .status = 1,
+         .calls = kQuillCalls,
+         .folder = {{kBackupPath, file(kQuillBackup)}, {kArchivePath, link("/dev/full")}}}),
     // A FIFO that nobody reads: opening it must not wait for a
     // reader, with the session open, for ever. Windows has no FIFOs.
     linuxOnly(detailCase(
-        "FifoWithoutReaderIsRefused", kQuillServer, "quill", "y",
-        [](const fs::path& dir) { ASSERT_EQ(::mkfifo((dir / kBackupPath).c_str(), 0644), 0); }, "",
-        false,
-        kBanner + kTableHead + kFsARow +
-            "ERROR: Unable to open file nimbrel_bkup_detail_quill.txt for "
-            "output, No such device or address\r\n\r\n" +
-            kFsAVerbose + closingSummary("quill"),
-        1, kQuillCalls, {{kBackupPath, fifo()}, {kArchivePath, file(kQuillArchive)}})),
+        {.name = "FifoWithoutReaderIsRefused",
+         .server = kQuillServer,
+         .node = "quill",
+         .prepare =
+             [](const fs::path& dir) { ASSERT_EQ(::mkfifo((dir / kBackupPath).c_str(), 0644), 0); },
+         .console = kBanner + kTableHead + kFsARow +
+                    "ERROR: Unable to open file nimbrel_bkup_detail_quill.txt for "
+                    "output, No such device or address\r\n\r\n" +
+                    kFsAVerbose + closingSummary("quill"),
+         .status = 1,
+         .calls = kQuillCalls,
+         .folder = {{kBackupPath, fifo()}, {kArchivePath, file(kQuillArchive)}}})),
     // Both names lead to one file: the archive rows would be
     // written over the backup rows. The backup file keeps it; the
     // archive file is refused without emptying it.
-    detailCase("BothNamesOneFile", kQuillServer, "quill", "y",
-               [](const fs::path& dir) {
-                   writeFile(dir / kBackupPath, kEarlierBytes);
-                   fs::create_hard_link(dir / kBackupPath, dir / kArchivePath);
-               },
-               "", false,
-               kBanner + kTableHead + kFsARow +
-                   "ERROR: Unable to open file nimbrel_arch_detail_quill.txt for "
-                   "output, Same file as the backup detail file\r\n\r\n" +
-                   kFsAVerbose + closingSummary("quill"),
-               1, kQuillCalls,
-               {{kBackupPath, file(kQuillBackup)}, {kArchivePath, file(kQuillBackup)}}),
+    detailCase(
+        {.name = "BothNamesOneFile",
+         .server = kQuillServer,
+         .node = "quill",
+         .prepare =
+             [](const fs::path& dir) {
+                 writeFile(dir / kBackupPath, kEarlierBytes);
+                 fs::create_hard_link(dir / kBackupPath, dir / kArchivePath);
+             },
+         .console = kBanner + kTableHead + kFsARow +
+                    "ERROR: Unable to open file nimbrel_arch_detail_quill.txt for "
+                    "output, Same file as the backup detail file\r\n\r\n" +
+                    kFsAVerbose + closingSummary("quill"),
+         .status = 1,
+         .calls = kQuillCalls,
+         .folder = {{kBackupPath, file(kQuillBackup)}, {kArchivePath, file(kQuillBackup)}}}),
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, DetailFilesTest, ::testing::ValuesIn(kDetailCases), CaseName());
