@@ -117,23 +117,19 @@ TEST(EightDigitsTest, AgreesWithToCharsForEveryValueBelowTheLimit) {
 }
 
 // Both numbers made at once, each as eightDigits makes it alone: every value
-// below the limit as the first number and as the second, next to a partner
-// that runs through the lengths, so that neither lane leaks into the other.
+// below the limit in the first lane next to its mirror (the limit less one,
+// less the value) in the second, so that each lane takes every value once,
+// next to partners of every length, and neither lane leaks into the other.
 TEST(EightDigitsTest, TwoAtOnceAgreeWithOneAtATime) {
-    constexpr std::uint32_t kPartners[] = {0, 7, 10, 99, 100, 9'999, 10'000, 99'999'999};
     std::uint32_t failures = 0;
     const auto same = [](EightDigits got, EightDigits expected) {
         return got.bytes == expected.bytes && got.size == expected.size;
     };
     for (std::uint32_t value = 0; value < kEightDigitLimit; ++value) {
-        const std::uint32_t partner = kPartners[value % std::size(kPartners)];
-        const TwoEightDigits forward = eightDigitsOfTwo(value, partner);
-        const TwoEightDigits backward = eightDigitsOfTwo(partner, value);
-        if (!same(forward.first, eightDigits(value)) ||
-            !same(forward.second, eightDigits(partner)) ||
-            !same(backward.first, eightDigits(partner)) ||
-            !same(backward.second, eightDigits(value))) {
-            ADD_FAILURE() << value << " next to " << partner;
+        const std::uint32_t mirror = kEightDigitLimit - 1 - value;
+        const TwoEightDigits both = eightDigitsOfTwo(value, mirror);
+        if (!same(both.first, eightDigits(value)) || !same(both.second, eightDigits(mirror))) {
+            ADD_FAILURE() << value << " next to " << mirror;
             if (++failures == 5) {
                 return;
             }

@@ -62,11 +62,12 @@ inline OutputText readFieldAsOutput(const unsigned char* field, std::size_t widt
     const __m128i one = _mm_set1_epi8(1);
     const __m128i lift = _mm_set1_epi8(0x74);
     // Counted by the start of the block against the start of the last one
-    // that fits, so that the loop keeps one count.
-    // Four blocks to a turn of the loop where the compiler can: most names
-    // end within sixty-four characters, and the test for the last block of
-    // the field is then made once for the four.
-#if defined(__GNUC__) && !defined(__clang__)
+    // that fits, so that the loop keeps one count. Four blocks to a turn of
+    // the loop where the compiler can: most names end within sixty-four
+    // characters, and the test for the last block of the field is then
+    // made once for the four. (An unoptimised build takes the loop as it
+    // is, and would warn of the request.)
+#if defined(__GNUC__) && !defined(__clang__) && defined(__OPTIMIZE__)
 #pragma GCC unroll 4
 #endif
     for (const std::size_t last = width - 16; width >= 16 && chars <= last; chars += 16) {
