@@ -1,6 +1,5 @@
 #include "fleet/run_journal.h"
 
-#include <charconv>
 #include <cstdint>
 #include <optional>
 
@@ -51,22 +50,6 @@ bool readCounts(const std::vector<std::string>& fields, std::size_t at, std::int
            parseCount(fields[at + 3], volume.backupInactive) &&
            parseBytes(fields[at + 4], volume.backupBytes) &&
            parseBytes(fields[at + 5], volume.archiveBytes);
-}
-
-// A library return code, signed, or none.
-bool parseReturnCode(std::string_view field, std::optional<std::int16_t>& rc) {
-    rc.reset();
-    if (field.empty()) {
-        return true;
-    }
-    std::int16_t value = 0;
-    const char* end = field.data() + field.size();
-    const auto [stop, error] = std::from_chars(field.data(), end, value);
-    if (error != std::errc() || stop != end || field.front() == '+') {
-        return false;
-    }
-    rc = value;
-    return true;
 }
 
 bool readYesNo(std::string_view field, std::string_view yes, std::string_view no, bool& value) {

@@ -8,10 +8,13 @@ namespace nimbrel {
 
 namespace {
 
-// Digits alone, as the files hold them: no sign, no blank, no "0x".
+// Digits alone, as the files hold them: no blank, no "+", no "0x", and no
+// "-" unless `signedField` (a return code).
 template <typename Number>
-bool parseDigits(std::string_view field, Number& value) {
-    if (field.empty() || field.front() < '0' || field.front() > '9') {
+bool parseDigits(std::string_view field, Number& value, bool signedField = false) {
+    const std::string_view digits =
+        signedField && !field.empty() && field.front() == '-' ? field.substr(1) : field;
+    if (digits.empty() || digits.front() < '0' || digits.front() > '9') {
         return false;
     }
     const char* end = field.data() + field.size();
@@ -104,6 +107,19 @@ bool parseBytes(std::string_view field, std::uint64_t& bytes) {
         return true;
     }
     return parseDigits(field, bytes);
+}
+
+bool parseReturnCode(std::string_view field, std::optional<std::int16_t>& rc) {
+    rc.reset();
+    if (field.empty()) {
+        return true;
+    }
+    std::int16_t value = 0;
+    if (!parseDigits(field, value, true)) {
+        return false;
+    }
+    rc = value;
+    return true;
 }
 
 }  // namespace nimbrel

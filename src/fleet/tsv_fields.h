@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,5 +33,10 @@ bool parseCount(std::string_view field, std::int64_t& count);
 /// Reads bytes: 0 for an empty field, else decimal digits alone that an
 /// unsigned 64-bit number holds; false otherwise.
 bool parseBytes(std::string_view field, std::uint64_t& bytes);
+
+/// Reads a library return code: none for an empty field, else decimal
+/// digits, with a "-" before them when negative, that a 16-bit number
+/// holds; false otherwise.
+bool parseReturnCode(std::string_view field, std::optional<std::int16_t>& rc);
 
 }  // namespace nimbrel

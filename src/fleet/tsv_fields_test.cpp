@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,19 @@ TEST(TsvFieldsTest, CountsAndBytesAreDigitsAlone) {
     EXPECT_EQ(bytes, std::numeric_limits<std::uint64_t>::max());
     EXPECT_FALSE(parseBytes("18446744073709551616", bytes));
     EXPECT_FALSE(parseBytes("-0", bytes));
+
+    // Return codes are signed 16-bit numbers; a sign alone, "+" or a "-"
+    // before anything but a digit is not one.
+    std::optional<std::int16_t> rc = 5;
+    EXPECT_TRUE(parseReturnCode("", rc));
+    EXPECT_FALSE(rc.has_value());
+    EXPECT_TRUE(parseReturnCode("-32768", rc));
+    EXPECT_EQ(rc, std::optional<std::int16_t>(-32768));
+    EXPECT_TRUE(parseReturnCode("4720", rc));
+    EXPECT_EQ(rc, std::optional<std::int16_t>(4720));
+    for (const char* bad : {"32768", "-32769", "-", "+1", "--1", "- 1", " 1", "1 ", "0x1"}) {
+        EXPECT_FALSE(parseReturnCode(bad, rc)) << bad;
+    }
 
     std::string row;
     appendCount(row, -1);
