@@ -26,6 +26,22 @@ constexpr auto kUnderscores = [] {
     return fill;
 }();
 
+// The start of a name: "/" and the index's digits, each a lookup, in a loop
+// of fixed count.
+struct NameHead {
+    char16_t chars[1 + kDigitCount];
+};
+
+NameHead nameHead(NamePart part, std::uint64_t index) {
+    const char* digits = part == NamePart::kHigh ? std::data(kHighDigits) : std::data(kLowDigits);
+    NameHead head;  // every place is set below
+    head.chars[0] = u'/';
+    for (std::uint32_t k = 0; k < kDigitCount; ++k) {
+        head.chars[1 + k] = static_cast<char16_t>(digits[(index >> (5 * k)) & 31]);
+    }
+    return head;
+}
+
 // A bulk run of millions of objects spends most of its time here, so the
 // name is built as "/", its digits and one copy of the '_' tail rather than
 // character by character.
@@ -33,21 +49,14 @@ void writeName(void* buffer, TextField field, NamePart part, std::uint64_t index
                std::uint32_t length) {
     const std::size_t written = std::min<std::size_t>(length, field.chars);
     auto* out = static_cast<unsigned char*>(buffer) + field.offset;
-    // All of the head, whatever the length: the slash and the digits, each
-    // a lookup, in a loop of fixed count (bulkNameChar says the same, one
-    // character at a time).
-    const char* digits = part == NamePart::kHigh ? std::data(kHighDigits) : std::data(kLowDigits);
-    char16_t head[1 + kDigitCount];
-    head[0] = u'/';
-    for (std::uint32_t k = 0; k < kDigitCount; ++k) {
-        head[1 + k] = static_cast<char16_t>(digits[(index >> (5 * k)) & 31]);
-    }
-    if (written < std::size(head)) {
-        std::memcpy(out, std::data(head), written * sizeof(char16_t));
+    // All of the head, whatever the length.
+    const NameHead head = nameHead(part, index);
+    if (written < std::size(head.chars)) {
+        std::memcpy(out, std::data(head.chars), written * sizeof(char16_t));
     } else {
-        std::memcpy(out, std::data(head), sizeof head);
-        const std::size_t tail = std::min(written - std::size(head), kUnderscores.size());
-        std::memcpy(out + sizeof head, kUnderscores.data(), tail * sizeof(char16_t));
+        std::memcpy(out, std::data(head.chars), sizeof head.chars);
+        const std::size_t tail = std::min(written - std::size(head.chars), kUnderscores.size());
+        std::memcpy(out + sizeof head.chars, kUnderscores.data(), tail * sizeof(char16_t));
     }
     if (written < field.chars) {
         storeAt<char16_t>(out, written * sizeof(char16_t), u'\0');
@@ -76,15 +85,7 @@ std::uint32_t bulkNameLength(const BulkRun& bulk, NamePart part, std::uint64_t i
 }
 
 char16_t bulkNameChar(NamePart part, std::uint64_t index, std::uint32_t position) {
-    if (position == 0) {
-        return u'/';
-    }
-    const std::uint32_t digit = position - 1;
-    if (digit >= kDigitCount) {
-        return u'_';
-    }
-    const char* digits = part == NamePart::kHigh ? std::data(kHighDigits) : std::data(kLowDigits);
-    return static_cast<char16_t>(digits[(index >> (5 * digit)) & 31]);
+    return position <= kDigitCount ? nameHead(part, index).chars[position] : u'_';
 }
 
 void writeGeneratedObject(void* buffer, QueryKind kind, const BulkRun& bulk, std::uint64_t index) {

@@ -14,11 +14,11 @@ namespace {
 // Replies counted before they are added to the shared count.
 constexpr std::uint32_t kPublishEvery = 1024;
 
-// Adds the replies counted since the last time to the shared count, when
-// there is one; `untilPublish` counts down from kPublishEvery.
+// Adds the replies counted since the last time to the shared count (the
+// loop of a watched run only, whose storage has one); `untilPublish` counts
+// down from kPublishEvery.
 void publishScanned(const ScanStorage& storage, std::uint32_t& untilPublish) {
-    const std::uint32_t counted = kPublishEvery - untilPublish;
-    if (storage.objectsScanned != nullptr && counted != 0) {
+    if (const std::uint32_t counted = kPublishEvery - untilPublish; counted != 0) {
         storage.objectsScanned->fetch_add(counted, std::memory_order_relaxed);
     }
     untilPublish = kPublishEvery;
@@ -35,7 +35,8 @@ struct ScanCounts {
 };
 
 // A backup object's state as a place among the loop's counts: 1 active, 2
-// inactive, 0 any other state (counted in the total only).
+// inactive, 0 any other state (counted in the total only), and every
+// archive object, which has no state.
 constexpr auto kStateSlot = [] {
     std::array<std::uint8_t, 256> slots{};
     slots[1] = 1;
@@ -46,15 +47,13 @@ constexpr auto kStateSlot = [] {
 // What the reply loop counts as it goes, in the forms that cost the least
 // per object; made into ScanCounts when the loop ends.
 struct LoopCounts {
-    std::int64_t count = 0;            ///< archive objects
-    std::int64_t byStateSlot[3] = {};  ///< backup objects, by kStateSlot
+    std::int64_t byStateSlot[3] = {};  ///< the objects, by kStateSlot
     std::uint64_t sizeHighs = 0;       ///< the size estimates' high halves, summed
     std::uint64_t sizeLows = 0;        ///< and their low halves
 
-    ScanCounts total(ObjectKind kind) const {
+    ScanCounts total() const {
         ScanCounts counts;
-        counts.count =
-            kind == ObjectKind::Backup ? byStateSlot[0] + byStateSlot[1] + byStateSlot[2] : count;
+        counts.count = byStateSlot[0] + byStateSlot[1] + byStateSlot[2];
         counts.active = byStateSlot[1];
         counts.inactive = byStateSlot[2];
         // The sum of high x 2^32 + low over the objects, in 64 bits.
@@ -94,11 +93,11 @@ std::int16_t readReplies(Handle handle, Output& console, DetailFiles& files, Sca
             continue;
         }
         // Counted in the place of its state, without a branch; archive
-        // objects have no state.
+        // objects, which have none, in the place of the other states.
         if constexpr (Kind == ObjectKind::Backup) {
             ++counts.byStateSlot[kStateSlot[query.reply[kReplyStateAt]]];
         } else {
-            ++counts.count;
+            ++counts.byStateSlot[0];
         }
         // Both halves unsigned.
         counts.sizeHighs += static_cast<std::uint32_t>(replyInt32(query, at.sizeEstimateHi));
@@ -110,7 +109,7 @@ std::int16_t readReplies(Handle handle, Output& console, DetailFiles& files, Sca
     if constexpr (Watched) {
         publishScanned(storage, untilPublish);
     }
-    found = counts.total(Kind);
+    found = counts.total();
     return rc;
 }
 
