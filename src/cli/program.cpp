@@ -16,12 +16,11 @@ int runProgram(int argc, char** argv, Output& console) {
         return kExitRefused;
     }
 
-    const LibraryVersion version = queryLibraryVersion();
-    const VersionDecision decision = versionDecision(version);
-    if (decision != VersionDecision::Proceed) {
+    const LibraryCheck library = checkLibraryVersion();
+    if (library.decision != VersionDecision::Proceed) {
         // Too old or below the level: the library cannot serve this
         // program, a refusal, not a run.
-        printVersionDecision(console, version, decision);
+        printVersionDecision(console, library.version, library.decision);
         return kExitRefused;
     }
 
@@ -30,7 +29,7 @@ int runProgram(int argc, char** argv, Output& console) {
     // The library sees the argument vector at its set-up; then the password
     // goes from the process list. The run signs on with its own copy in
     // `settings`.
-    const LibraryStart start{version, argv, hidePassword};
+    const LibraryStart start{library.version, argv, hidePassword};
     return runWholeSurvey(start, settings, console) ? kExitSuccess : kExitFailure;
 }
 

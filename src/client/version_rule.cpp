@@ -21,6 +21,13 @@ std::uint32_t threePartNumber(const LibraryVersion& v) {
 
 }  // namespace
 
+LibraryCheck checkLibraryVersion() {
+    LibraryCheck check;
+    check.version = queryLibraryVersion();
+    check.decision = versionDecision(check.version);
+    return check;
+}
+
 VersionDecision versionDecision(const LibraryVersion& version) {
     if (fourPartNumber(version) < fourPartNumber(kApplicationVersion)) {
         return VersionDecision::TooOld;

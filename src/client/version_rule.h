@@ -17,6 +17,16 @@ enum class VersionDecision {
 /// then the least level (three parts).
 VersionDecision versionDecision(const LibraryVersion& version);
 
+/// The library's version and what the rule makes of it.
+struct LibraryCheck {
+    LibraryVersion version;
+    VersionDecision decision = VersionDecision::Proceed;
+};
+
+/// Asks the library for its version and applies the rule: the first thing
+/// both programs ask of the library, once per run.
+LibraryCheck checkLibraryVersion();
+
 /// Whether the library is of a level (4.1.2 on) that tells whether it speaks
 /// wide text; an older one's Unicode flag means nothing.
 bool tellsUnicode(const LibraryVersion& version);

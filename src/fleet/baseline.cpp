@@ -23,15 +23,14 @@ class SummaryRows {
   public:
     bool read(const std::string& path, std::string& complaint) {
         path_ = path;
-        const int fd = openForReading(path);
-        if (fd < 0) {
-            complaint = baselineProblem(path, 0, std::strerror(errno));
+        const OpenedFile file = openForReading(path);
+        if (file.error != 0) {
+            complaint = baselineProblem(path, 0, std::strerror(file.error));
             return false;
         }
-        const bool whole = readWhole(fd, bytes_);
-        const int error = errno;
-        closeDescriptor(fd);
-        if (!whole) {
+        const int error = readAll(file.fd, bytes_);
+        closeDescriptor(file.fd);
+        if (error != 0) {
             complaint = baselineProblem(path, 0, std::strerror(error));
             return false;
         }

@@ -1,8 +1,5 @@
 // nimbrel-fleet: surveys many nodes of a server for DES-56 encrypted
 // objects, several at a time, each as nimbrel surveys one node.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <exception>
@@ -13,11 +10,15 @@
 #include "client/version_rule.h"
 #include "fleet/fleet_messages.h"
 #include "fleet/fleet_options.h"
+#include "fleet/fleet_plan.h"
 #include "fleet/fleet_run.h"
 #include "fleet/node_list.h"
 #include "fleet/password.h"
 #include "report/failure_messages.h"
+#include "system/descriptor_io.h"
 #include "system/exit_status.h"
+#include "system/files.h"
+#include "system/signals.h"
 #include "system/standard_streams.h"
 
 namespace {
@@ -27,19 +28,19 @@ using namespace nimbrel;
 bool readNodes(const FleetSettings& settings, std::vector<std::string>& nodes) {
     std::string complaint;
     if (nodesFromStandardInput(settings)) {
-        if (!readNodeList(STDIN_FILENO, "standard input", nodes, complaint)) {
+        if (!readNodeList(kStandardInput, "standard input", nodes, complaint)) {
             reportFleetProblem(complaint);
             return false;
         }
         return true;
     }
-    const int fd = ::open(settings.nodeFile.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        reportFleetProblem(failedWithError(settings.nodeFile, errno));
+    const OpenedFile list = openForReading(settings.nodeFile);
+    if (list.error != 0) {
+        reportFleetProblem(failedWithError(settings.nodeFile, list.error));
         return false;
     }
-    const bool read = readNodeList(fd, settings.nodeFile, nodes, complaint);
-    ::close(fd);
+    const bool read = readNodeList(list.fd, settings.nodeFile, nodes, complaint);
+    closeDescriptor(list.fd);
     if (!read) {
         reportFleetProblem(complaint);
     }
@@ -47,9 +48,10 @@ bool readNodes(const FleetSettings& settings, std::vector<std::string>& nodes) {
 }
 
 int runFleetProgram(int argc, char** argv) {
-    FleetSettings settings;
+    FleetPlan plan;
+    plan.argv = argv;
     std::string complaint;
-    switch (parseFleetOptions(argc, argv, settings, complaint)) {
+    switch (parseFleetOptions(argc, argv, plan.settings, complaint)) {
         case FleetRequest::Help:
             return writeStandardOutput(fleetHelpText()) ? kExitSuccess : kExitFailure;
         case FleetRequest::Version:
@@ -61,45 +63,46 @@ int runFleetProgram(int argc, char** argv) {
         case FleetRequest::Run:
             break;
     }
-    std::vector<std::string> nodes;
-    if (!readNodes(settings, nodes)) {
+    if (!readNodes(plan.settings, plan.nodes)) {
         return kExitRefused;
     }
-    std::string password;
-    if (!obtainPassword(settings.adminid, !nodesFromStandardInput(settings), password, complaint)) {
-        reportFleetProblem(complaint);
+    const PasswordAnswer password = obtainPassword(
+        plan.settings.adminid, !nodesFromStandardInput(plan.settings), plan.password);
+    if (password.endingSignal != 0) {
+        // The terminal is as it was: the signal ends the process as it
+        // would have without the prompt.
+        endBySignal(password.endingSignal);
+    }
+    if (!password.obtained) {
+        reportFleetProblem(password.complaint);
         return kExitRefused;
     }
     // Once for the whole run: a library that cannot serve the program
     // refuses every node alike.
-    const LibraryVersion version = queryLibraryVersion();
-    if (const VersionDecision decision = versionDecision(version);
-        decision != VersionDecision::Proceed) {
-        reportFleetProblem(
-            fleetLibraryRefusal(version, kApplicationVersion, decision == VersionDecision::TooOld));
+    const LibraryCheck library = checkLibraryVersion();
+    if (library.decision != VersionDecision::Proceed) {
+        reportFleetProblem(fleetLibraryRefusal(library.version, kApplicationVersion,
+                                               library.decision == VersionDecision::TooOld));
         return kExitRefused;
     }
-    return runFleet(settings, nodes, password, version, argv);
-}
-
-// Standard output was closed: /dev/null holds its number so that no file
-// takes it, opened for reading only, so that the table (or the help) fails
-// as a write to the closed descriptor would (EBADF). The run still surveys
-// its nodes and writes its files, then says on standard error that the
-// table was lost and ends with status 1, as nimbrel does.
-void refuseWritesToStandardOutput() {
-    const int placeholder = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    if (placeholder >= 0 && placeholder != STDOUT_FILENO) {
-        ::dup2(placeholder, STDOUT_FILENO);
-        ::close(placeholder);
+    plan.library = library.version;
+    const RunOutcome outcome = runFleet(plan);
+    if (outcome.signal != 0) {
+        // Everything is written and the nodes have ended: now the caller
+        // learns that the run was cut short, as if it had been killed, so
+        // that a shell loop around it stops too.
+        reportInterruption(outcome.signal, "nimbrel-fleet");
+        endBySignal(outcome.signal);
+        return 128 + outcome.signal;
     }
+    return outcome.status;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     if (!nimbrel::prepareStandardStreams()) {
-        refuseWritesToStandardOutput();
+        nimbrel::refuseWritesToStandardOutput();
     }
     // Allocation is the one thing that may throw (a node list or a server
     // reply beyond the memory the process may have): it ends the run with a

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <string>
 
-#include "fleet/fleet_options.h"
 #include "report/failure_messages.h"
 #include "survey/run_settings.h"
 #include "system/descriptor_io.h"
+#include "system/standard_streams.h"
 
 namespace nimbrel {
 
@@ -82,8 +82,8 @@ std::string fleetLibraryRefusal(const LibraryVersion& version, const LibraryVers
            " (multithreaded API); install the current level";
 }
 
-std::string invalidJobsMessage(std::string_view given) {
-    return "invalid number of jobs: " + quoted(given) + " (from 1 to " + std::to_string(kMaxJobs) +
+std::string invalidJobsMessage(std::string_view given, unsigned maxJobs) {
+    return "invalid number of jobs: " + quoted(given) + " (from 1 to " + std::to_string(maxJobs) +
            ")";
 }
 
@@ -220,9 +220,9 @@ std::string endedWithoutResultMessage(int status) {
     return "ended with status " + std::to_string(status) + " without telling how its survey went";
 }
 
-std::string timedOutMessage(std::uint64_t seconds, bool killed) {
+std::string timedOutMessage(std::uint64_t seconds, bool killed, unsigned graceSeconds) {
     return "ran past the time limit of " + std::to_string(seconds) + "s" +
-           (killed ? "; killed after a grace of " + std::to_string(kTimeoutGraceSeconds) + "s"
+           (killed ? "; killed after a grace of " + std::to_string(graceSeconds) + "s"
                    : std::string());
 }
 
@@ -233,8 +233,8 @@ std::string signOnsRefusedMessage(std::int16_t rc, std::string_view rcText) {
 }
 
 bool writeStandardOutput(std::string_view text) {
-    if (!writeWhole(STDOUT_FILENO, text)) {
-        reportFleetProblem(std::string("cannot write to standard output: ") + std::strerror(errno));
+    if (const int error = writeAll(kStandardOutput, text); error != 0) {
+        reportFleetProblem(std::string("cannot write to standard output: ") + std::strerror(error));
         return false;
     }
     return true;

@@ -27,8 +27,8 @@ std::string fleetLibraryRefusal(const LibraryVersion& version, const LibraryVers
 
 // The command line.
 
-/// --jobs with a value that is no number of jobs.
-std::string invalidJobsMessage(std::string_view given);
+/// --jobs with a value that is no number of jobs, whose most is `maxJobs`.
+std::string invalidJobsMessage(std::string_view given, unsigned maxJobs);
 /// --timeout with a value that is no time limit.
 std::string invalidTimeoutMessage(std::string_view given);
 /// --output-dir with an empty value.
@@ -102,8 +102,8 @@ std::string endedBySignalMessage(int signal);
 /// A node's process exited with `status` without telling how its survey went.
 std::string endedWithoutResultMessage(int status);
 /// A node's process ran past the time limit of `seconds` and was stopped;
-/// `killed` when it had to be killed.
-std::string timedOutMessage(std::uint64_t seconds, bool killed);
+/// `killed` when it had to be killed after a grace of `graceSeconds`.
+std::string timedOutMessage(std::uint64_t seconds, bool killed, unsigned graceSeconds);
 /// The first two sign-ons were refused with `rc`, whose text is `rcText`
 /// (UTF-8): no more nodes are started.
 std::string signOnsRefusedMessage(std::int16_t rc, std::string_view rcText);

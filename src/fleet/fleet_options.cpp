@@ -81,7 +81,7 @@ FleetRequest parseFleetOptions(int argc, char** argv, FleetSettings& settings,
         switch (option) {
             case 'j':
                 if (!parseJobs(optarg, settings.jobs)) {
-                    complaint = invalidJobsMessage(optarg);
+                    complaint = invalidJobsMessage(optarg, kMaxJobs);
                     return FleetRequest::Refused;
                 }
                 break;

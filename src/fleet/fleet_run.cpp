@@ -6,10 +6,9 @@
 #include "fleet/fleet_messages.h"
 #include "fleet/fleet_summaries.h"
 #include "fleet/journal_file.h"
-#include "fleet/node_scheduler.h"
+#include "fleet/node_processes.h"
 #include "fleet/output_folder.h"
 #include "fleet/utc_time.h"
-#include "report/failure_messages.h"
 #include "survey/interruption.h"
 #include "system/exit_status.h"
 #include "system/wall_clock.h"
@@ -72,8 +71,9 @@ bool prepareJournal(const FleetSettings& settings, const std::vector<std::string
 
 }  // namespace
 
-int runFleet(const FleetSettings& settings, const std::vector<std::string>& nodes,
-             const std::string& password, const LibraryVersion& version, char** argv) {
+RunOutcome runFleet(const FleetPlan& plan) {
+    const FleetSettings& settings = plan.settings;
+    const std::vector<std::string>& nodes = plan.nodes;
     const std::int64_t started = wallClockSeconds();
     std::string complaint;
     // The baseline is read before anything else: one that cannot be read
@@ -82,12 +82,12 @@ int runFleet(const FleetSettings& settings, const std::vector<std::string>& node
     const bool compared = !settings.compareDir.empty();
     if (compared && !readBaseline(settings.compareDir, baseline, complaint)) {
         reportFleetProblem(complaint);
-        return kExitRefused;
+        return {kExitRefused};
     }
     OutputFolder folder;
     if (!takeOutputFolder(settings.outputDir, folder, complaint)) {
         reportFleetProblem(complaint);
-        return kExitRefused;
+        return {kExitRefused};
     }
     std::vector<JournalNode> keep;
     std::vector<bool> kept;
@@ -95,7 +95,7 @@ int runFleet(const FleetSettings& settings, const std::vector<std::string>& node
     bool outputsLost = false;
     if (!prepareJournal(settings, nodes, folder, keep, kept, journal, outputsLost)) {
         releaseOutputFolder(folder);
-        return kExitRefused;
+        return {kExitRefused};
     }
 
     RunRecord run;
@@ -113,7 +113,8 @@ int runFleet(const FleetSettings& settings, const std::vector<std::string>& node
     }
     bool partsWhole = true;
     std::vector<bool> recorded(toSurvey.size(), false);
-    const NodeEnded ended = [&](std::size_t index, const NodeResult& result) {
+    ScheduleReports reports;
+    reports.nodeEnded = [&](std::size_t index, const NodeResult& result) {
         NodeRecord& node = run.nodes[listIndex[index]];
         partsWhole = nodeRecordOf(folder, toSurvey[index], index, result, node) && partsWhole;
         recorded[index] = true;
@@ -123,8 +124,8 @@ int runFleet(const FleetSettings& settings, const std::vector<std::string>& node
             outputsLost = true;
         }
     };
-    const std::vector<NodeResult> results =
-        surveyNodes(settings, toSurvey, password, version, argv, ended);
+    reports.startsStopped = [](const std::string& why) { reportFleetProblem(why); };
+    const std::vector<NodeResult> results = surveyNodes(plan, toSurvey, reports);
     closeJournal(journal);
     // The nodes that never started: no part, no line in the journal.
     for (std::size_t i = 0; i < toSurvey.size(); ++i) {
@@ -135,31 +136,29 @@ int runFleet(const FleetSettings& settings, const std::vector<std::string>& node
         }
     }
     run.totals = totalsOf(run.nodes);
-    const RunFacts facts{version,
-                         settings.adminid,
-                         settings.fsPattern,
-                         settings.outputDir,
-                         settings.compareDir,
-                         settings.jobs,
-                         settings.verbose,
-                         settings.resume,
-                         settings.check,
-                         settings.timeoutSeconds,
-                         utcTimestamp(started),
-                         utcTimestamp(wallClockSeconds())};
+    const RunFacts facts{.library = plan.library,
+                         .adminid = settings.adminid,
+                         .pattern = settings.fsPattern,
+                         .outputDir = settings.outputDir,
+                         .compareDir = settings.compareDir,
+                         .jobs = settings.jobs,
+                         .verbose = settings.verbose,
+                         .resume = settings.resume,
+                         .check = settings.check,
+                         .timeoutSeconds = settings.timeoutSeconds,
+                         .started = utcTimestamp(started),
+                         .finished = utcTimestamp(wallClockSeconds())};
     const bool written = writeSummaries(folder, run, facts, compared ? &baseline : nullptr);
     releaseOutputFolder(folder);
     if (const int signal = interruptionSignal(); signal != 0) {
-        reportInterruption(signal, "nimbrel-fleet");
-        endBySignal(signal);
-        return 128 + signal;
+        return {128 + signal, signal};
     }
     if (!partsWhole || !written || outputsLost || run.totals.failed != 0) {
-        return kExitFailure;
+        return {kExitFailure};
     }
     // For a monitoring system: whether the migration is done.
     const bool des56Left = run.totals.backup + run.totals.archive > 0;
-    return settings.check && des56Left ? kExitDes56Found : kExitSuccess;
+    return {settings.check && des56Left ? kExitDes56Found : kExitSuccess};
 }
 
 }  // namespace nimbrel

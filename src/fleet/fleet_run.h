@@ -2,21 +2,27 @@
 // a process of its own, then the summaries.
 #pragma once
 
-#include <string>
-#include <vector>
-
-#include "client/library_version.h"
-#include "fleet/fleet_options.h"
+#include "fleet/fleet_plan.h"
 
 namespace nimbrel {
 
-/// Surveys every node of `nodes`, writes the two summary files into the
-/// output folder and the table on standard output; returns the exit status
-/// (0: every node surveyed cleanly; 1: a node failed or an output could not
-/// be written; 3: with --check, every node surveyed cleanly and some hold
-/// DES-56 objects; 255: the output folder could not be used). An interrupted
-/// run ends the process by its signal once the summaries are written.
-int runFleet(const FleetSettings& settings, const std::vector<std::string>& nodes,
-             const std::string& password, const LibraryVersion& version, char** argv);
+/// nimbrel-fleet --check: every node was surveyed cleanly and some hold
+/// DES-56 objects.
+inline constexpr int kExitDes56Found = 3;
+
+/// How a run ended.
+struct RunOutcome {
+    /// 0: every node surveyed cleanly; 1: a node failed or an output could
+    /// not be written; 3: with --check, every node surveyed cleanly and some
+    /// hold DES-56 objects; 255: the output folder could not be used.
+    int status = 0;
+    /// The signal that interrupted the run, 0 when none did: its caller
+    /// ends the process by it.
+    int signal = 0;
+};
+
+/// Surveys every node of the plan, writes the summary files into the
+/// output folder and the table on standard output.
+RunOutcome runFleet(const FleetPlan& plan);
 
 }  // namespace nimbrel

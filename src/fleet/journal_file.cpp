@@ -70,9 +70,9 @@ bool addToJournal(JournalFile& file, std::string_view typedName, const NodeRecor
     // The file is open for appending, so the line goes after every line
     // before it; one cut short by a full disk is the last one, and the next
     // run passes it over.
-    if (!writeWhole(file.fd, journalNodeLine(typedName, record))) {
+    if (const int error = writeAll(file.fd, journalNodeLine(typedName, record)); error != 0) {
         file.failed = true;
-        complaint = cannotWriteMessage(file.path, std::strerror(errno));
+        complaint = cannotWriteMessage(file.path, std::strerror(error));
         return false;
     }
     return true;

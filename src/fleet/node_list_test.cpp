@@ -25,7 +25,7 @@ Read readList(const std::string& list) {
     Read read;
     const int fd = ::memfd_create("nodes.txt", MFD_CLOEXEC);
     EXPECT_GE(fd, 0);
-    EXPECT_TRUE(writeWhole(fd, list));
+    EXPECT_EQ(writeAll(fd, list), 0);
     EXPECT_EQ(::lseek(fd, 0, SEEK_SET), 0);
     read.ok = readNodeList(fd, "nodes.txt", read.names, read.complaint);
     ::close(fd);
@@ -80,7 +80,7 @@ TEST(NodeListTest, RefusesALineLongerThanANameWithItsNumber) {
 TEST(NodeListTest, RefusesATooLongLineBeforeTheListEnds) {
     int ends[2];
     ASSERT_EQ(::pipe(std::data(ends)), 0);
-    ASSERT_TRUE(writeWhole(ends[1], "ledger\n" + std::string(100, 'n')));
+    ASSERT_EQ(writeAll(ends[1], "ledger\n" + std::string(100, 'n')), 0);
     std::vector<std::string> names;
     std::string complaint;
     std::future<bool> read = std::async(

@@ -30,10 +30,10 @@ std::string utf8Of(std::u16string_view text) {
 
 void fillSettings(const NodeJob& job, RunSettings& settings) {
     widenBytes(*job.node, std::data(settings.nodename), kMaxNameBytes);
-    widenBytes(job.settings->adminid, std::data(settings.adminid), kMaxNameBytes);
-    widenBytes(*job.password, std::data(settings.adminpw), kMaxNameBytes);
-    widenBytes(job.settings->fsPattern, std::data(settings.fsname), kMaxFileSpaceBytes);
-    settings.verbose = job.settings->verbose;
+    widenBytes(job.plan->settings.adminid, std::data(settings.adminid), kMaxNameBytes);
+    widenBytes(job.plan->password, std::data(settings.adminpw), kMaxNameBytes);
+    widenBytes(job.plan->settings.fsPattern, std::data(settings.fsname), kMaxFileSpaceBytes);
+    settings.verbose = job.plan->settings.verbose;
 }
 
 // A file space's volumes, the bytes of a scan that did not finish left out.
@@ -48,9 +48,9 @@ VolumeCounts volumeOf(const FileSpaceTally& fs) {
     return volume;
 }
 
-// Writes the node's file spaces for the fleet's file space summary; false
-// with errno set when they could not be written.
-bool writeFileSpaceRows(const NodeJob& job, const SurveyTally& tally) {
+// Writes the node's file spaces for the fleet's file space summary: 0, or
+// the error number why they could not be written.
+int writeFileSpaceRows(const NodeJob& job, const SurveyTally& tally) {
     std::string rows;
     for (const FileSpaceTally& fs : tally.fileSpaces) {
         appendFileSpacePart(rows, {utf8Of(fs.name), utf8Of(fs.type), fs.unicode, fs.backup,
@@ -148,7 +148,7 @@ NodeResult surveyNode(const NodeJob& job, SurveyTally& tally) {
     options.events = {tellSignedOn, &job};
     // The fleet's password came from a terminal or a pipe, never from its
     // command line: nothing to hide after the set-up.
-    bool ok = runWholeSurvey(LibraryStart{job.version, job.argv}, settings, *console, options);
+    bool ok = runWholeSurvey(LibraryStart{job.plan->library, job.plan->argv}, settings, *console, options);
 
     result.fileSpaces = tally.listed ? static_cast<std::int64_t>(tally.fileSpaces.size()) : -1;
     result.backup = total(tally, &FileSpaceTally::backup);
@@ -165,10 +165,10 @@ NodeResult surveyNode(const NodeJob& job, SurveyTally& tally) {
             result.message = cannotWriteMessage(shownName, std::strerror(console->error));
         }
     }
-    if (!writeFileSpaceRows(job, tally)) {
+    if (const int error = writeFileSpaceRows(job, tally); error != 0) {
         ok = false;
         if (result.message.empty()) {
-            result.message = fileSpaceRowsLostMessage(errno);
+            result.message = fileSpaceRowsLostMessage(error);
         }
     }
     result.status = interrupted() ? NodeStatus::Interrupted
@@ -191,10 +191,6 @@ bool sendOutOfMemory(int resultFd) noexcept {
 }  // namespace
 
 void runNodeProcess(const NodeJob& job) {
-    // A group of its own: the terminal's Ctrl-C reaches the fleet alone,
-    // which passes it on once, so that each node stops as the program does
-    // instead of taking a second signal for an order to end at once.
-    ownProcessGroup(0);
     bool sent = false;
     // This process is a copy of the fleet's: an exception must end it here,
     // never unwind into the fleet's own code. Allocation is the one thing
@@ -203,9 +199,9 @@ void runNodeProcess(const NodeJob& job) {
     try {
         SurveyTally tally;
         NodeResult result;
-        if (!changeDirectory(job.settings->outputDir)) {
+        if (const int error = changeDirectory(job.plan->settings.outputDir); error != 0) {
             result.status = NodeStatus::Failed;
-            result.message = failedWithError(job.settings->outputDir, errno);
+            result.message = failedWithError(job.plan->settings.outputDir, error);
         } else {
             result = surveyNode(job, tally);
         }

@@ -5,18 +5,14 @@
 #include <cstdint>
 #include <string>
 
-#include "client/library_version.h"
-#include "fleet/fleet_options.h"
+#include "fleet/fleet_plan.h"
 
 namespace nimbrel {
 
 /// What a node's process needs from the fleet.
 struct NodeJob {
-    const FleetSettings* settings;
-    const std::string* password;
+    const FleetPlan* plan;
     const std::string* node;
-    LibraryVersion version;  ///< as the fleet's version gate read it
-    char** argv;             ///< the fleet's own, handed to the library's set-up
     int resultFd;            ///< where the outcome goes (see node_result.h)
     std::string partPath;    ///< the node's rows of the file space summary, in the output folder
     std::atomic<std::uint64_t>* objectsScanned;  ///< shared with the fleet

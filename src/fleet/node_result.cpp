@@ -33,7 +33,7 @@ struct Header {
 }  // namespace
 
 bool sendSignedOn(int fd) {
-    return writeWhole(fd, std::string_view(&kSignedOn, 1));
+    return writeAll(fd, std::string_view(&kSignedOn, 1)) == 0;
 }
 
 bool tellsSignedOn(const std::string& bytes) {
@@ -57,7 +57,7 @@ bool sendNodeResult(int fd, const NodeResult& result) {
     std::memcpy(record.data(), &header, sizeof header);
     record += result.message;
     record += result.rcText;
-    return writeWhole(fd, record);
+    return writeAll(fd, record) == 0;
 }
 
 bool decodeNodeResult(const std::string& bytes, NodeResult& result) {

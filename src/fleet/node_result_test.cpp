@@ -18,7 +18,7 @@ std::string recordOf(const NodeResult& result) {
     EXPECT_TRUE(sendNodeResult(ends[1], result));
     ::close(ends[1]);
     std::string bytes;
-    EXPECT_TRUE(readWhole(ends[0], bytes));
+    EXPECT_EQ(readAll(ends[0], bytes), 0);
     ::close(ends[0]);
     return bytes;
 }
@@ -69,7 +69,7 @@ std::string signedOnByte() {
     EXPECT_TRUE(sendSignedOn(ends[1]));
     ::close(ends[1]);
     std::string bytes;
-    EXPECT_TRUE(readWhole(ends[0], bytes));
+    EXPECT_EQ(readAll(ends[0], bytes), 0);
     ::close(ends[0]);
     return bytes;
 }

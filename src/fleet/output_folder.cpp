@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 
 #include "fleet/fleet_messages.h"
 #include "system/descriptor_io.h"
@@ -12,18 +11,14 @@ namespace nimbrel {
 
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr const char* kLockName = ".nimbrel-fleet.lock";
 constexpr const char* kPartsFolder = ".nimbrel-fleet-parts";
 
 }  // namespace
 
 bool takeOutputFolder(const std::string& path, OutputFolder& folder, std::string& complaint) {
-    std::error_code error;
-    fs::create_directories(path, error);
-    if (error) {
-        complaint = failedWithReason(path, error.message());
+    if (const int error = makeFolders(path); error != 0) {
+        complaint = failedWithError(path, error);
         return false;
     }
     folder.path = path;
@@ -40,9 +35,9 @@ bool takeOutputFolder(const std::string& path, OutputFolder& folder, std::string
     }
     const int fd = lock.fd;
     const std::string parts = inFolder(folder, kPartsFolder);
-    fs::remove_all(parts, error);
-    if (!fs::create_directory(parts, error) || error) {
-        complaint = failedWithReason(parts, error ? error.message() : "cannot be created");
+    (void)removeTree(parts);
+    if (const int error = makeFolder(parts); error != 0) {
+        complaint = failedWithError(parts, error);
         closeDescriptor(fd);
         return false;
     }
@@ -66,23 +61,22 @@ std::string partPath(std::size_t index) {
 }
 
 bool readPart(const std::string& path, std::string& bytes, std::string& complaint) {
-    const int fd = openForReading(path);
-    if (fd < 0 && errno == ENOENT) {
+    const OpenedFile part = openForReading(path);
+    if (part.error == ENOENT) {
         return true;
     }
-    const bool read = fd >= 0 && readWhole(fd, bytes);
-    if (!read) {
-        complaint = cannotReadMessage(path, errno);
+    const int error = part.error != 0 ? part.error : readAll(part.fd, bytes);
+    if (error != 0) {
+        complaint = cannotReadMessage(path, error);
     }
-    if (fd >= 0) {
-        closeDescriptor(fd);
+    if (part.fd >= 0) {
+        closeDescriptor(part.fd);
     }
-    return read;
+    return error == 0;
 }
 
 void removeParts(const OutputFolder& folder) {
-    std::error_code ignored;
-    fs::remove_all(inFolder(folder, kPartsFolder), ignored);
+    (void)removeTree(inFolder(folder, kPartsFolder));
 }
 
 bool replaceFile(const std::string& path, const std::string& bytes, std::string& complaint) {

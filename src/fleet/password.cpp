@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "fleet/fleet_messages.h"
-#include "survey/interruption.h"
 #include "survey/run_settings.h"
 #include "system/environment.h"
 #include "system/terminal.h"
@@ -21,40 +20,37 @@ void hideFromEnvironment() {
 
 }  // namespace
 
-bool obtainPassword(const std::string& adminid, bool mayPrompt, std::string& password,
-                    std::string& complaint) {
+PasswordAnswer obtainPassword(const std::string& adminid, bool mayPrompt, std::string& password) {
+    PasswordAnswer answer;
     if (const char* fromEnvironment = std::getenv(kPasswordVariable); fromEnvironment != nullptr) {
         password = fromEnvironment;
         hideFromEnvironment();
     } else {
         const int tty = mayPrompt ? openTerminal() : -1;
         if (tty < 0) {
-            complaint = noPasswordMessage(kPasswordVariable, mayPrompt);
-            return false;
+            answer.complaint = noPasswordMessage(kPasswordVariable, mayPrompt);
+            return answer;
         }
         const PromptEnd end = promptWithoutEcho(tty, passwordPrompt(adminid), password);
         closeTerminal(tty);
-        if (end.endingSignal != 0) {
-            // The terminal is as it was: the signal ends the process as it
-            // would have without the prompt.
-            endBySignal(end.endingSignal);
-        }
+        answer.endingSignal = end.endingSignal;
         if (!end.answered) {
-            complaint = noPasswordFromTerminalMessage();
-            return false;
+            answer.complaint = noPasswordFromTerminalMessage();
+            return answer;
         }
     }
     // Refused before any sign-on: a server takes an empty password for a
     // wrong one, and each refusal counts against the administrator's ID.
     if (password.empty()) {
-        complaint = emptyPasswordMessage();
-        return false;
+        answer.complaint = emptyPasswordMessage();
+        return answer;
     }
     if (password.size() > kMaxNameBytes) {
-        complaint = passwordTooLongMessage();
-        return false;
+        answer.complaint = passwordTooLongMessage();
+        return answer;
     }
-    return true;
+    answer.obtained = true;
+    return answer;
 }
 
 }  // namespace nimbrel

@@ -31,15 +31,16 @@ enum class WriteEnd {
 /// block), waits until it does.
 WriteEnd writeWhole(int fd, std::string_view bytes, const WriteRules& rules);
 
-/// Writes all of `bytes` to `fd` as above, every wait lasting; false with
-/// errno set when a write fails.
-bool writeWhole(int fd, std::string_view bytes);
+/// Writes all of `bytes` to `fd` as above, every wait lasting: the one
+/// whole write of every caller but the streams of text/. Returns 0, or the
+/// error number of the write that failed.
+int writeAll(int fd, std::string_view bytes);
 
 /// Appends what `fd` holds to its end to `bytes`, going on after an
-/// interrupted read; false with errno set when a read fails.
-bool readWhole(int fd, std::string& bytes);
+/// interrupted read. Returns 0, or the error number of the read that failed.
+int readAll(int fd, std::string& bytes);
 
-/// Writes `bytes` once to standard error, for the lines that have nowhere
+/// Writes `bytes` whole to standard error, for the lines that have nowhere
 /// else to go; a failure is not reported (there is nowhere left to).
 void writeToStandardError(std::string_view bytes);
 

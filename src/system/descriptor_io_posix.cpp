@@ -94,30 +94,29 @@ WriteEnd writeWhole(int fd, std::string_view bytes, const WriteRules& rules) {
     return WriteEnd::Written;
 }
 
-bool writeWhole(int fd, std::string_view bytes) {
-    return writeWhole(fd, bytes, WriteRules{}) == WriteEnd::Written;
+int writeAll(int fd, std::string_view bytes) {
+    return writeWhole(fd, bytes, WriteRules{}) == WriteEnd::Written ? 0 : errno;
 }
 
-bool readWhole(int fd, std::string& bytes) {
+int readAll(int fd, std::string& bytes) {
     char chunk[65536];
     for (;;) {
         const ssize_t got = ::read(fd, std::data(chunk), sizeof chunk);
         if (got == 0) {
-            return true;
+            return 0;
         }
         if (got < 0) {
             if (errno == EINTR) {
                 continue;
             }
-            return false;
+            return errno;
         }
         bytes.append(std::data(chunk), static_cast<std::size_t>(got));
     }
 }
 
 void writeToStandardError(std::string_view bytes) {
-    const ssize_t ignored = ::write(STDERR_FILENO, bytes.data(), bytes.size());
-    (void)ignored;  // nowhere left to report a failure of this one
+    (void)writeAll(STDERR_FILENO, bytes);  // nowhere left to report a failure of this one
 }
 
 PipeWriting prepareInterruptibleWrites(int fd) {

@@ -115,12 +115,11 @@ TEST(WholeIoTest, WriteGoesOnThroughInterruptions) {
         }
     });
     alarms.start();
-    const bool written = writeWhole(pipe.ends[1], bytes);
-    const int error = errno;
+    const int error = writeAll(pipe.ends[1], bytes);
     pipe.closeEnd(1);
     reader.join();
 
-    EXPECT_TRUE(written) << "errno " << error;
+    EXPECT_EQ(error, 0);
     EXPECT_GT(gAlarms, 0);
     EXPECT_TRUE(received == bytes) << received.size() << " bytes of " << bytes.size();
 }
@@ -151,12 +150,11 @@ TEST(WholeIoTest, ReadGoesOnThroughInterruptions) {
     });
     alarms.start();
     std::string received;
-    const bool read = readWhole(pipe.ends[0], received);
-    const int error = errno;
+    const int error = readAll(pipe.ends[0], received);
     pipe.closeEnd(0);  // a writer still writing stops
     writer.join();
 
-    EXPECT_TRUE(read) << "errno " << error;
+    EXPECT_EQ(error, 0);
     EXPECT_GT(gAlarms, 0);
     EXPECT_TRUE(received == bytes) << received.size() << " bytes of " << bytes.size();
 }

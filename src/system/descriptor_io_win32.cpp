@@ -45,8 +45,8 @@ WriteEnd writeWhole(int fd, std::string_view bytes, const WriteRules& /*rules*/)
     return WriteEnd::Written;
 }
 
-bool writeWhole(int fd, std::string_view bytes) {
-    return writeWhole(fd, bytes, WriteRules{}) == WriteEnd::Written;
+int writeAll(int fd, std::string_view bytes) {
+    return writeWhole(fd, bytes, WriteRules{}) == WriteEnd::Written ? 0 : errno;
 }
 
 std::ptrdiff_t readSome(int fd, char* buffer, std::size_t size) {
@@ -68,15 +68,15 @@ std::ptrdiff_t readSome(int fd, char* buffer, std::size_t size) {
     return static_cast<std::ptrdiff_t>(got);
 }
 
-bool readWhole(int fd, std::string& bytes) {
+int readAll(int fd, std::string& bytes) {
     char chunk[65536];
     for (;;) {
         const std::ptrdiff_t got = readSome(fd, std::data(chunk), sizeof chunk);
         if (got == 0) {
-            return true;
+            return 0;
         }
         if (got < 0) {
-            return false;
+            return errno;
         }
         bytes.append(std::data(chunk), static_cast<std::size_t>(got));
     }
@@ -84,7 +84,7 @@ bool readWhole(int fd, std::string& bytes) {
 
 void writeToStandardError(std::string_view bytes) {
     // Nowhere left to report a failure of this one.
-    (void)writeWhole(2, bytes);
+    (void)writeAll(2, bytes);
 }
 
 // Writes never wait in a way a console control event could cut short (see

@@ -8,9 +8,6 @@ inline constexpr int kExitSuccess = 0;
 /// A library call failed, a detail file could not be opened or written, or
 /// standard output could not be written.
 inline constexpr int kExitFailure = 1;
-/// nimbrel-fleet --check: every node was surveyed cleanly and some hold
-/// DES-56 objects.
-inline constexpr int kExitDes56Found = 3;
 /// The command line was refused, or the library is older than the program
 /// needs (-1 as the process sees it, 255 as the shell does).
 inline constexpr int kExitRefused = 255;

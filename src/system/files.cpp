@@ -1,10 +1,12 @@
 #include "system/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <memory>
 
 #include "system/descriptor_io.h"
 
@@ -31,8 +33,80 @@ FileLock lockFile(const std::string& path) {
     return lock;
 }
 
-int openForReading(const std::string& path) {
-    return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+OpenedFile openForReading(const std::string& path) {
+    OpenedFile opened;
+    opened.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    opened.error = opened.fd < 0 ? errno : 0;
+    return opened;
+}
+
+namespace {
+
+// 0 when `path` is a folder (after a symbolic link), ENOTDIR when it is
+// something else, the error number of the look otherwise.
+int folderThere(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        return errno;
+    }
+    return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
+}
+
+}  // namespace
+
+int makeFolders(const std::string& path) {
+    if (path.empty()) {
+        return ENOENT;
+    }
+    // Each folder from the top down: a part that is there already, as a
+    // folder, is passed.
+    for (std::size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
+        const std::string part = path.substr(0, end);
+        if (!part.empty() && part.back() != '/' && ::mkdir(part.c_str(), 0777) != 0) {
+            const int error = errno;
+            if (error != EEXIST) {
+                return error;
+            }
+            if (const int there = folderThere(part); there != 0) {
+                return there;
+            }
+        }
+        if (end == std::string::npos) {
+            return 0;
+        }
+    }
+}
+
+int makeFolder(const std::string& path) {
+    return ::mkdir(path.c_str(), 0777) == 0 ? 0 : errno;
+}
+
+int removeTree(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) {
+        return errno == ENOENT ? 0 : errno;
+    }
+    if (!S_ISDIR(info.st_mode)) {
+        return ::unlink(path.c_str()) == 0 || errno == ENOENT ? 0 : errno;
+    }
+    const std::unique_ptr<DIR, int (*)(DIR*)> folder(::opendir(path.c_str()), ::closedir);
+    if (!folder) {
+        return errno;
+    }
+    int first = 0;
+    while (const dirent* entry = ::readdir(folder.get())) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..") {
+            continue;
+        }
+        if (const int error = removeTree(path + "/" + name); error != 0 && first == 0) {
+            first = error;
+        }
+    }
+    if (::rmdir(path.c_str()) != 0 && first == 0) {
+        first = errno;
+    }
+    return first;
 }
 
 bool removeFileIfThere(const std::string& path, int& error) {
@@ -47,11 +121,10 @@ namespace {
 int writeScratch(const std::string& scratch, std::string_view bytes, int extraFlags, int& error) {
     const int fd =
         ::open(scratch.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | extraFlags, 0666);
-    if (fd >= 0 && writeWhole(fd, bytes)) {
-        error = 0;
+    error = fd < 0 ? errno : writeAll(fd, bytes);
+    if (error == 0) {
         return fd;
     }
-    error = errno;
     if (fd >= 0) {
         ::close(fd);
     }
@@ -98,18 +171,16 @@ int replaceFileKeepOpen(const std::string& path, std::string_view bytes, int& er
     return fd;
 }
 
-bool writeFileWhole(const std::string& path, std::string_view bytes) {
+int writeFileWhole(const std::string& path, std::string_view bytes) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) {
-        return false;
+        return errno;
     }
-    if (!writeWhole(fd, bytes)) {
-        const int error = errno;
+    if (const int error = writeAll(fd, bytes); error != 0) {
         ::close(fd);
-        errno = error;
-        return false;
+        return error;
     }
-    return ::close(fd) == 0;
+    return ::close(fd) == 0 ? 0 : errno;
 }
 
 ReportOutput openReportOutput(const std::string& path) {
@@ -140,8 +211,8 @@ ReportOutput openReportOutput(const std::string& path) {
     return report;
 }
 
-bool changeDirectory(const std::string& path) {
-    return ::chdir(path.c_str()) == 0;
+int changeDirectory(const std::string& path) {
+    return ::chdir(path.c_str()) == 0 ? 0 : errno;
 }
 
 }  // namespace nimbrel

@@ -1,5 +1,5 @@
-// Files of an output folder: its lock, the parts read back, the summaries
-// put in place whole.
+// Files and folders of the fleet: the output folder made and taken, the
+// parts read back, the summaries put in place whole, the node list opened.
 #pragma once
 
 #include <string>
@@ -24,8 +24,29 @@ struct FileLock {
 /// it lasts until the descriptor is closed, whichever process closes it.
 FileLock lockFile(const std::string& path);
 
-/// Opens `path` for reading; -1 with errno set when it cannot.
-int openForReading(const std::string& path);
+/// A descriptor just opened, or the error number why there is none.
+struct OpenedFile {
+    int fd = -1;
+    int error = 0;  ///< 0 when `fd` is open
+};
+
+/// Opens `path` for reading.
+OpenedFile openForReading(const std::string& path);
+
+/// Makes the folder `path` and those above it that are missing, as
+/// `mkdir -p` does; a folder that is there already is no failure. Returns
+/// 0, or the error number of the call that failed (ENOTDIR where a file
+/// stands in the way).
+int makeFolders(const std::string& path);
+
+/// Makes the folder `path`, which must not be there yet: 0, or the error
+/// number why not.
+int makeFolder(const std::string& path);
+
+/// Removes `path` and, for a folder, everything in it, without following
+/// a symbolic link; what is not there is no failure. Returns 0, or the
+/// error number of the first removal that failed.
+int removeTree(const std::string& path);
 
 /// Removes the file `path`; a file that is not there is no failure. False
 /// with `error` set when it cannot (a folder of that name among others).
@@ -42,8 +63,8 @@ bool replaceFileWhole(const std::string& path, std::string_view bytes, int& erro
 int replaceFileKeepOpen(const std::string& path, std::string_view bytes, int& error);
 
 /// Writes `bytes` as the whole of the file `path`, created for its owner
-/// alone or emptied; false with errno set when it cannot.
-bool writeFileWhole(const std::string& path, std::string_view bytes);
+/// alone or emptied: 0, or the error number why it could not.
+int writeFileWhole(const std::string& path, std::string_view bytes);
 
 /// How opening a report file ended.
 struct ReportOutput {
@@ -58,7 +79,7 @@ struct ReportOutput {
 /// and, for a regular file, emptied once it is known to be one.
 ReportOutput openReportOutput(const std::string& path);
 
-/// Makes `path` the working directory; false with errno set when it cannot.
-bool changeDirectory(const std::string& path);
+/// Makes `path` the working directory: 0, or the error number why not.
+int changeDirectory(const std::string& path);
 
 }  // namespace nimbrel

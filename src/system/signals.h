@@ -10,6 +10,9 @@ namespace nimbrel {
 extern const int kInterruptSignal;
 extern const int kTerminateSignal;
 extern const int kHangUpSignal;
+/// The signal that ends a process at once, which it cannot catch (POSIX
+/// only: the fleet sends it to a node that outlasts its grace).
+extern const int kKillSignal;
 
 /// A handler: called with the signal's number, async-signal-safe.
 using SignalHandler = void (*)(int signal);

@@ -4,33 +4,51 @@
 #include <string.h>
 #include <time.h>
 
+#include "system/signal_action.h"
+
 namespace nimbrel {
 
 const int kInterruptSignal = SIGINT;
 const int kTerminateSignal = SIGTERM;
 const int kHangUpSignal = SIGHUP;
+const int kKillSignal = SIGKILL;
+
+bool setSignalAction(int signal, const SignalActionRules& rules, struct sigaction* previous) {
+    struct sigaction action {};
+    action.sa_handler = rules.handler;
+    if (rules.waiting != nullptr) {
+        action.sa_mask = *rules.waiting;
+    } else {
+        sigemptyset(&action.sa_mask);
+    }
+    action.sa_flags = rules.restart ? SA_RESTART : 0;
+    return sigaction(signal, &action, previous) == 0;
+}
+
+bool readSignalAction(int signal, struct sigaction& current) {
+    return sigaction(signal, nullptr, &current) == 0;
+}
+
+bool putBackSignalAction(int signal, const struct sigaction& saved) {
+    return sigaction(signal, &saved, nullptr) == 0;
+}
 
 bool signalIgnored(int signal) {
     struct sigaction previous {};
-    return sigaction(signal, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN;
+    return !readSignalAction(signal, previous) || previous.sa_handler == SIG_IGN;
 }
 
 void catchSignal(int signal, SignalHandler handler, const int* blocked, int blockedCount) {
-    struct sigaction action {};
-    action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
+    sigset_t waiting;
+    sigemptyset(&waiting);
     for (int i = 0; i < blockedCount; ++i) {
-        sigaddset(&action.sa_mask, blocked[i]);
+        sigaddset(&waiting, blocked[i]);
     }
-    action.sa_flags = SA_RESTART;
-    sigaction(signal, &action, nullptr);
+    setSignalAction(signal, {handler, &waiting, true});
 }
 
 void restoreDefaultAction(int signal) {
-    struct sigaction action {};
-    action.sa_handler = SIG_DFL;
-    sigemptyset(&action.sa_mask);
-    sigaction(signal, &action, nullptr);
+    setSignalAction(signal, {SIG_DFL, nullptr, false});
 }
 
 void raiseSignal(int signal) {

@@ -18,4 +18,11 @@ inline constexpr int kStandardError = 2;
 /// standard output was among the closed ones: the console has nowhere to go.
 bool prepareStandardStreams();
 
+/// For standard output found closed (POSIX; the fleet's): /dev/null holds
+/// its number so that no file takes it, opened for reading only, so that
+/// every write to it fails as a write to the closed descriptor would
+/// (EBADF). The run still does its work, then says that its output was
+/// lost.
+void refuseWritesToStandardOutput();
+
 }  // namespace nimbrel

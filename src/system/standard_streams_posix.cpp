@@ -45,4 +45,12 @@ bool prepareStandardStreams() {
     return consoleOpen;
 }
 
+void refuseWritesToStandardOutput() {
+    const int placeholder = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (placeholder >= 0 && placeholder != STDOUT_FILENO) {
+        ::dup2(placeholder, STDOUT_FILENO);
+        ::close(placeholder);
+    }
+}
+
 }  // namespace nimbrel

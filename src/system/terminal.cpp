@@ -12,13 +12,15 @@
 #include <iterator>
 #include <string>
 
+#include "system/descriptor_io.h"
+#include "system/signal_action.h"
+
 namespace nimbrel {
 
 namespace {
 
-void writeAll(int fd, std::string_view text) {
-    ssize_t ignored = ::write(fd, text.data(), text.size());
-    (void)ignored;  // a prompt that cannot be shown still reads the answer
+void showOnTerminal(int tty, std::string_view text) {
+    (void)writeAll(tty, text);  // a prompt that cannot be shown still reads the answer
 }
 
 // The signals that end or stop a process from its terminal, or from
@@ -66,7 +68,7 @@ class PromptSignals {
     void restore() {
         for (std::size_t k = 0; k < kCount; ++k) {
             if (taken_[k]) {
-                sigaction(signals_[k], &previous_[k], nullptr);
+                putBackSignalAction(signals_[k], previous_[k]);
             }
         }
         sigprocmask(SIG_SETMASK, &before_, nullptr);
@@ -77,15 +79,12 @@ class PromptSignals {
 
     void take(int signal, std::size_t i) {
         signals_[i] = signal;
-        if (sigaction(signal, nullptr, &previous_[i]) != 0 || previous_[i].sa_handler == SIG_IGN) {
+        if (!readSignalAction(signal, previous_[i]) || previous_[i].sa_handler == SIG_IGN) {
             return;  // ignored on purpose by whoever started the program
         }
-        struct sigaction action {};
-        action.sa_handler = notePromptSignal;
-        sigemptyset(&action.sa_mask);
-        // No SA_RESTART: the wait for input returns so that the signal is
+        // Not restarting: the wait for input returns so that the signal is
         // seen at once.
-        taken_[i] = sigaction(signal, &action, nullptr) == 0;
+        taken_[i] = setSignalAction(signal, {notePromptSignal, nullptr, false});
         if (taken_[i]) {
             sigaddset(&blocked_, signal);
         }
@@ -104,20 +103,17 @@ class PromptSignals {
 void stopAndComeBack(int tty, int signal, const termios& saved, const termios& quiet,
                      std::string_view prompt) {
     ::tcsetattr(tty, TCSAFLUSH, &saved);
-    struct sigaction deflt {};
     struct sigaction ours {};
-    deflt.sa_handler = SIG_DFL;
-    sigemptyset(&deflt.sa_mask);
-    sigaction(signal, &deflt, &ours);
+    setSignalAction(signal, {SIG_DFL, nullptr, false}, &ours);
     sigset_t only;
     sigemptyset(&only);
     sigaddset(&only, signal);
     (void)raise(signal);  // pending while blocked: it stops the process here
     sigprocmask(SIG_UNBLOCK, &only, nullptr);
     sigprocmask(SIG_BLOCK, &only, nullptr);
-    sigaction(signal, &ours, nullptr);
+    putBackSignalAction(signal, ours);
     ::tcsetattr(tty, TCSAFLUSH, &quiet);
-    writeAll(tty, "\n" + std::string(prompt));
+    showOnTerminal(tty, "\n" + std::string(prompt));
 }
 
 // Set by SIGWINCH.
@@ -152,7 +148,7 @@ PromptEnd promptWithoutEcho(int tty, std::string_view prompt, std::string& answe
     bool ended = false;
     if (::tcsetattr(tty, TCSAFLUSH, &quiet) == 0) {
         // Shown once the echo is off: what is typed after it stays hidden.
-        writeAll(tty, prompt);
+        showOnTerminal(tty, prompt);
         for (;;) {
             if (gEndingSignal != 0) {
                 break;
@@ -193,7 +189,7 @@ PromptEnd promptWithoutEcho(int tty, std::string_view prompt, std::string& answe
     if (!ended || ending != 0) {
         // The cursor leaves the prompt's line, as the echo of a line end
         // would have taken it.
-        writeAll(tty, "\n");
+        showOnTerminal(tty, "\n");
     }
     signals.restore();
     end.answered = ended && ending == 0;
@@ -222,11 +218,7 @@ std::size_t standardErrorColumns() {
 }
 
 void watchTerminalSize() {
-    struct sigaction action {};
-    action.sa_handler = noteResize;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    ::sigaction(SIGWINCH, &action, nullptr);
+    setSignalAction(SIGWINCH, {noteResize, nullptr, true});
 }
 
 bool terminalSizeChanged() {

@@ -1,0 +1,24 @@
+// The nodes of a fleet run, each surveyed in a process of its own: the
+// scheduler's runner of real processes, and the run of them all.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "fleet/fleet_plan.h"
+#include "fleet/node_result.h"
+#include "fleet/node_scheduler.h"
+
+namespace nimbrel {
+
+/// Surveys every node of `nodes` (the plan's, or those of them left to
+/// survey) by the scheduler's policy, each in a process of its own that
+/// works in the output folder, and returns their outcomes in the order of
+/// the list. An interruption is passed on to the running nodes once; a
+/// second one ends the fleet and its nodes at once. Shows the progress line
+/// while it runs when standard error is a terminal.
+std::vector<NodeResult> surveyNodes(const FleetPlan& plan, const std::vector<std::string>& nodes,
+                                    const ScheduleReports& reports);
+
+}  // namespace nimbrel
