@@ -17,6 +17,7 @@
 
 #include "support/call_discipline.h"
 #include "support/expected.h"
+#include "support/one_node_server.h"
 #include "support/program_run.h"
 #include "support/run_case.h"
 #include "support/wine_launch.h"
@@ -26,71 +27,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Node "n" with one file space: two DES-56 backups and one DES-56 archive.
-const std::string kServer =
-    "admin id=admin password=pw\n"
-    "node name=n\n"
-    "filespace name=/fs type=API:T unicode=1\n"
-    "backup hl=/a ll=/1 idhi=0 idlo=1 state=1 sizehi=0 sizelo=10 comp=1 enc=4\n"
-    "backup hl=/a ll=/2 idhi=0 idlo=2 state=1 sizehi=0 sizelo=20 comp=1 enc=4\n"
-    "archive hl=/r ll=/1 idhi=0 idlo=3 sizehi=0 sizelo=30 comp=2 enc=4\n";
-
-const std::vector<std::string> kVerbose = {"n", "admin", "pw", "y", "*"};
-
-const std::string kTableRow = "/fs                       API:T                YES\r\n";
-const std::string kBackupLine1 =
-    "/a              /1              0 1 DES_56BIT    YES     0 10         A\r\n";
-const std::string kBackupLine2 =
-    "/a              /2              0 2 DES_56BIT    YES     0 20         A\r\n";
-const std::string kArchiveLine =
-    "/r              /1              0 3 DES_56BIT    NO     0 30         \r\n";
-const std::string kBackupRow1 = "/fs\t/a\t/1\t0\t1\tDES_56BIT\tYES\t0\t10\tA\r\n";
-const std::string kBackupRow2 = "/fs\t/a\t/2\t0\t2\tDES_56BIT\tYES\t0\t20\tA\r\n";
-const std::string kArchiveRow = "/fs\t/r\t/1\t0\t3\tDES_56BIT\tNO\t0\t30\r\n";
-const std::string kBackupFile = "nimbrel_bkup_detail_n.txt";
-const std::string kArchiveFile = "nimbrel_arch_detail_n.txt";
-
-// The console of a clean verbose run, up to the closing summary.
-const std::string kCleanSurvey =
-    kBanner + kTableHead + kTableRow +
-    verboseBlock("/fs", kBackupLine1 + kBackupLine2, 2, kArchiveLine, 1);
-
-// The calls of a clean verbose run of kServer.
-const std::vector<std::string> kCleanCalls = {
-    "hvnGetLibraryVersion", "hvnSetUp",     "hvnInitEx",     "hvnBeginQuery",  "hvnGetNextQObj",
-    "hvnGetNextQObj",       "hvnEndQuery",  "hvnBeginQuery", "hvnGetNextQObj", "hvnGetNextQObj",
-    "hvnGetNextQObj",       "hvnEndQuery",  "hvnBeginQuery", "hvnGetNextQObj", "hvnGetNextQObj",
-    "hvnEndQuery",          "hvnTerminate", "hvnTearDown"};
-
-RunOptions optionsIn(const ScratchDir& dir, const std::string& server = kServer) {
-    RunOptions options;
-    options.workDir = dir.path();
-    options.inventory = server;
-    return options;
-}
-
-std::vector<std::string> cleanCallsUpTo(std::size_t count) {
-    return {kCleanCalls.begin(), kCleanCalls.begin() + static_cast<std::ptrdiff_t>(count)};
-}
-
 // --- Signals -------------------------------------------------------------
 
 class SignalTest : public ::testing::TestWithParam<RunCase> {};
 
 // The signal arrives during the fetch of the second backup object: that
 // reply is not used, no query is ended, the run signs off, finishes its
-// files and its summary, tears down and ends by the signal.
-std::vector<std::string> stoppedAtSecondBackup() {
-    std::vector<std::string> calls = cleanCallsUpTo(10);
-    calls.insert(calls.end(), {"hvnTerminate", "hvnTearDown"});
-    return calls;
-}
-
-const std::string kStoppedConsole = kBanner + kTableHead + kTableRow + "\r\n" +
-                                    fileSpaceHeading("/fs") + kBackupScanHeading + kBackupLine1 +
-                                    closingSummary("n");
-const Listing kStoppedFiles = detailFiles("n", kBackupHeader + kBackupRow1, kArchiveHeader);
-
+// files and its summary, tears down and ends by the signal
+// (kStoppedConsole, kStoppedFiles, stoppedAfter(10)).
 INSTANTIATE_TEST_SUITE_P(
     Cases, SignalTest,
     ::testing::Values(RunCase{.name = "sigint_mid_scan",
@@ -99,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
                               .console = kStoppedConsole,
                               .err = "nimbrel: interrupted by SIGINT\n",
                               .signal = SIGINT,
-                              .calls = stoppedAtSecondBackup(),
+                              .calls = stoppedAfter(10),
                               .folder = kStoppedFiles},
                       RunCase{.name = "sigterm_mid_scan",
                               .server = kServer + "signal op=hvnGetNextQObj call=4 sig=SIGTERM\n",
@@ -107,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
                               .console = kStoppedConsole,
                               .err = "nimbrel: interrupted by SIGTERM\n",
                               .signal = SIGTERM,
-                              .calls = stoppedAtSecondBackup(),
+                              .calls = stoppedAfter(10),
                               .folder = kStoppedFiles},
                       RunCase{.name = "sighup_mid_scan",
                               .server = kServer + "signal op=hvnGetNextQObj call=4 sig=SIGHUP\n",
@@ -115,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
                               .console = kStoppedConsole,
                               .err = "nimbrel: interrupted by SIGHUP\n",
                               .signal = SIGHUP,
-                              .calls = stoppedAtSecondBackup(),
+                              .calls = stoppedAfter(10),
                               .folder = kStoppedFiles},
                       // During sign-on, before any file is named: the summary has empty paths.
                       RunCase{.name = "sigint_at_sign_on",

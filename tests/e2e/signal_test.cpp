@@ -20,6 +20,7 @@
 
 #include "support/call_discipline.h"
 #include "support/expected.h"
+#include "support/one_node_server.h"
 #include "support/program_run.h"
 #include "support/run_case.h"
 #include "support/waits.h"
@@ -30,58 +31,9 @@ namespace {
 namespace fs = std::filesystem;
 using std::chrono::milliseconds;
 
-// Node "n" with one file space: two DES-56 backups and one DES-56 archive.
-const std::string kServer =
-    "admin id=admin password=pw\n"
-    "node name=n\n"
-    "filespace name=/fs type=API:T unicode=1\n"
-    "backup hl=/a ll=/1 idhi=0 idlo=1 state=1 sizehi=0 sizelo=10 comp=1 enc=4\n"
-    "backup hl=/a ll=/2 idhi=0 idlo=2 state=1 sizehi=0 sizelo=20 comp=1 enc=4\n"
-    "archive hl=/r ll=/1 idhi=0 idlo=3 sizehi=0 sizelo=30 comp=2 enc=4\n";
-
-const std::vector<std::string> kVerbose = {"n", "admin", "pw", "y", "*"};
-
-const std::string kTableRow = "/fs                       API:T                YES\r\n";
-const std::string kBackupLine1 =
-    "/a              /1              0 1 DES_56BIT    YES     0 10         A\r\n";
-const std::string kBackupLine2 =
-    "/a              /2              0 2 DES_56BIT    YES     0 20         A\r\n";
-const std::string kBackupRow1 = "/fs\t/a\t/1\t0\t1\tDES_56BIT\tYES\t0\t10\tA\r\n";
-const std::string kBackupRow2 = "/fs\t/a\t/2\t0\t2\tDES_56BIT\tYES\t0\t20\tA\r\n";
-const std::string kBackupFile = "nimbrel_bkup_detail_n.txt";
-const std::string kArchiveFile = "nimbrel_arch_detail_n.txt";
-
-// The calls of a clean verbose run of kServer.
-const std::vector<std::string> kCleanCalls = {
-    "hvnGetLibraryVersion", "hvnSetUp",     "hvnInitEx",     "hvnBeginQuery",  "hvnGetNextQObj",
-    "hvnGetNextQObj",       "hvnEndQuery",  "hvnBeginQuery", "hvnGetNextQObj", "hvnGetNextQObj",
-    "hvnGetNextQObj",       "hvnEndQuery",  "hvnBeginQuery", "hvnGetNextQObj", "hvnGetNextQObj",
-    "hvnEndQuery",          "hvnTerminate", "hvnTearDown"};
-
-// The first `count` calls of a clean run, then the sign-off and tear-down
-// of a run that stops there.
-std::vector<std::string> stoppedAfter(std::size_t count) {
-    std::vector<std::string> calls(kCleanCalls.begin(),
-                                   kCleanCalls.begin() + static_cast<std::ptrdiff_t>(count));
-    calls.insert(calls.end(), {"hvnTerminate", "hvnTearDown"});
-    return calls;
-}
-
-// The console of a run stopped during the fetch of the second backup object.
-const std::string kStoppedConsole = kBanner + kTableHead + kTableRow + "\r\n" +
-                                    fileSpaceHeading("/fs") + kBackupScanHeading + kBackupLine1 +
-                                    closingSummary("n");
-
 // The last two lines of the trace of a run that signed off and tore down.
 const std::vector<std::string> kSignedOffAndTornDown = {"hvnTerminate handle=1 rc=0",
                                                         "hvnTearDown mtFlag=1 rc=0"};
-
-RunOptions optionsIn(const ScratchDir& dir, const std::string& server) {
-    RunOptions options;
-    options.workDir = dir.path();
-    options.inventory = server;
-    return options;
-}
 
 std::vector<std::string> traceTail(const RunResult& run, std::size_t count) {
     if (run.trace.size() < count) {
