@@ -46,8 +46,14 @@ bool prepareJournal(const FleetSettings& settings, const std::vector<std::string
                     std::vector<bool>& kept, JournalFile& journal, bool& outputsLost) {
     const JournalRun thisRun{settings.fsPattern, settings.verbose, !settings.compareDir.empty()};
     Journal before;
-    const bool known = readFolderJournal(folder, before);
     std::string complaint;
+    const bool known = readFolderJournal(folder, before, complaint);
+    if (!complaint.empty()) {
+        // A journal that cannot be read is as good as none: the run surveys
+        // every node, and leaves the files it cannot name where they are.
+        reportFleetProblem(complaint);
+        complaint.clear();
+    }
     if (known && settings.resume) {
         if (before.run.pattern != thisRun.pattern || before.run.verbose != thisRun.verbose) {
             reportFleetProblem(

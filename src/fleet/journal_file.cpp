@@ -10,13 +10,9 @@
 
 namespace nimbrel {
 
-bool readFolderJournal(const OutputFolder& folder, Journal& journal) {
+bool readFolderJournal(const OutputFolder& folder, Journal& journal, std::string& complaint) {
     std::string bytes;
-    std::string complaint;
-    // A journal that cannot be read is as good as none: the run surveys
-    // every node, and leaves the files it cannot name where they are.
     if (!readPart(inFolder(folder, kJournalName), bytes, complaint)) {
-        reportFleetProblem(complaint);
         return false;
     }
     return !bytes.empty() && readJournal(bytes, journal);

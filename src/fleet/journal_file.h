@@ -20,8 +20,9 @@ struct JournalFile {
 };
 
 /// Reads the journal of the run before from the folder; false when there
-/// is none or it is not one, and so nothing is known of that run.
-bool readFolderJournal(const OutputFolder& folder, Journal& journal);
+/// is none or it is not one, and so nothing is known of that run, with
+/// `complaint` when one is there but cannot be read.
+bool readFolderJournal(const OutputFolder& folder, Journal& journal, std::string& complaint);
 
 /// Removes from the folder the files that the run of `journal` wrote: each
 /// of its nodes' files and the summaries, and no other file; false with
