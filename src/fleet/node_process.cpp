@@ -148,7 +148,8 @@ NodeResult surveyNode(const NodeJob& job, SurveyTally& tally) {
     options.events = {tellSignedOn, &job};
     // The fleet's password came from a terminal or a pipe, never from its
     // command line: nothing to hide after the set-up.
-    bool ok = runWholeSurvey(LibraryStart{job.plan->library, job.plan->argv}, settings, *console, options);
+    bool ok = runWholeSurvey(LibraryStart{job.plan->library, job.plan->argv}, settings, *console,
+                             options);
 
     result.fileSpaces = tally.listed ? static_cast<std::int64_t>(tally.fileSpaces.size()) : -1;
     result.backup = total(tally, &FileSpaceTally::backup);

@@ -171,9 +171,9 @@ class NodeProcesses final : public NodeRunner {
     struct Running {
         std::size_t index = 0;
         ChildProcess child;
-        std::size_t slot = 0;     // its place in gNodeSlots
-        std::string bytes;        // what it has sent so far
-        bool signedOn = false;    // it said that its sign-on succeeded
+        std::size_t slot = 0;   // its place in gNodeSlots
+        std::string bytes;      // what it has sent so far
+        bool signedOn = false;  // it said that its sign-on succeeded
     };
 
     // What the new process needs of its starter.

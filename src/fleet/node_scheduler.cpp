@@ -118,8 +118,9 @@ class Schedule {
         } else {
             result = {};
             result.status = NodeStatus::Crashed;
-            result.message = event.end.signal != 0 ? endedBySignalMessage(event.end.signal)
-                                                   : endedWithoutResultMessage(event.end.exitStatus);
+            result.message = event.end.signal != 0
+                                 ? endedBySignalMessage(event.end.signal)
+                                 : endedWithoutResultMessage(event.end.exitStatus);
         }
         // A node that stopped for its time limit; one that ended by itself
         // before it saw the signal keeps its own status.
@@ -213,7 +214,7 @@ class Schedule {
     std::size_t done_ = 0;
     std::size_t failed_ = 0;
     bool passedOn_ = false;
-    bool starved_ = false;  // a node waits for descriptors or processes
+    bool starved_ = false;   // a node waits for descriptors or processes
     bool signedOn_ = false;  // a node's sign-on has succeeded
     std::size_t signOnsRefused_ = 0;
     std::int16_t firstRefusal_ = 0;  // the return code of the first refused sign-on

@@ -45,7 +45,8 @@ struct Script {
     NodeResult result = told(NodeStatus::Ok);
     bool tells = true;  // false: ends without a word, as `end` says
     ProcessEnd end{};
-    bool stopsWhenTold = true;  // ends Interrupted at once on the terminate or an interruption signal
+    bool stopsWhenTold =
+        true;  // ends Interrupted at once on the terminate or an interruption signal
 };
 
 // The scheduler's runner without a process: the nodes follow their scripts
@@ -208,7 +209,7 @@ struct Schedule {
 };
 
 Schedule schedule(FakeRunner& runner, std::size_t count, unsigned jobs,
-             std::uint64_t timeoutSeconds = 0) {
+                  std::uint64_t timeoutSeconds = 0) {
     FleetSettings settings;
     settings.jobs = jobs;
     settings.timeoutSeconds = timeoutSeconds;
@@ -245,7 +246,8 @@ Script cleanNode(milliseconds runs, const std::string& message = {}) {
 TEST(NodeSchedulerTest, RunsAtMostJobsNodesOnceASignOnSucceeded) {
     std::vector<Script> scripts;
     for (int i = 0; i < 10; ++i) {
-        scripts.push_back(cleanNode(seconds(1) + milliseconds(100 * i), "node " + std::to_string(i)));
+        scripts.push_back(
+            cleanNode(seconds(1) + milliseconds(100 * i), "node " + std::to_string(i)));
     }
     FakeRunner runner(scripts);
     const Schedule run = schedule(runner, 10, 3);
@@ -287,9 +289,9 @@ TEST(NodeSchedulerTest, OneNodeAtATimeUntilASignOnSucceeds) {
         {0, milliseconds(0)},    {1, milliseconds(1000)}, {2, milliseconds(1500)},
         {3, milliseconds(1500)}, {4, milliseconds(1500)}, {5, milliseconds(3500)}};
     EXPECT_EQ(runner.starts, starts);
-    EXPECT_EQ(statuses(run), std::vector<NodeStatus>({NodeStatus::Failed, NodeStatus::Ok,
-                                                      NodeStatus::Ok, NodeStatus::Ok,
-                                                      NodeStatus::Ok, NodeStatus::Ok}));
+    EXPECT_EQ(statuses(run),
+              std::vector<NodeStatus>({NodeStatus::Failed, NodeStatus::Ok, NodeStatus::Ok,
+                                       NodeStatus::Ok, NodeStatus::Ok, NodeStatus::Ok}));
 }
 
 // --- The sign-on gate ----------------------------------------------------------
@@ -350,12 +352,12 @@ INSTANTIATE_TEST_SUITE_P(
                  {NodeStatus::Failed, NodeStatus::Failed, NodeStatus::Failed, NodeStatus::Failed},
                  {}},
         // A failure that is no refused sign-on does not count.
-        GateCase{"failure_between",
-                 {refusing(137), Script{.ends = seconds(1), .result = told(NodeStatus::Failed)},
-                  refusing(137), cleanNode(seconds(1))},
-                 {NodeStatus::Failed, NodeStatus::Failed, NodeStatus::Failed,
-                  NodeStatus::NotStarted},
-                 {kRefused137}}),
+        GateCase{
+            "failure_between",
+            {refusing(137), Script{.ends = seconds(1), .result = told(NodeStatus::Failed)},
+             refusing(137), cleanNode(seconds(1))},
+            {NodeStatus::Failed, NodeStatus::Failed, NodeStatus::Failed, NodeStatus::NotStarted},
+            {kRefused137}}),
     [](const ::testing::TestParamInfo<GateCase>& gate) { return gate.param.name; });
 
 TEST(SignOnGateTest, ARefusalAfterASignOnSucceededStopsNothing) {
@@ -387,7 +389,8 @@ TEST(TimeLimitTest, TerminateAtTheLimitThenKillAfterTheGrace) {
     EXPECT_GE(kill.at - term.at, seconds(kTimeoutGraceSeconds));
     EXPECT_LT(kill.at - term.at, seconds(kTimeoutGraceSeconds + 1));
     EXPECT_EQ(run.results[0].status, NodeStatus::TimedOut);
-    EXPECT_EQ(run.results[0].message, "ran past the time limit of 60s; killed after a grace of 30s");
+    EXPECT_EQ(run.results[0].message,
+              "ran past the time limit of 60s; killed after a grace of 30s");
 }
 
 TEST(TimeLimitTest, ANodeThatStopsWhenToldTimesOutWithoutAKill) {
@@ -429,10 +432,9 @@ TEST(InterruptionTest, PassedOnOnceAndNoNodeStartsAfterIt) {
     EXPECT_EQ(runner.signals[0], once);
     EXPECT_EQ(runner.signals[1], once);
     EXPECT_EQ(runner.starts.size(), 2U);
-    EXPECT_EQ(statuses(run), std::vector<NodeStatus>({NodeStatus::Interrupted, NodeStatus::Ok,
-                                                      NodeStatus::Interrupted,
-                                                      NodeStatus::Interrupted,
-                                                      NodeStatus::Interrupted}));
+    EXPECT_EQ(statuses(run), std::vector<NodeStatus>(
+                                 {NodeStatus::Interrupted, NodeStatus::Ok, NodeStatus::Interrupted,
+                                  NodeStatus::Interrupted, NodeStatus::Interrupted}));
     EXPECT_EQ(run.results[3].started, -1);
     EXPECT_EQ(run.endedOrder, std::vector<std::size_t>({0, 1}));
 }

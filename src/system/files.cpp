@@ -95,11 +95,14 @@ int removeTree(const std::string& path) {
     }
     int first = 0;
     while (const dirent* entry = ::readdir(folder.get())) {
-        const std::string name = entry->d_name;
+        const std::string_view name(std::data(entry->d_name));
         if (name == "." || name == "..") {
             continue;
         }
-        if (const int error = removeTree(path + "/" + name); error != 0 && first == 0) {
+        std::string inside = path;
+        inside += '/';
+        inside += name;
+        if (const int error = removeTree(inside); error != 0 && first == 0) {
             first = error;
         }
     }

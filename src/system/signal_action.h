@@ -8,9 +8,9 @@ namespace nimbrel {
 
 /// What `setSignalAction` is to do on the signal's arrival.
 struct SignalActionRules {
-    void (*handler)(int) = SIG_DFL;  ///< a handler, SIG_DFL or SIG_IGN
+    void (*handler)(int) = SIG_DFL;     ///< a handler, SIG_DFL or SIG_IGN
     const sigset_t* waiting = nullptr;  ///< kept waiting while the handler runs; null: none
-    bool restart = false;  ///< a system call the signal cuts short starts again
+    bool restart = false;               ///< a system call the signal cuts short starts again
 };
 
 /// Sets the action of `signal` by `rules`; the action before it goes to

@@ -69,8 +69,7 @@ inline std::vector<std::string> stoppedAfter(std::size_t count) {
 inline const std::string kStoppedConsole = kBanner + kTableHead + kTableRow + "\r\n" +
                                            fileSpaceHeading("/fs") + kBackupScanHeading +
                                            kBackupLine1 + closingSummary("n");
-inline const Listing kStoppedFiles =
-    detailFiles("n", kBackupHeader + kBackupRow1, kArchiveHeader);
+inline const Listing kStoppedFiles = detailFiles("n", kBackupHeader + kBackupRow1, kArchiveHeader);
 
 /// A run in `dir` against `server`.
 inline RunOptions optionsIn(const ScratchDir& dir, const std::string& server = kServer) {
