@@ -1,6 +1,5 @@
 #include "fleet/baseline.h"
 
-#include <cerrno>
 #include <cstring>
 #include <map>
 #include <string_view>

@@ -1,6 +1,5 @@
 #include "fleet/fleet_messages.h"
 
-#include <cerrno>
 #include <cstring>
 #include <string>
 

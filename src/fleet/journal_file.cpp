@@ -1,6 +1,5 @@
 #include "fleet/journal_file.h"
 
-#include <cerrno>
 #include <cstring>
 
 #include "fleet/file_names.h"

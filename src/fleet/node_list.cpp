@@ -1,6 +1,5 @@
 #include "fleet/node_list.h"
 
-#include <cerrno>
 #include <unordered_map>
 
 #include "fleet/fleet_messages.h"
@@ -136,15 +135,15 @@ bool readNodeList(int fd, std::string_view source, std::vector<std::string>& nam
     ListReader reader(source, names, complaint);
     char chunk[65536];
     for (;;) {
-        const std::ptrdiff_t got = readSome(fd, std::data(chunk), sizeof chunk);
-        if (got == 0) {
-            return reader.finish();
-        }
-        if (got < 0) {
-            complaint = failedWithError(source, errno);
+        const ReadPiece got = readSome(fd, std::data(chunk), sizeof chunk);
+        if (got.error != 0) {
+            complaint = failedWithError(source, got.error);
             return false;
         }
-        for (std::ptrdiff_t i = 0; i < got; ++i) {
+        if (got.size == 0) {
+            return reader.finish();
+        }
+        for (std::size_t i = 0; i < got.size; ++i) {
             if (!reader.take(chunk[i])) {
                 return false;
             }

@@ -60,9 +60,15 @@ struct PipeWriting {
 /// Anything but a pipe: nothing to do.
 PipeWriting prepareInterruptibleWrites(int fd);
 
+/// What one read gave.
+struct ReadPiece {
+    std::size_t size = 0;  ///< the bytes read; 0 at the end
+    int error = 0;         ///< the error number of a read that failed, 0 when none did
+};
+
 /// Reads what `fd` has, up to `size` bytes, going on after an interrupted
-/// read: the bytes read, 0 at the end, -1 with errno set when it fails.
-std::ptrdiff_t readSome(int fd, char* buffer, std::size_t size);
+/// read.
+ReadPiece readSome(int fd, char* buffer, std::size_t size);
 
 /// Closes `fd`; false with errno set when the close reports an error.
 bool closeDescriptor(int fd);

@@ -135,11 +135,14 @@ bool closeDescriptor(int fd) {
     return ::close(fd) == 0;
 }
 
-std::ptrdiff_t readSome(int fd, char* buffer, std::size_t size) {
+ReadPiece readSome(int fd, char* buffer, std::size_t size) {
     for (;;) {
         const ssize_t got = ::read(fd, buffer, size);
-        if (got >= 0 || errno != EINTR) {
-            return got;
+        if (got >= 0) {
+            return {static_cast<std::size_t>(got), 0};
+        }
+        if (errno != EINTR) {
+            return {0, errno};
         }
     }
 }

@@ -49,36 +49,34 @@ int writeAll(int fd, std::string_view bytes) {
     return writeWhole(fd, bytes, WriteRules{}) == WriteEnd::Written ? 0 : errno;
 }
 
-std::ptrdiff_t readSome(int fd, char* buffer, std::size_t size) {
+ReadPiece readSome(int fd, char* buffer, std::size_t size) {
     const HANDLE handle = handleOf(fd);
     if (handle == INVALID_HANDLE_VALUE || handle == nullptr) {
-        errno = EBADF;
-        return -1;
+        return {0, EBADF};
     }
     const std::size_t piece = size < kLargestPiece ? size : kLargestPiece;
     DWORD got = 0;
     if (::ReadFile(handle, buffer, static_cast<DWORD>(piece), &got, nullptr) == 0) {
         // A pipe whose writers have all gone ends like a file.
         if (::GetLastError() == ERROR_BROKEN_PIPE) {
-            return 0;
+            return {};
         }
-        setErrnoFromLastError();
-        return -1;
+        return {0, errnoFromWindowsError(::GetLastError())};
     }
-    return static_cast<std::ptrdiff_t>(got);
+    return {static_cast<std::size_t>(got), 0};
 }
 
 int readAll(int fd, std::string& bytes) {
     char chunk[65536];
     for (;;) {
-        const std::ptrdiff_t got = readSome(fd, std::data(chunk), sizeof chunk);
-        if (got == 0) {
+        const ReadPiece got = readSome(fd, std::data(chunk), sizeof chunk);
+        if (got.error != 0) {
+            return got.error;
+        }
+        if (got.size == 0) {
             return 0;
         }
-        if (got < 0) {
-            return errno;
-        }
-        bytes.append(std::data(chunk), static_cast<std::size_t>(got));
+        bytes.append(std::data(chunk), got.size);
     }
 }
 
