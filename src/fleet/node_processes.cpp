@@ -85,12 +85,18 @@ class NodeProcesses final : public NodeRunner {
     NodeProcesses& operator=(const NodeProcesses&) = delete;
 
     int start(std::size_t index) override {
+        // Room first: once the process exists, nothing may fail before it
+        // has its place.
+        running_.reserve(running_.size() + 1);
         Running node;
         node.index = index;
         Starting starting{this, index};
         // Whatever ends the fleet, SIGKILL included, the kernel tells the
         // node with the terminate signal, so that it signs off and ends
-        // instead of surveying for nobody.
+        // instead of surveying for nobody. A group of its own: the
+        // terminal's Ctrl-C reaches the fleet alone, which passes it on
+        // once, so that each node stops as the program does instead of
+        // taking a second signal for an order to end at once.
         if (const int error = node.child.start(kTerminateSignal, runNode, &starting); error != 0) {
             return error;
         }
