@@ -31,10 +31,12 @@ for extra in "$@"; do
         lint) need clang-tidy command -v clang-tidy; need cppcheck command -v cppcheck; need clang-format command -v clang-format; need groff-base command -v groff ;;
         valgrind) need valgrind command -v valgrind ;;
         # The cross-compiler for 64-bit Windows (POSIX threads, whose C++
-        # runtime links statically) and Wine, which runs its tests here.
+        # runtime links statically) and Wine, which runs its tests here;
+        # unzip unpacks the ZIP for its test.
         windows)
             need g++-mingw-w64-x86-64-posix command -v x86_64-w64-mingw32-g++-posix
             need wine64 test -x /usr/lib/wine/wine64
+            need unzip command -v unzip
             ;;
         package)
             need dpkg command -v dpkg-deb; need dpkg-dev command -v dpkg-shlibdeps; need file command -v file
