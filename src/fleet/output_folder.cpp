@@ -23,7 +23,7 @@ bool takeOutputFolder(const std::string& path, OutputFolder& folder, std::string
     std::error_code error;
     fs::create_directories(path, error);
     if (error) {
-        complaint = failedWithReason(path, error.message());
+        complaint = outputFolderMessage(path, error.message());
         return false;
     }
     folder.path = path;
@@ -31,7 +31,7 @@ bool takeOutputFolder(const std::string& path, OutputFolder& folder, std::string
     const std::string lockPath = inFolder(folder, kLockName);
     const FileLock lock = lockFile(lockPath);
     if (lock.outcome == FileLock::Outcome::Failed) {
-        complaint = failedWithError(path, lock.error);
+        complaint = outputFolderMessage(path, std::strerror(lock.error));
         return false;
     }
     if (lock.outcome == FileLock::Outcome::InUse) {

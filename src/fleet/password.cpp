@@ -23,7 +23,10 @@ void hideFromEnvironment() {
 
 bool obtainPassword(const std::string& adminid, bool mayPrompt, std::string& password,
                     std::string& complaint) {
-    if (const char* fromEnvironment = std::getenv(kPasswordVariable); fromEnvironment != nullptr) {
+    const char* fromEnvironment = std::getenv(kPasswordVariable);
+    // The refusal of an empty password says where it came from.
+    const bool typed = fromEnvironment == nullptr;
+    if (!typed) {
         password = fromEnvironment;
         hideFromEnvironment();
     } else {
@@ -47,7 +50,7 @@ bool obtainPassword(const std::string& adminid, bool mayPrompt, std::string& pas
     // Refused before any sign-on: a server takes an empty password for a
     // wrong one, and each refusal counts against the administrator's ID.
     if (password.empty()) {
-        complaint = emptyPasswordMessage();
+        complaint = emptyPasswordMessage(kPasswordVariable, typed);
         return false;
     }
     if (password.size() > kMaxNameBytes) {
