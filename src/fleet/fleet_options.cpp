@@ -37,6 +37,7 @@ std::string longOptionComplaint(std::string_view given, const option* options) {
     }
     if (matches.size() > 1) {
         std::vector<std::string> names;
+        names.reserve(matches.size());
         for (const option* match : matches) {
             names.push_back(std::string("--") + match->name);
         }
