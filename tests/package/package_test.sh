@@ -221,7 +221,8 @@ grep -qF libhvnapi.so.1 orphan.err || fail "nimbrel without LD_LIBRARY_PATH: $(c
 # README's from a folder laid out like build/ (bin/ the unpacked programs,
 # the stand-in's library named by LD_LIBRARY_PATH) beside the packaged
 # examples/; the manual pages' EXAMPLES as written for the installed system,
-# their /usr/ being the unpack root.
+# their /usr/ being the unpack root, where the programs (without a run path)
+# find the stand-in only where a command names it with LD_LIBRARY_PATH.
 tree=$work/tree
 if ! { mkdir -p "$tree/build" "$tree/source" &&
     ln -s "$root/usr/bin" "$tree/build/bin" &&
