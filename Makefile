@@ -122,7 +122,8 @@ fuzz:
 
 # Static analysis over the program and the stand-in library, the format check,
 # the direction of the includes between the folders of src/, and the manual
-# page, which must format without a single groff warning. clang-tidy reads
+# pages, which must format without a single groff warning (nimbrel.1 also as
+# the Windows text of the ZIP). clang-tidy reads
 # the compile commands of build/, which configuring writes; nothing is built.
 # The Windows side of system/ and of the stand-in is not in build/'s compile
 # commands (its headers are mingw-w64's): cppcheck reads it, clang-tidy not.
@@ -137,6 +138,7 @@ lint: configure-program
 	clang-format --dry-run --Werror $$(git ls-files '*.cpp' '*.cc' '*.h' '*.c')
 	sh scripts/check_layers.sh
 	! groff -ww -man -Tutf8 docs/nimbrel.1 2>&1 >/dev/null | grep .
+	! groff -ww -man -Tutf8 -rwindows=1 docs/nimbrel.1 2>&1 >/dev/null | grep .
 	! groff -ww -man -Tutf8 docs/nimbrel-fleet.1 2>&1 >/dev/null | grep .
 
 clean:

@@ -4,11 +4,21 @@
 set -eu
 
 missing=""
+wanted=""
 need() {  # need PACKAGE TEST...
     package=$1
     shift
     if ! "$@" >/dev/null 2>&1; then
         missing="$missing $package"
+    fi
+}
+# A package that only some tests use: installed as root with the rest,
+# otherwise named, and those tests are skipped without it.
+want() {  # want PACKAGE TEST...
+    package=$1
+    shift
+    if ! "$@" >/dev/null 2>&1; then
+        wanted="$wanted $package"
     fi
 }
 
@@ -23,18 +33,23 @@ for extra in "$@"; do
             need libgtest-dev test -f /usr/include/gtest/gtest.h
             # The library sits in the multiarch folder of whatever machine this is.
             need libgtest-dev sh -c 'for f in /usr/lib/libgtest.a /usr/lib/*/libgtest.a; do [ -f "$f" ] && exit 0; done; exit 1'
-            # The fleet's JSON document is read back with Python's parser.
+            # The fleet's JSON document is read back with Python's parser;
+            # the manual's recipe for the TSV summaries is tried with pandas
+            # (Debian's, for the system's python3).
             need python3 command -v python3
+            want python3-pandas sh -c 'for python in python3 /usr/bin/python3; do "$python" -c "import pandas" && exit 0; done; exit 1'
             ;;
         clang) need clang-14 command -v clang++ ;;
         fuzz) need libclang-rt-14-dev sh -c 'ls /usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-*.a' ;;
         lint) need clang-tidy command -v clang-tidy; need cppcheck command -v cppcheck; need clang-format command -v clang-format; need groff-base command -v groff ;;
         valgrind) need valgrind command -v valgrind ;;
         # The cross-compiler for 64-bit Windows (POSIX threads, whose C++
-        # runtime links statically) and Wine, which runs its tests here.
+        # runtime links statically) and Wine, which runs its tests here;
+        # unzip unpacks the ZIP for its test.
         windows)
             need g++-mingw-w64-x86-64-posix command -v x86_64-w64-mingw32-g++-posix
             need wine64 test -x /usr/lib/wine/wine64
+            need unzip command -v unzip
             ;;
         package)
             need dpkg command -v dpkg-deb; need dpkg-dev command -v dpkg-shlibdeps; need file command -v file
@@ -44,7 +59,11 @@ for extra in "$@"; do
             ;;
     esac
 done
-missing=$(printf '%s\n' $missing | sort -u | tr '\n' ' ')
+if [ -n "$wanted" ] && { [ "$(id -u)" != 0 ] || ! command -v apt-get >/dev/null 2>&1; }; then
+    echo "Not installed, the tests that use them are skipped:$wanted" >&2
+    wanted=""
+fi
+missing=$(printf '%s\n' $missing $wanted | sort -u | tr '\n' ' ')
 
 if [ -z "${missing# }" ]; then
     exit 0

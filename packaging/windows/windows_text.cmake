@@ -1,10 +1,10 @@
 # Writes INPUT to OUTPUT with CR LF line ends; with GROFF set, INPUT is a
-# manual page, formatted as plain text (no bold, underlining or colour,
-# no hyphenation) first.
+# manual page, formatted first as its Windows text (the register windows
+# set to 1) in plain text: no bold, underlining or colour, no hyphenation.
 # Usage: cmake -DINPUT=... -DOUTPUT=... [-DGROFF=...] -P windows_text.cmake
 if(GROFF)
   execute_process(
-    COMMAND ${GROFF} -man -Tascii -P-cbou -rHY=0 ${INPUT}
+    COMMAND ${GROFF} -man -Tascii -P-cbou -rHY=0 -rwindows=1 ${INPUT}
     OUTPUT_VARIABLE text
     RESULT_VARIABLE status)
   if(NOT status EQUAL 0)

@@ -60,6 +60,7 @@ std::string_view fleetHelpText() {
 std::string_view fleetVersionText() {
     static const std::string text = "nimbrel-fleet " + std::string(kFleetVersion) +
                                     "\n"
+                                    "Copyright (C) 2026 nimbrel maintainers\n"
                                     "Licensed under the Apache License 2.0 "
                                     "<https://www.apache.org/licenses/LICENSE-2.0>.\n";
     return text;
@@ -111,6 +112,19 @@ std::string unrecognizedOptionMessage(std::string_view option) {
     return "unrecognized option " + quoted(option);
 }
 
+std::string ambiguousOptionMessage(std::string_view option,
+                                   const std::vector<std::string>& possibilities) {
+    std::string message = "option " + quoted(option) + " is ambiguous; possibilities:";
+    for (const std::string& possibility : possibilities) {
+        message += " " + quoted(possibility);
+    }
+    return message;
+}
+
+std::string optionWithoutValueMessage(std::string_view option) {
+    return "option " + quoted(option) + " doesn't allow an argument";
+}
+
 std::string missingOperandMessage(int given) {
     return given == 0 ? "missing ADMINID and FSPATTERN" : "missing FSPATTERN";
 }
@@ -157,8 +171,10 @@ std::string noPasswordFromTerminalMessage() {
     return "no password: the terminal gave none";
 }
 
-std::string emptyPasswordMessage() {
-    return "the admin password may not be empty";
+std::string emptyPasswordMessage(std::string_view variable, bool fromTerminal) {
+    return "the admin password may not be empty: " +
+           (fromTerminal ? std::string("the terminal gave an empty line")
+                         : std::string(variable) + " is set to an empty value");
 }
 
 std::string passwordTooLongMessage() {
@@ -189,6 +205,10 @@ std::string cannotResumeMessage(std::string_view folder, std::string_view patter
     return "cannot resume the run in " + std::string(folder) + ": it surveyed the file spaces " +
            quoted(pattern) + " in " + (verbose ? "verbose" : "brief") +
            " mode; run again without --resume, or as it ran";
+}
+
+std::string outputFolderMessage(std::string_view folder, std::string_view reason) {
+    return "cannot use the output folder " + failedWithReason(folder, reason);
 }
 
 std::string folderInUseMessage(std::string_view folder) {

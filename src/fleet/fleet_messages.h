@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "client/library_version.h"
 
@@ -41,6 +42,12 @@ std::string missingOptionValueMessage(std::string_view option);
 std::string invalidShortOptionMessage(char option);
 /// An unknown long option.
 std::string unrecognizedOptionMessage(std::string_view option);
+/// A long option abbreviated so that more than one option begins with it,
+/// and those options, written in full.
+std::string ambiguousOptionMessage(std::string_view option,
+                                   const std::vector<std::string>& possibilities);
+/// A long option, written in full, given a value it does not take.
+std::string optionWithoutValueMessage(std::string_view option);
 /// Fewer operands than ADMINID and FSPATTERN; `given` is how many came.
 std::string missingOperandMessage(int given);
 /// An operand past NODEFILE.
@@ -68,8 +75,9 @@ std::string emptyNodeListMessage(std::string_view source);
 std::string noPasswordMessage(std::string_view variable, bool mayPrompt);
 /// The terminal was asked for the password and gave none.
 std::string noPasswordFromTerminalMessage();
-/// An empty password, which no server takes.
-std::string emptyPasswordMessage();
+/// An empty password, which no server takes: from the environment variable
+/// `variable`, or typed at the prompt when `fromTerminal`.
+std::string emptyPasswordMessage(std::string_view variable, bool fromTerminal);
 /// A password longer than the program accepts.
 std::string passwordTooLongMessage();
 /// The prompt for the password of `adminid`.
@@ -81,6 +89,8 @@ std::string passwordPrompt(std::string_view adminid);
 std::string failedWithError(std::string_view subject, int error);
 /// `subject` failed for `reason`.
 std::string failedWithReason(std::string_view subject, std::string_view reason);
+/// The output folder `folder` cannot be made or used, for `reason`.
+std::string outputFolderMessage(std::string_view folder, std::string_view reason);
 /// The output folder is locked by another run.
 std::string folderInUseMessage(std::string_view folder);
 /// A baseline summary that cannot be compared: the file, the line (0: the

@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <string_view>
+#include <vector>
 
 #include "fleet/fleet_messages.h"
 #include "survey/run_settings.h"
@@ -13,6 +15,50 @@ namespace nimbrel {
 namespace {
 
 enum LongOnly { kHelp = 256, kVersion, kTimeout, kCheck, kResume, kCompare };
+
+// getopt_long takes any abbreviation that begins one long option alone, as
+// GNU programs do; what it refuses in a long option ("--name" or
+// "--name=value") is told here as they tell it: an abbreviation that more
+// than one option begins with, a value for an option that takes none, or a
+// name that no option has.
+std::string longOptionComplaint(std::string_view given, const option* options) {
+    const std::string_view text = given.substr(2);
+    const std::string_view name = text.substr(0, text.find('='));
+    std::vector<const option*> matches;
+    for (const option* candidate = options; candidate->name != nullptr; ++candidate) {
+        const std::string_view candidateName = candidate->name;
+        if (candidateName == name) {
+            matches = {candidate};
+            break;
+        }
+        if (candidateName.starts_with(name)) {
+            matches.push_back(candidate);
+        }
+    }
+    if (matches.size() > 1) {
+        std::vector<std::string> names;
+        names.reserve(matches.size());
+        for (const option* match : matches) {
+            names.push_back(std::string("--") + match->name);
+        }
+        return ambiguousOptionMessage(given, names);
+    }
+    if (matches.size() == 1 && name.size() < text.size() && matches[0]->has_arg == no_argument) {
+        return optionWithoutValueMessage(std::string("--") + matches[0]->name);
+    }
+    return unrecognizedOptionMessage(given);
+}
+
+// The long option whose value getopt_long gives for `value`, as the user
+// would write it in full.
+std::string longOptionName(int value, const option* options) {
+    for (const option* candidate = options; candidate->name != nullptr; ++candidate) {
+        if (candidate->val == value) {
+            return std::string("--") + candidate->name;
+        }
+    }
+    return {};
+}
 
 bool parseJobs(const char* text, unsigned& jobs) {
     if (text[0] < '0' || text[0] > '9') {
@@ -118,13 +164,21 @@ FleetRequest parseFleetOptions(int argc, char** argv, FleetSettings& settings,
             case kCheck:
                 settings.check = true;
                 break;
-            case ':':
-                complaint = missingOptionValueMessage(argv[optind - 1]);
+            case ':': {
+                // An abbreviation is named in full, as the option it stands for.
+                const std::string_view given = argv[optind - 1];
+                complaint = missingOptionValueMessage(
+                    given.starts_with("--") ? longOptionName(optopt, std::data(kOptions)) : given);
                 return FleetRequest::Refused;
+            }
             default:
-                complaint = optopt != 0 && optopt < kHelp
-                                ? invalidShortOptionMessage(static_cast<char>(optopt))
-                                : unrecognizedOptionMessage(argv[optind - 1]);
+                // optopt is 0 for a long option that getopt_long cannot name,
+                // the option's own value for one given a value it does not
+                // take, and the letter of an unknown short option, which is
+                // no option's value.
+                complaint = optopt == 0 || !longOptionName(optopt, std::data(kOptions)).empty()
+                                ? longOptionComplaint(argv[optind - 1], std::data(kOptions))
+                                : invalidShortOptionMessage(static_cast<char>(optopt));
                 return FleetRequest::Refused;
         }
     }

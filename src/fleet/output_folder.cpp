@@ -18,7 +18,7 @@ constexpr const char* kPartsFolder = ".nimbrel-fleet-parts";
 
 bool takeOutputFolder(const std::string& path, OutputFolder& folder, std::string& complaint) {
     if (const int error = makeFolders(path); error != 0) {
-        complaint = failedWithError(path, error);
+        complaint = outputFolderMessage(path, std::strerror(error));
         return false;
     }
     folder.path = path;
@@ -26,7 +26,7 @@ bool takeOutputFolder(const std::string& path, OutputFolder& folder, std::string
     const std::string lockPath = inFolder(folder, kLockName);
     const FileLock lock = lockFile(lockPath);
     if (lock.outcome == FileLock::Outcome::Failed) {
-        complaint = failedWithError(path, lock.error);
+        complaint = outputFolderMessage(path, std::strerror(lock.error));
         return false;
     }
     if (lock.outcome == FileLock::Outcome::InUse) {

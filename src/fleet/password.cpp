@@ -22,7 +22,10 @@ void hideFromEnvironment() {
 
 PasswordAnswer obtainPassword(const std::string& adminid, bool mayPrompt, std::string& password) {
     PasswordAnswer answer;
-    if (const char* fromEnvironment = std::getenv(kPasswordVariable); fromEnvironment != nullptr) {
+    const char* fromEnvironment = std::getenv(kPasswordVariable);
+    // The refusal of an empty password says where it came from.
+    const bool typed = fromEnvironment == nullptr;
+    if (!typed) {
         password = fromEnvironment;
         hideFromEnvironment();
     } else {
@@ -42,7 +45,7 @@ PasswordAnswer obtainPassword(const std::string& adminid, bool mayPrompt, std::s
     // Refused before any sign-on: a server takes an empty password for a
     // wrong one, and each refusal counts against the administrator's ID.
     if (password.empty()) {
-        answer.complaint = emptyPasswordMessage();
+        answer.complaint = emptyPasswordMessage(kPasswordVariable, typed);
         return answer;
     }
     if (password.size() > kMaxNameBytes) {

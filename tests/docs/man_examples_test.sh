@@ -13,6 +13,9 @@
 #   .\" needs: WHAT...    the block is skipped where one of these is missing
 #   .\" input: TEXT       each command of the block reads TEXT and a line end
 #                         on standard input
+# The passages of the page's Windows text (from ".if \n[windows] \{\" to
+# ".\}") are left out, those of the Linux one (".if !\n[windows] \{\") read;
+# any other condition in the section fails the test.
 # The section becomes a Markdown document of ```sh blocks with those
 # comments, line for line (a line number it reports is the page's), which
 # readme_examples_test.sh runs, in the order of the page, in one bash, in a
@@ -22,14 +25,16 @@
 # stand-in's library in /usr/lib/nimbrel-standin, the documents in
 # /usr/share/doc. Every "/usr/" of the commands becomes ROOT/usr/, and
 # ROOT/usr/bin comes first on PATH. ROOT is the folder into which the
-# packages were unpacked; without it, a ROOT is made of links into the build
-# and source trees: usr/bin is BUILD_DIR/bin, usr/lib/nimbrel-standin is
-# BUILD_DIR/lib, usr/share/doc/nimbrel/examples is the repository's
-# examples/ and usr/share/doc/nimbrel-standin/demo.inv the demo server's
-# inventory. Each /usr/ path a command names must exist under ROOT.
-# With ROOT, the programs find the stand-in's library through
-# LD_LIBRARY_PATH, as they would find a site's library installed where the
-# dynamic linker looks.
+# packages were unpacked; without it, a ROOT is made from the build and
+# source trees: usr/bin holds copies of BUILD_DIR/bin's two programs, and
+# links make usr/lib/nimbrel-standin BUILD_DIR/lib,
+# usr/share/doc/nimbrel/examples the repository's examples/ and
+# usr/share/doc/nimbrel-standin/demo.inv the demo server's inventory. Each
+# /usr/ path a command names must exist under ROOT.
+# As on the installed system, a program finds the stand-in's library only
+# where a command names its folder with LD_LIBRARY_PATH: the packaged
+# programs have no run path, and the copies' run path, $ORIGIN/../lib, leads
+# to ROOT/usr/lib, which holds no library.
 #
 # Usage: man_examples_test.sh PAGE BUILD_DIR SOURCE_DIR [ROOT]
 #   PAGE       the manual page, plain or gzipped (PAGE.gz)
@@ -45,13 +50,12 @@ here=$(cd "$(dirname "$0")" && pwd) || exit 1
 work=$(mktemp -d "${TMPDIR:-/tmp}/nimbrel-man-XXXXXX") || exit 1
 trap 'rm -rf "$work"' EXIT
 
-library=
-if [ -n "$root" ]; then
-    library=$root/usr/lib/nimbrel-standin
-else
+unset LD_LIBRARY_PATH
+if [ -z "$root" ]; then
     root=$work/root
-    mkdir -p "$root/usr/lib" "$root/usr/share/doc/nimbrel" "$root/usr/share/doc/nimbrel-standin" &&
-        ln -s "$build/bin" "$root/usr/bin" &&
+    mkdir -p "$root/usr/bin" "$root/usr/lib" "$root/usr/share/doc/nimbrel" \
+        "$root/usr/share/doc/nimbrel-standin" &&
+        cp "$build/bin/nimbrel" "$build/bin/nimbrel-fleet" "$root/usr/bin/" &&
         ln -s "$build/lib" "$root/usr/lib/nimbrel-standin" &&
         ln -s "$source/examples" "$root/usr/share/doc/nimbrel/examples" &&
         ln -s "$source/hvnapi/examples/demo.inv" "$root/usr/share/doc/nimbrel-standin/demo.inv" ||
@@ -88,6 +92,15 @@ awk -v root="$root" '
     }
     /^\.SH/ { examples = ($0 ~ /^\.SH[ \t]+"?EXAMPLES"?[ \t]*$/); print ""; next }
     !examples { print ""; next }
+    /^\.if[ \t]+\\n\[windows\][ \t]+\\\{\\$/ { windows = 1; print ""; next }
+    /^\.if[ \t]+!\\n\[windows\][ \t]+\\\{\\$/ || /^\.\\\}$/ { windows = 0; print ""; next }
+    windows { print ""; next }
+    /^\.(if|ie|el)([ \t]|$)/ {
+        print "man_examples_test.sh: line " NR ": a condition this test does not follow: " $0 >"/dev/stderr"
+        failed = 1
+        print ""
+        next
+    }
     /^\.EX/ { inside = 1; blocks++; print "```sh"; next }
     /^\.EE/ { inside = 0; print "```"; next }
     inside { print undo($0); next }
@@ -120,7 +133,7 @@ done <"$work/paths"
 
 PATH=$root/usr/bin:$PATH
 export PATH
-sh "$here/readme_examples_test.sh" "$work/examples.md" "$build" "$source" ${library:+"$library"}
+sh "$here/readme_examples_test.sh" "$work/examples.md" "$build" "$source"
 status=$?
 [ "$missing" -eq 0 ] || exit 1
 exit "$status"

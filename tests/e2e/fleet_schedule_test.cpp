@@ -213,7 +213,9 @@ TEST(FleetSignOnTest, AnEmptyPasswordSignsOnNowhere) {
                                    dir.path(), "NIMBREL_PASSWORD=");
     EXPECT_EQ(run.status, 255);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "nimbrel-fleet: the admin password may not be empty\n");
+    EXPECT_EQ(run.err,
+              "nimbrel-fleet: the admin password may not be empty: NIMBREL_PASSWORD is set to an "
+              "empty value\n");
     EXPECT_EQ(run.trace, std::vector<std::string>{});
     EXPECT_EQ(listFolder(dir.path()), (Listing{{"nodes.txt", file("clean\ndes\n")}}));
 }

@@ -599,6 +599,8 @@ TEST(FleetPromptTest, GivesTheTerminalBackWhateverEndsIt) {
         {"sighup", [](int, pid_t fleet) { ::kill(fleet, SIGHUP); }, -1, SIGHUP, ""},
         {"end_of_input", [](int master, pid_t) { type(master, "\x04"); }, 255, 0,
          "nimbrel-fleet: no password: the terminal gave none\n"},
+        {"empty_line", [](int master, pid_t) { type(master, "\n"); }, 255, 0,
+         "nimbrel-fleet: the admin password may not be empty: the terminal gave an empty line\n"},
     };
     for (const PromptCase& c : cases) {
         SCOPED_TRACE(c.name);

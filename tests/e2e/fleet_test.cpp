@@ -257,6 +257,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         refused("unknown_option", {"--bogus", "-o", "out", "ops", "*", "nodes.txt"}, kMixedList,
                 "nimbrel-fleet: unrecognized option '--bogus'\n" + kUsageHint),
+        // An abbreviation that two long options begin with names both.
+        refused("ambiguous_option", {"--ver", "-o", "out", "ops", "*", "nodes.txt"}, kMixedList,
+                "nimbrel-fleet: option '--ver' is ambiguous; possibilities: '--verbose' "
+                "'--version'\n" +
+                    kUsageHint),
         refused("no_jobs", {"--jobs", "0", "-o", "out", "ops", "*", "nodes.txt"}, kMixedList,
                 "nimbrel-fleet: invalid number of jobs: '0' (from 1 to 256)\n" + kUsageHint),
         refused("name_too_long", {"-o", "out", "ops", "*", "nodes.txt"},
@@ -331,6 +336,7 @@ TEST(FleetHelpTest, HelpAndVersionGoToStandardOutput) {
         {{"--help"}, help},
         {{"--version"},
          "nimbrel-fleet 1.0.0\n"
+         "Copyright (C) 2026 nimbrel maintainers\n"
          "Licensed under the Apache License 2.0 <https://www.apache.org/licenses/LICENSE-2.0>.\n"},
         // Asked for among other options, it is still all that happens.
         {{"-j", "2", "--help", "ops", "*"}, help},
@@ -375,6 +381,23 @@ TEST(FleetFolderTest, AFolderAnotherRunHoldsIsRefused) {
     EXPECT_EQ(listFolder(out),
               (Listing{{"nimbrel_fleet_nodes.tsv", file("the other run's summary\n")}}));
     EXPECT_FALSE(fs::exists(out / ".nimbrel-fleet-parts"));
+}
+
+// An output folder that cannot be made, a file standing where its parent
+// would be: refused before any node, the message naming the output folder.
+TEST(FleetFolderTest, AFolderThatCannotBeMadeIsNamedAsTheOutputFolder) {
+    ScratchDir dir;
+    writeFile(dir.path() / "nodes.txt", "ledger\n");
+    const RunResult run = runProgram({"-o", "nodes.txt/out", "ops", "*", "nodes.txt"},
+                                     {.inventory = kServer,
+                                      .workDir = dir.path(),
+                                      .environment = {kPasswordSetting},
+                                      .program = kFleetProgram});
+    EXPECT_EQ(run.status, 255);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err,
+              "nimbrel-fleet: cannot use the output folder nodes.txt/out: Not a directory\n");
+    EXPECT_EQ(listFolder(dir.path()), (Listing{{"nodes.txt", file("ledger\n")}}));
 }
 
 // ---------------------------------------------------------------------------

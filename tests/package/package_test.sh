@@ -138,6 +138,37 @@ for pair in "README.md nimbrel/README.md.gz" "ARCHITECTURE.md nimbrel/ARCHITECTU
 done
 grep -qxF "License: Apache-2.0" "$doc/nimbrel/copyright" || fail "the copyright file names no licence"
 
+# What the packaged documents say the packages install is there, under the
+# name it has there (a document gzipped is named with its .gz): every path
+# of the two packages' folders that README.md, the stand-in's README and
+# the manual pages name, the files that README.md's table of the packages
+# names in a package's folder, and those the stand-in's README finds
+# "beside this file".
+gzip -dc "$doc/nimbrel/README.md.gz" >"$work/README.md"
+for page in nimbrel nimbrel-fleet; do
+    gzip -dc "$root/usr/share/man/man1/$page.1.gz" | sed 's/\\-/-/g' >"$work/$page.1"
+done
+named=$work/named
+grep -ohE '/usr/(bin/nimbrel|lib/nimbrel-standin|share/doc/nimbrel)[A-Za-z0-9._/-]*' \
+    "$work/README.md" "$doc/nimbrel-standin/README" "$work/nimbrel.1" "$work/nimbrel-fleet.1" |
+    sed 's/[.]$//' >"$named"
+awk -F '|' '$2 ~ /^ *`nimbrel(-standin)?` *$/ {
+    if (!match($3, /`\/usr\/share\/doc\/[^`]*`/)) next
+    folder = substr($3, RSTART + 1, RLENGTH - 2)
+    rest = substr($3, RSTART + RLENGTH)
+    while (match(rest, /`[^`]*`/)) {
+        name = substr(rest, RSTART + 1, RLENGTH - 2)
+        rest = substr(rest, RSTART + RLENGTH)
+        if (name ~ /[.\/]/) print folder name
+    }
+}' "$work/README.md" >>"$named"
+sed -n 's/^\([A-Za-z0-9._-]*\) beside this file.*/\1/p' "$doc/nimbrel-standin/README" |
+    sed 's|^|/usr/share/doc/nimbrel-standin/|' >>"$named"
+grep -q 'README.md.gz$' "$named" || fail "README.md's table of the packages names no README.md.gz"
+LC_ALL=C sort -u "$named" | while IFS= read -r path; do
+    [ -e "$root$path" ] || echo "FAILED: the documents name $path, which the packages do not install"
+done | grep . && failed=1
+
 # lintian at its most talkative: an error or a warning fails the test; the
 # tags it only notes (I:, P:, X:) are shown. The one override is explained
 # in packaging/lintian.md.
@@ -190,7 +221,8 @@ grep -qF libhvnapi.so.1 orphan.err || fail "nimbrel without LD_LIBRARY_PATH: $(c
 # README's from a folder laid out like build/ (bin/ the unpacked programs,
 # the stand-in's library named by LD_LIBRARY_PATH) beside the packaged
 # examples/; the manual pages' EXAMPLES as written for the installed system,
-# their /usr/ being the unpack root.
+# their /usr/ being the unpack root, where the programs (without a run path)
+# find the stand-in only where a command names it with LD_LIBRARY_PATH.
 tree=$work/tree
 if ! { mkdir -p "$tree/build" "$tree/source" &&
     ln -s "$root/usr/bin" "$tree/build/bin" &&
