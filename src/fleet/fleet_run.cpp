@@ -111,11 +111,11 @@ int runFleet(const FleetSettings& settings, const std::vector<std::string>& node
             toSurvey.push_back(nodes[i]);
         }
     }
-    bool partsWhole = true;
     std::vector<bool> recorded(toSurvey.size(), false);
-    const NodeEnded ended = [&](std::size_t index, const NodeResult& result) {
-        NodeRecord& node = run.nodes[listIndex[index]];
-        partsWhole = nodeRecordOf(folder, toSurvey[index], index, result, node) && partsWhole;
+    const NodeEnded ended = [&](std::size_t index, const NodeOutcome& outcome) {
+        NodeOutcome& node = run.nodes[listIndex[index]];
+        node = outcome;
+        nameNode(toSurvey[index], node);
         recorded[index] = true;
         if (std::string problem;
             !journal.failed && !addToJournal(journal, toSurvey[index], node, problem)) {
@@ -123,15 +123,14 @@ int runFleet(const FleetSettings& settings, const std::vector<std::string>& node
             outputsLost = true;
         }
     };
-    const std::vector<NodeResult> results =
+    std::vector<NodeOutcome> results =
         surveyNodes(settings, toSurvey, password, version, argv, ended);
     closeJournal(journal);
-    // The nodes that never started: no part, no line in the journal.
+    // The nodes that never started: no line in the journal.
     for (std::size_t i = 0; i < toSurvey.size(); ++i) {
         if (!recorded[i]) {
-            partsWhole =
-                nodeRecordOf(folder, toSurvey[i], i, results[i], run.nodes[listIndex[i]]) &&
-                partsWhole;
+            run.nodes[listIndex[i]] = std::move(results[i]);
+            nameNode(toSurvey[i], run.nodes[listIndex[i]]);
         }
     }
     run.totals = totalsOf(run.nodes);
@@ -154,7 +153,7 @@ int runFleet(const FleetSettings& settings, const std::vector<std::string>& node
         endBySignal(signal);
         return 128 + signal;
     }
-    if (!partsWhole || !written || outputsLost || run.totals.failed != 0) {
+    if (!written || outputsLost || run.totals.failed != 0) {
         return kExitFailure;
     }
     // For a monitoring system: whether the migration is done.

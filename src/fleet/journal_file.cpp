@@ -15,7 +15,7 @@ bool readFolderJournal(const OutputFolder& folder, Journal& journal) {
     std::string complaint;
     // A journal that cannot be read is as good as none: the run surveys
     // every node, and leaves the files it cannot name where they are.
-    if (!readPart(inFolder(folder, kJournalName), bytes, complaint)) {
+    if (!readFileIfThere(inFolder(folder, kJournalName), bytes, complaint)) {
         reportFleetProblem(complaint);
         return false;
     }
@@ -62,7 +62,7 @@ bool startJournal(const OutputFolder& folder, const JournalRun& run,
     return true;
 }
 
-bool addToJournal(JournalFile& file, std::string_view typedName, const NodeRecord& record,
+bool addToJournal(JournalFile& file, std::string_view typedName, const NodeOutcome& record,
                   std::string& complaint) {
     if (file.failed) {
         return false;

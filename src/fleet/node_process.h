@@ -17,8 +17,7 @@ struct NodeJob {
     const std::string* node;
     LibraryVersion version;  ///< as the fleet's version gate read it
     char** argv;             ///< the fleet's own, handed to the library's set-up
-    int resultFd;            ///< where the outcome goes (see node_result.h)
-    std::string partPath;    ///< the node's rows of the file space summary, in the output folder
+    int resultFd;            ///< where the outcome goes (see outcome_record.h)
     std::atomic<std::uint64_t>* objectsScanned;  ///< shared with the fleet
 };
 

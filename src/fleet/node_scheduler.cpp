@@ -11,7 +11,7 @@
 
 #include "fleet/fleet_messages.h"
 #include "fleet/node_process.h"
-#include "fleet/output_folder.h"
+#include "fleet/outcome_record.h"
 #include "fleet/progress_line.h"
 #include "survey/interruption.h"
 #include "system/descriptor_io.h"
@@ -136,7 +136,7 @@ class Fleet {
         clearProgress();
     }
 
-    std::vector<NodeResult> takeResults() { return std::move(results_); }
+    std::vector<NodeOutcome> takeResults() { return std::move(results_); }
 
   private:
     // One node at a time until a sign-on has succeeded: a wrong password is
@@ -163,8 +163,8 @@ class Fleet {
             for (const Running& other : running_) {
                 closeDescriptor(other.resultFd);
             }
-            NodeJob job{&settings_, &password_, &nodes_[index],  version_,
-                        argv_,      writeEnd,   partPath(index), scanned_};
+            NodeJob job{&settings_, &password_, &nodes_[index], version_,
+                        argv_,      writeEnd,   scanned_};
             runNodeProcess(job);
         }
         const int forkError = errno;
@@ -235,8 +235,8 @@ class Fleet {
         gNodeSlots[node.slot].pid.store(0);
         starved_ = false;
         const ProcessEnd end = waitForProcess(node.pid);
-        NodeResult& result = results_[node.index];
-        if (!decodeNodeResult(node.bytes, result)) {
+        NodeOutcome& result = results_[node.index];
+        if (!decodeOutcome(node.bytes, result)) {
             result = {};
             result.status = NodeStatus::Crashed;
             result.message = end.signal != 0 ? endedBySignalMessage(end.signal)
@@ -263,7 +263,7 @@ class Fleet {
     // first two sign-ons are refused with the same return code, the
     // administrator ID or password is wrong for them all, and no more
     // nodes are started.
-    void noteSignOn(const NodeResult& result) {
+    void noteSignOn(const NodeOutcome& result) {
         if (signedOn_ || !result.signOnRefused || !result.rc) {
             return;
         }
@@ -347,7 +347,7 @@ class Fleet {
     LibraryVersion version_;
     char** argv_;
     const NodeEnded& ended_;
-    std::vector<NodeResult> results_;
+    std::vector<NodeOutcome> results_;
     std::vector<Running> running_;
     std::atomic<std::uint64_t>* scanned_;
     bool showProgress_;
@@ -367,10 +367,10 @@ class Fleet {
 
 }  // namespace
 
-std::vector<NodeResult> surveyNodes(const FleetSettings& settings,
-                                    const std::vector<std::string>& nodes,
-                                    const std::string& password, const LibraryVersion& version,
-                                    char** argv, const NodeEnded& ended) {
+std::vector<NodeOutcome> surveyNodes(const FleetSettings& settings,
+                                     const std::vector<std::string>& nodes,
+                                     const std::string& password, const LibraryVersion& version,
+                                     char** argv, const NodeEnded& ended) {
     gFleetPid.store(currentProcessId());
     watchForInterruption(endNodesToo);
     Fleet fleet(settings, nodes, password, version, argv, ended);

@@ -9,13 +9,13 @@
 
 #include "client/library_version.h"
 #include "fleet/fleet_options.h"
-#include "fleet/node_result.h"
+#include "survey/node_outcome.h"
 
 namespace nimbrel {
 
 /// Told of each node that ended, as it ends, with its index in the list:
 /// what it has to say lands before the next node starts or the run ends.
-using NodeEnded = std::function<void(std::size_t index, const NodeResult& result)>;
+using NodeEnded = std::function<void(std::size_t index, const NodeOutcome& outcome)>;
 
 /// Surveys every node of `nodes`, at most settings.jobs at a time, and
 /// returns their outcomes in the order of the list; the nodes' processes
@@ -23,9 +23,9 @@ using NodeEnded = std::function<void(std::size_t index, const NodeResult& result
 /// nodes once and starts no more (those left are Interrupted); a second
 /// one ends the fleet and its nodes at once. Shows the progress line while
 /// it runs when standard error is a terminal.
-std::vector<NodeResult> surveyNodes(const FleetSettings& settings,
-                                    const std::vector<std::string>& nodes,
-                                    const std::string& password, const LibraryVersion& version,
-                                    char** argv, const NodeEnded& ended);
+std::vector<NodeOutcome> surveyNodes(const FleetSettings& settings,
+                                     const std::vector<std::string>& nodes,
+                                     const std::string& password, const LibraryVersion& version,
+                                     char** argv, const NodeEnded& ended);
 
 }  // namespace nimbrel

@@ -15,7 +15,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kLockName = ".nimbrel-fleet.lock";
-constexpr const char* kPartsFolder = ".nimbrel-fleet-parts";
 
 }  // namespace
 
@@ -38,15 +37,7 @@ bool takeOutputFolder(const std::string& path, OutputFolder& folder, std::string
         complaint = folderInUseMessage(path);
         return false;
     }
-    const int fd = lock.fd;
-    const std::string parts = inFolder(folder, kPartsFolder);
-    fs::remove_all(parts, error);
-    if (!fs::create_directory(parts, error) || error) {
-        complaint = failedWithReason(parts, error ? error.message() : "cannot be created");
-        closeDescriptor(fd);
-        return false;
-    }
-    folder.lock = fd;
+    folder.lock = lock.fd;
     return true;
 }
 
@@ -61,11 +52,7 @@ std::string inFolder(const OutputFolder& folder, const std::string& name) {
     return folder.path + "/" + name;
 }
 
-std::string partPath(std::size_t index) {
-    return std::string(kPartsFolder) + "/" + std::to_string(index) + ".part";
-}
-
-bool readPart(const std::string& path, std::string& bytes, std::string& complaint) {
+bool readFileIfThere(const std::string& path, std::string& bytes, std::string& complaint) {
     const int fd = openForReading(path);
     if (fd < 0 && errno == ENOENT) {
         return true;
@@ -78,11 +65,6 @@ bool readPart(const std::string& path, std::string& bytes, std::string& complain
         closeDescriptor(fd);
     }
     return read;
-}
-
-void removeParts(const OutputFolder& folder) {
-    std::error_code ignored;
-    fs::remove_all(inFolder(folder, kPartsFolder), ignored);
 }
 
 bool replaceFile(const std::string& path, const std::string& bytes, std::string& complaint) {

@@ -1,4 +1,4 @@
-// Files of an output folder: its lock, the parts read back, the summaries
+// Files of an output folder: its lock, the journal read back, the summaries
 // put in place whole.
 #pragma once
 

@@ -333,10 +333,10 @@ TEST(FleetOutputFolderTest, TheReportStaysWholeBesideALinkedDetailFile) {
         << report;
 }
 
-// The node's rows of the file space summary cannot be written (a umask
-// that leaves the fleet's folder of parts read-only): the node fails with
-// the reason rather than losing its row without a word.
-TEST(FleetOutputFolderTest, FileSpaceRowsThatCannotBeWrittenFailTheNode) {
+// A umask that makes every file and folder the run creates read-only: the
+// node's file spaces travel in its record on the pipe, not in a file of
+// its own, so none of its rows is lost and the run ends cleanly.
+TEST(FleetOutputFolderTest, AReadOnlyUmaskLosesNoRow) {
     ScratchDir dir;
     writeFile(dir.path() / "nodes.txt", "ledger\n");
     fs::create_directory(dir.path() / "out");
@@ -347,14 +347,10 @@ TEST(FleetOutputFolderTest, FileSpaceRowsThatCannotBeWrittenFailTheNode) {
                                               .honourPermissions = true,
                                               .traced = false,
                                               .beforeExec = [] { ::umask(0222); }});
-    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(maskedNodeSummary(readFile(dir.path() / kNodeSummaryFile)),
-              kNodeHeader +
-                  "ledger\tfailed\tcannot write the file space rows: Permission denied\t1\t1\t0\t"
-                  "nimbrel_report_ledger.txt\t1\t0\t0\t0\t0" +
-                  kRan + "\n");
-    EXPECT_EQ(readFile(dir.path() / kFileSpaceSummaryFile), kFileSpaceHeader);
+    EXPECT_EQ(maskedNodeSummary(readFile(dir.path() / kNodeSummaryFile)), kNodeHeader + kLedgerRow);
+    EXPECT_EQ(readFile(dir.path() / kFileSpaceSummaryFile), kFileSpaceHeader + kLedgerFileSpace);
 }
 
 // ---------------------------------------------------------------------------
