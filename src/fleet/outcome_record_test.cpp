@@ -92,6 +92,7 @@ std::vector<std::string_view> columnsApart(const std::array<Column<Row>, N>& tab
 template <typename Row, std::size_t N>
 std::vector<std::string_view> allNames(const std::array<Column<Row>, N>& table) {
     std::vector<std::string_view> names;
+    names.reserve(N);
     for (const Column<Row>& column : table) {
         names.push_back(column.name);
     }

@@ -193,12 +193,14 @@ consteval std::array<const FileSpaceColumn*, N> fileSpaceColumns(
 
 /// The node column named `name`.
 consteval const NodeColumn& nodeColumn(std::string_view name) {
-    return *nodeColumns({name})[0];
+    const NodeColumn* column = nodeColumns({name})[0];
+    return *column;
 }
 
 /// The file space column named `name`.
 consteval const FileSpaceColumn& fileSpaceColumn(std::string_view name) {
-    return *fileSpaceColumns({name})[0];
+    const FileSpaceColumn* column = fileSpaceColumns({name})[0];
+    return *column;
 }
 
 // Each output's columns, in its order. A column that no output lists goes

@@ -98,20 +98,6 @@ int replaceFileKeepOpen(const std::string& path, std::string_view bytes, int& er
     return fd;
 }
 
-bool writeFileWhole(const std::string& path, std::string_view bytes) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        return false;
-    }
-    if (!writeWhole(fd, bytes)) {
-        const int error = errno;
-        ::close(fd);
-        errno = error;
-        return false;
-    }
-    return ::close(fd) == 0;
-}
-
 ReportOutput openReportOutput(const std::string& path) {
     ReportOutput report;
     const int fd =

@@ -41,10 +41,6 @@ bool replaceFileWhole(const std::string& path, std::string_view bytes, int& erro
 /// `error` set, and nothing left behind, when it cannot.
 int replaceFileKeepOpen(const std::string& path, std::string_view bytes, int& error);
 
-/// Writes `bytes` as the whole of the file `path`, created for its owner
-/// alone or emptied; false with errno set when it cannot.
-bool writeFileWhole(const std::string& path, std::string_view bytes);
-
 /// How opening a report file ended.
 struct ReportOutput {
     int fd = -1;             ///< the file's, when it could be taken
