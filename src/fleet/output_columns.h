@@ -166,12 +166,16 @@ consteval std::array<const Column<Row>*, N> pickColumns(
     const std::array<Column<Row>, TableSize>& table, const std::string_view (&names)[N]) {
     std::array<const Column<Row>*, N> picked{};
     for (std::size_t i = 0; i < N; ++i) {
+        // Found by a flag of its own: a sanitized build cannot compare the
+        // address of a static object with null while it compiles.
+        bool found = false;
         for (const Column<Row>& column : table) {
             if (column.name == names[i]) {
                 picked[i] = &column;
+                found = true;
             }
         }
-        if (picked[i] == nullptr) {
+        if (!found) {
             throw "no column of that name";
         }
     }
