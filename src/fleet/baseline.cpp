@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "fleet/fleet_messages.h"
+#include "fleet/output_columns.h"
 #include "fleet/output_folder.h"
 #include "fleet/readable_numbers.h"
 #include "fleet/tsv_fields.h"
@@ -50,10 +51,12 @@ class SummaryRows {
         return -1;
     }
 
-    bool requireColumns(std::initializer_list<std::string_view> names, std::string& complaint) {
-        for (std::string_view name : names) {
-            if (column(name) < 0) {
-                complaint = baselineProblem(path_, 1, "no column " + std::string(name));
+    template <typename Row, std::size_t N>
+    bool requireColumns(const std::array<const Column<Row>*, N>& columns,
+                        std::string& complaint) const {
+        for (const Column<Row>* column : columns) {
+            if (this->column(column->name) < 0) {
+                complaint = baselineProblem(path_, 1, "no column " + std::string(column->name));
                 return false;
             }
         }
@@ -78,26 +81,36 @@ class SummaryRows {
         return true;
     }
 
-    bool readCounts(const std::vector<std::string>& fields, ComparedCounts& counts,
-                    std::string& complaint) const {
-        const int backupBytes = column("des56_backup_bytes");
-        const int archiveBytes = column("des56_archive_bytes");
-        std::uint64_t backup = 0;
-        std::uint64_t archive = 0;
-        const bool read =
-            parseCount(fields[static_cast<std::size_t>(column("des56_backup"))], counts.backup) &&
-            parseCount(fields[static_cast<std::size_t>(column("des56_archive"))], counts.archive) &&
-            (backupBytes < 0 ||
-             parseBytes(fields[static_cast<std::size_t>(backupBytes)], backup)) &&
-            (archiveBytes < 0 ||
-             parseBytes(fields[static_cast<std::size_t>(archiveBytes)], archive));
-        if (!read) {
-            complaint = baselineProblem(path_, line_, "a count that is not one");
-            return false;
+    // Reads the columns of `columns` that the header has from `fields` into
+    // `row`; false with `complaint` for a value that is not one of its column.
+    template <typename Row, std::size_t N>
+    bool readColumns(const std::vector<std::string>& fields,
+                     const std::array<const Column<Row>*, N>& columns, Row& row,
+                     std::string& complaint) const {
+        for (const Column<Row>* column : columns) {
+            const int at = this->column(column->name);
+            if (at >= 0 &&
+                !readColumn(fields[static_cast<std::size_t>(at)], *column, row, RowForm::Summary)) {
+                const bool count =
+                    column->kind == ColumnKind::Count || column->kind == ColumnKind::Bytes;
+                complaint = baselineProblem(
+                    path_, line_,
+                    count ? std::string("a count that is not one")
+                          : "a value of " + std::string(column->name) + " that is not one");
+                return false;
+            }
         }
-        counts.bytesKnown =
-            backupBytes >= 0 && archiveBytes >= 0 && counts.backup >= 0 && counts.archive >= 0;
-        counts.bytes = counts.bytesKnown ? addBytes(backup, archive) : 0;
+        return true;
+    }
+
+    // Whether the header has every column of `columns`.
+    template <typename Row, std::size_t N>
+    bool hasColumns(const std::array<const Column<Row>*, N>& columns) const {
+        for (const Column<Row>* column : columns) {
+            if (this->column(column->name) < 0) {
+                return false;
+            }
+        }
         return true;
     }
 
@@ -109,6 +122,26 @@ class SummaryRows {
     std::size_t line_ = 0;
 };
 
+// The columns a comparison needs, in the order a missing one is told; and
+// those a summary written before the bytes were counted does not have.
+constexpr auto kNodeName = nodeColumns({"node"});
+constexpr auto kNodeCounts = nodeColumns({"des56_backup", "des56_archive"});
+constexpr auto kNodeBytes = nodeColumns({"des56_backup_bytes", "des56_archive_bytes"});
+constexpr auto kFileSpaceName = fileSpaceColumns({"file_space"});
+constexpr auto kFileSpaceCounts = fileSpaceColumns({"des56_backup", "des56_archive"});
+constexpr auto kFileSpaceBytes = fileSpaceColumns({"des56_backup_bytes", "des56_archive_bytes"});
+constexpr auto kFileSpaceSurveyed = fileSpaceColumns({"surveyed"});
+
+// The counts of a row read back: the bytes known only where the summary has
+// them.
+template <typename Row>
+ComparedCounts countsRead(const Row& row, bool bytesThere) {
+    ComparedCounts counts = comparedCounts(row);
+    counts.bytesKnown = counts.bytesKnown && bytesThere;
+    counts.bytes = counts.bytesKnown ? counts.bytes : 0;
+    return counts;
+}
+
 }  // namespace
 
 bool readBaseline(const std::string& folder, Baseline& baseline, std::string& complaint) {
@@ -116,20 +149,22 @@ bool readBaseline(const std::string& folder, Baseline& baseline, std::string& co
     baseline.folder = folder;
     SummaryRows nodes;
     if (!nodes.read(folder + "/" + kNodeSummaryName, complaint) ||
-        !nodes.requireColumns({"node", "des56_backup", "des56_archive"}, complaint)) {
+        !nodes.requireColumns(kNodeName, complaint) ||
+        !nodes.requireColumns(kNodeCounts, complaint)) {
         return false;
     }
+    const bool nodeBytes = nodes.hasColumns(kNodeBytes);
     std::map<std::string, std::size_t, std::less<>> where;
-    const auto nodeColumn = static_cast<std::size_t>(nodes.column("node"));
     std::vector<std::string> fields;
     while (nodes.nextRow(fields, complaint)) {
-        BaselineNode node;
-        node.name = fields[nodeColumn];
-        if (!nodes.readCounts(fields, node.counts, complaint)) {
+        NodeOutcome read;
+        if (!nodes.readColumns(fields, kNodeName, read, complaint) ||
+            !nodes.readColumns(fields, kNodeCounts, read, complaint) ||
+            !nodes.readColumns(fields, kNodeBytes, read, complaint)) {
             return false;
         }
-        where.emplace(node.name, baseline.nodes.size());
-        baseline.nodes.push_back(std::move(node));
+        where.emplace(read.name, baseline.nodes.size());
+        baseline.nodes.push_back({read.name, countsRead(read, nodeBytes), {}});
     }
     if (!complaint.empty()) {
         return false;
@@ -137,32 +172,38 @@ bool readBaseline(const std::string& folder, Baseline& baseline, std::string& co
 
     SummaryRows spaces;
     if (!spaces.read(folder + "/" + kFileSpaceSummaryName, complaint) ||
-        !spaces.requireColumns({"node", "file_space", "des56_backup", "des56_archive"},
-                               complaint)) {
+        !spaces.requireColumns(kNodeName, complaint) ||
+        !spaces.requireColumns(kFileSpaceName, complaint) ||
+        !spaces.requireColumns(kFileSpaceCounts, complaint)) {
         return false;
     }
-    const auto spaceNode = static_cast<std::size_t>(spaces.column("node"));
-    const auto spaceName = static_cast<std::size_t>(spaces.column("file_space"));
-    const int surveyed = spaces.column("surveyed");
+    const bool spaceBytes = spaces.hasColumns(kFileSpaceBytes);
     while (spaces.nextRow(fields, complaint)) {
+        NodeOutcome node;
+        FileSpaceOutcome read;
+        if (!spaces.readColumns(fields, kNodeName, node, complaint) ||
+            !spaces.readColumns(fields, kFileSpaceName, read, complaint) ||
+            !spaces.readColumns(fields, kFileSpaceSurveyed, read, complaint)) {
+            return false;
+        }
         // A file space passed over for its type has no counts to compare.
-        if (surveyed >= 0 && fields[static_cast<std::size_t>(surveyed)] == "no") {
+        if (!read.surveyed) {
             continue;
         }
-        BaselineFileSpace fileSpace;
-        fileSpace.name = fields[spaceName];
-        if (!spaces.readCounts(fields, fileSpace.counts, complaint)) {
+        if (!spaces.readColumns(fields, kFileSpaceCounts, read, complaint) ||
+            !spaces.readColumns(fields, kFileSpaceBytes, read, complaint)) {
             return false;
         }
         // A file space of a node the node summary does not list has no
         // node to go with: the files are not of one run.
-        const auto node = where.find(fields[spaceNode]);
-        if (node == where.end()) {
+        const auto found = where.find(node.name);
+        if (found == where.end()) {
             complaint = baselineProblem(folder + "/" + kFileSpaceSummaryName, 0,
                                         "a file space of a node the node summary does not list");
             return false;
         }
-        baseline.nodes[node->second].fileSpaces.push_back(std::move(fileSpace));
+        baseline.nodes[found->second].fileSpaces.push_back(
+            {read.name, countsRead(read, spaceBytes)});
     }
     return complaint.empty();
 }

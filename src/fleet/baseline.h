@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "fleet/readable_numbers.h"
+
 namespace nimbrel {
 
 /// DES-56 counts as a summary gives them: a count of -1 is not known, and
@@ -17,6 +19,15 @@ struct ComparedCounts {
     std::uint64_t bytes = 0;
     bool bytesKnown = false;
 };
+
+/// The counts that a comparison takes of a node's or a file space's
+/// outcome: the bytes known when both scans finished.
+template <typename Row>
+ComparedCounts comparedCounts(const Row& row) {
+    const bool known = row.backup >= 0 && row.archive >= 0;
+    return {row.backup, row.archive, known ? addBytes(row.backupBytes, row.archiveBytes) : 0,
+            known};
+}
 
 /// A surveyed file space of the baseline.
 struct BaselineFileSpace {

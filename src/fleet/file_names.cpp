@@ -1,6 +1,5 @@
 #include "fleet/file_names.h"
 
-#include "client/object_query.h"
 #include "report/detail_files.h"
 #include "text/wide_text.h"
 
@@ -10,16 +9,6 @@ namespace {
 
 bool needsEscape(unsigned char byte, bool first) {
     return byte == '%' || byte == '/' || byte < 0x20 || byte == 0x7F || (first && byte == '.');
-}
-
-int hexValue(char digit) {
-    if (digit >= '0' && digit <= '9') {
-        return digit - '0';
-    }
-    if (digit >= 'A' && digit <= 'F') {
-        return digit - 'A' + 10;
-    }
-    return -1;
 }
 
 }  // namespace
@@ -40,20 +29,6 @@ std::string safeFileTag(std::string_view nodename) {
     return tag;
 }
 
-std::string nodeNameOfTag(std::string_view tag) {
-    std::string name;
-    for (std::size_t i = 0; i < tag.size(); ++i) {
-        if (tag[i] == '%' && i + 2 < tag.size() && hexValue(tag[i + 1]) >= 0 &&
-            hexValue(tag[i + 2]) >= 0) {
-            name += static_cast<char>(hexValue(tag[i + 1]) * 16 + hexValue(tag[i + 2]));
-            i += 2;
-        } else {
-            name += tag[i];
-        }
-    }
-    return name;
-}
-
 std::string reportFileName(std::string_view tag) {
     return "nimbrel_report_" + std::string(tag) + ".txt";
 }
@@ -66,8 +41,9 @@ std::vector<std::string> nodeFileNames(std::string_view nodename, bool verbose) 
         // text, one character for each byte.
         std::u16string wideTag(tag.size(), u'\0');
         widenBytes(tag, wideTag.data(), tag.size());
-        names.push_back(detailFileName(ObjectKind::Backup, wideTag));
-        names.push_back(detailFileName(ObjectKind::Archive, wideTag));
+        for (std::string& name : detailFileNames(wideTag)) {
+            names.push_back(std::move(name));
+        }
     }
     return names;
 }

@@ -10,12 +10,9 @@ namespace nimbrel {
 /// A node name made safe as part of a file name: every '%', '/', control
 /// character (below 0x20, and 0x7F) and a leading '.' is written as '%' and
 /// two upper-case hexadecimal digits of its byte. Any other byte stays as
-/// it is, so a plain node name is its own safe name, and the safe name can
-/// always be turned back into the node name.
+/// it is, so a plain node name is its own safe name, and two node names
+/// never share a safe name ('%' being written so too).
 std::string safeFileTag(std::string_view nodename);
-
-/// The node name a safe name stands for (the inverse of safeFileTag).
-std::string nodeNameOfTag(std::string_view tag);
 
 /// The name of a node's report file: "nimbrel_report_", the safe tag, ".txt".
 std::string reportFileName(std::string_view tag);

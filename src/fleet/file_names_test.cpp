@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 namespace nimbrel {
 namespace {
 
-TEST(FleetNamesTest, OddNodeNamesBecomeSafeAndComeBack) {
+// Every node name becomes a safe tag, and no two names share one, so that
+// no two nodes write the same files.
+TEST(FleetNamesTest, OddNodeNamesBecomeSafeAndStayApart) {
     struct Case {
         std::string node;
         std::string tag;
@@ -20,14 +23,17 @@ TEST(FleetNamesTest, OddNodeNamesBecomeSafeAndComeBack) {
         {".hidden", "%2Ehidden"},
         {"50%", "50%25"},
         {"%2F", "%252F"},
+        {"a%2Fb", "a%252Fb"},  // as "a/b" would be, but for its own '%'
+        {"%2Ehidden", "%252Ehidden"},
         {"tab\there\nnl\x7f", "tab%09here%0Anl%7F"},
         {" blank ", " blank "},
         {"caf\xc3\xa9", "caf\xc3\xa9"},
         {"", ""},
     };
+    std::set<std::string> tags;
     for (const Case& c : cases) {
         EXPECT_EQ(safeFileTag(c.node), c.tag) << c.node;
-        EXPECT_EQ(nodeNameOfTag(c.tag), c.node) << c.tag;
+        EXPECT_TRUE(tags.insert(c.tag).second) << c.tag;
     }
     EXPECT_EQ(reportFileName("a%2Fb"), "nimbrel_report_a%2Fb.txt");
 }

@@ -223,10 +223,6 @@ std::string cannotReadMessage(std::string_view path, int error) {
     return "cannot read " + failedWithError(path, error);
 }
 
-std::string fileSpaceRowsLostMessage(int error) {
-    return cannotWriteMessage("the file space rows", std::strerror(error));
-}
-
 std::string cannotStartMessage(int error) {
     return std::string("cannot start: ") + std::strerror(error);
 }

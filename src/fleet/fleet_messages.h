@@ -103,8 +103,6 @@ std::string cannotResumeMessage(std::string_view folder, std::string_view patter
 std::string cannotWriteMessage(std::string_view path, std::string_view reason);
 /// `path` could not be read, with error number `error`.
 std::string cannotReadMessage(std::string_view path, int error);
-/// A node's file space rows could not be written, with error number `error`.
-std::string fileSpaceRowsLostMessage(int error);
 /// A node's process could not be started, with error number `error`.
 std::string cannotStartMessage(int error);
 /// A node's process ended by `signal` without telling how its survey went.

@@ -117,12 +117,12 @@ RunOutcome runFleet(const FleetPlan& plan) {
             toSurvey.push_back(nodes[i]);
         }
     }
-    bool partsWhole = true;
     std::vector<bool> recorded(toSurvey.size(), false);
     ScheduleReports reports;
-    reports.nodeEnded = [&](std::size_t index, const NodeResult& result) {
-        NodeRecord& node = run.nodes[listIndex[index]];
-        partsWhole = nodeRecordOf(folder, toSurvey[index], index, result, node) && partsWhole;
+    reports.nodeEnded = [&](std::size_t index, const NodeOutcome& outcome) {
+        NodeOutcome& node = run.nodes[listIndex[index]];
+        node = outcome;
+        nameNode(toSurvey[index], node);
         recorded[index] = true;
         if (std::string problem;
             !journal.failed && !addToJournal(journal, toSurvey[index], node, problem)) {
@@ -131,14 +131,13 @@ RunOutcome runFleet(const FleetPlan& plan) {
         }
     };
     reports.startsStopped = [](const std::string& why) { reportFleetProblem(why); };
-    const std::vector<NodeResult> results = surveyNodes(plan, toSurvey, reports);
+    std::vector<NodeOutcome> results = surveyNodes(plan, toSurvey, reports);
     closeJournal(journal);
-    // The nodes that never started: no part, no line in the journal.
+    // The nodes that never started: no line in the journal.
     for (std::size_t i = 0; i < toSurvey.size(); ++i) {
         if (!recorded[i]) {
-            partsWhole =
-                nodeRecordOf(folder, toSurvey[i], i, results[i], run.nodes[listIndex[i]]) &&
-                partsWhole;
+            run.nodes[listIndex[i]] = std::move(results[i]);
+            nameNode(toSurvey[i], run.nodes[listIndex[i]]);
         }
     }
     run.totals = totalsOf(run.nodes);
@@ -159,7 +158,7 @@ RunOutcome runFleet(const FleetPlan& plan) {
     if (const int signal = interruptionSignal(); signal != 0) {
         return {128 + signal, signal};
     }
-    if (!partsWhole || !written || outputsLost || run.totals.failed != 0) {
+    if (!written || outputsLost || run.totals.failed != 0) {
         return {kExitFailure};
     }
     // For a monitoring system: whether the migration is done.

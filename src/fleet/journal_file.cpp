@@ -11,7 +11,7 @@ namespace nimbrel {
 
 bool readFolderJournal(const OutputFolder& folder, Journal& journal, std::string& complaint) {
     std::string bytes;
-    if (!readPart(inFolder(folder, kJournalName), bytes, complaint)) {
+    if (!readFileIfThere(inFolder(folder, kJournalName), bytes, complaint)) {
         return false;
     }
     return !bytes.empty() && readJournal(bytes, journal);
@@ -57,7 +57,7 @@ bool startJournal(const OutputFolder& folder, const JournalRun& run,
     return true;
 }
 
-bool addToJournal(JournalFile& file, std::string_view typedName, const NodeRecord& record,
+bool addToJournal(JournalFile& file, std::string_view typedName, const NodeOutcome& record,
                   std::string& complaint) {
     if (file.failed) {
         return false;

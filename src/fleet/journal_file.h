@@ -38,7 +38,7 @@ bool startJournal(const OutputFolder& folder, const JournalRun& run,
 /// Adds a node's line with one write, which lands whole or not at all as
 /// far as a reader of the file goes; false with `complaint` the first time
 /// one cannot be written.
-bool addToJournal(JournalFile& file, std::string_view typedName, const NodeRecord& record,
+bool addToJournal(JournalFile& file, std::string_view typedName, const NodeOutcome& record,
                   std::string& complaint);
 
 /// Closes the journal.

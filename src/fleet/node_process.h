@@ -13,8 +13,7 @@ namespace nimbrel {
 struct NodeJob {
     const FleetPlan* plan;
     const std::string* node;
-    int resultFd;          ///< where the outcome goes (see node_result.h)
-    std::string partPath;  ///< the node's rows of the file space summary, in the output folder
+    int resultFd;  ///< where the outcome goes (see outcome_record.h)
     std::atomic<std::uint64_t>* objectsScanned;  ///< shared with the fleet
 };
 

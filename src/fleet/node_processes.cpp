@@ -6,7 +6,7 @@
 #include <new>
 
 #include "fleet/node_process.h"
-#include "fleet/output_folder.h"
+#include "fleet/outcome_record.h"
 #include "survey/interruption.h"
 #include "system/child_process.h"
 #include "system/descriptor_io.h"
@@ -196,8 +196,7 @@ class NodeProcesses final : public NodeRunner {
         for (const Running& other : self.running_) {
             closeDescriptor(other.child.reportFd());
         }
-        const NodeJob job{&self.plan_, &self.nodes_[starting->index], reportFd,
-                          partPath(starting->index), self.scanned_};
+        const NodeJob job{&self.plan_, &self.nodes_[starting->index], reportFd, self.scanned_};
         runNodeProcess(job);
     }
 
@@ -210,7 +209,7 @@ class NodeProcesses final : public NodeRunner {
         event.kind = NodeEvent::Kind::Ended;
         event.index = node.index;
         node.child.waitFor(-1, event.end);
-        event.told = decodeNodeResult(node.bytes, event.result);
+        event.told = decodeOutcome(node.bytes, event.result);
         return event;
     }
 
@@ -225,7 +224,7 @@ class NodeProcesses final : public NodeRunner {
 
 }  // namespace
 
-std::vector<NodeResult> surveyNodes(const FleetPlan& plan, const std::vector<std::string>& nodes,
+std::vector<NodeOutcome> surveyNodes(const FleetPlan& plan, const std::vector<std::string>& nodes,
                                     const ScheduleReports& reports) {
     gFleetPid.store(currentProcessId());
     watchForInterruption(endNodesToo);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "fleet/fleet_plan.h"
-#include "fleet/node_result.h"
+#include "survey/node_outcome.h"
 #include "fleet/node_scheduler.h"
 
 namespace nimbrel {
@@ -18,7 +18,7 @@ namespace nimbrel {
 /// the list. An interruption is passed on to the running nodes once; a
 /// second one ends the fleet and its nodes at once. Shows the progress line
 /// while it runs when standard error is a terminal.
-std::vector<NodeResult> surveyNodes(const FleetPlan& plan, const std::vector<std::string>& nodes,
+std::vector<NodeOutcome> surveyNodes(const FleetPlan& plan, const std::vector<std::string>& nodes,
                                     const ScheduleReports& reports);
 
 }  // namespace nimbrel

@@ -67,7 +67,7 @@ class Schedule {
         clearProgress();
     }
 
-    std::vector<NodeResult> takeResults() { return std::move(results_); }
+    std::vector<NodeOutcome> takeResults() { return std::move(results_); }
 
   private:
     // One node at a time until a sign-on has succeeded: a wrong password is
@@ -112,7 +112,7 @@ class Schedule {
         const Running node = *found;
         running_.erase(found);
         starved_ = false;
-        NodeResult& result = results_[node.index];
+        NodeOutcome& result = results_[node.index];
         if (event.told) {
             result = event.result;
         } else {
@@ -144,7 +144,7 @@ class Schedule {
     // first two sign-ons are refused with the same return code, the
     // administrator ID or password is wrong for them all, and no more
     // nodes are started.
-    void noteSignOn(const NodeResult& result) {
+    void noteSignOn(const NodeOutcome& result) {
         if (signedOn_ || !result.signOnRefused || !result.rc) {
             return;
         }
@@ -207,7 +207,7 @@ class Schedule {
     const FleetSettings& settings_;
     NodeRunner& runner_;
     const ScheduleReports& reports_;
-    std::vector<NodeResult> results_;
+    std::vector<NodeOutcome> results_;
     std::vector<Running> running_;
     SchedulerClock::time_point start_;
     std::size_t next_ = 0;
@@ -223,7 +223,7 @@ class Schedule {
 
 }  // namespace
 
-std::vector<NodeResult> scheduleNodes(std::size_t count, const FleetSettings& settings,
+std::vector<NodeOutcome> scheduleNodes(std::size_t count, const FleetSettings& settings,
                                       NodeRunner& runner, const ScheduleReports& reports) {
     Schedule schedule(count, settings, runner, reports);
     schedule.run();

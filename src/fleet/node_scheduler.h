@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "fleet/fleet_options.h"
-#include "fleet/node_result.h"
+#include "survey/node_outcome.h"
 #include "fleet/progress_line.h"
 #include "system/child_process.h"
 
@@ -29,7 +29,7 @@ struct NodeEvent {
     Kind kind = Kind::Ended;
     std::size_t index = 0;  ///< the node's place in the list
     bool told = false;      ///< Ended: the process sent its outcome whole, in `result`
-    NodeResult result{};
+    NodeOutcome result{};
     ProcessEnd end{};  ///< Ended: how its process ended
 };
 
@@ -71,7 +71,7 @@ struct ScheduleReports {
     /// Each node that ended, or could not start, as it does, with its
     /// place in the list: what the caller does with it happens before the
     /// next node starts or the run ends.
-    std::function<void(std::size_t index, const NodeResult& result)> nodeEnded;
+    std::function<void(std::size_t index, const NodeOutcome& result)> nodeEnded;
     /// Why no more nodes start, for a person, as soon as it is known.
     std::function<void(const std::string& complaint)> startsStopped;
 };
@@ -83,7 +83,7 @@ struct ScheduleReports {
 /// when it outlasts the grace. An interruption is passed on to the running
 /// nodes once and starts no more (those left are Interrupted). Returns the
 /// outcomes in the order of the list.
-std::vector<NodeResult> scheduleNodes(std::size_t count, const FleetSettings& settings,
+std::vector<NodeOutcome> scheduleNodes(std::size_t count, const FleetSettings& settings,
                                       NodeRunner& runner, const ScheduleReports& reports);
 
 }  // namespace nimbrel

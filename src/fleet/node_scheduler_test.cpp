@@ -21,9 +21,9 @@ using std::chrono::seconds;
 
 // What a node tells the fleet when it ends: the one place a test makes an
 // outcome, whatever shape the outcome takes.
-NodeResult told(NodeStatus status, const std::string& message = {},
+NodeOutcome told(NodeStatus status, const std::string& message = {},
                 std::optional<std::int16_t> rc = std::nullopt, bool signOnRefused = false) {
-    NodeResult result;
+    NodeOutcome result;
     result.status = status;
     result.message = message;
     result.rc = rc;
@@ -32,7 +32,7 @@ NodeResult told(NodeStatus status, const std::string& message = {},
     return result;
 }
 
-NodeResult refusedSignOn(std::int16_t rc) {
+NodeOutcome refusedSignOn(std::int16_t rc) {
     return told(NodeStatus::Failed, "sign-on refused", rc, true);
 }
 
@@ -42,7 +42,7 @@ struct Script {
     int startError = 0;
     std::optional<milliseconds> signsOn{};  // says that its sign-on succeeded
     std::optional<milliseconds> ends{};     // ends by itself, telling `result`
-    NodeResult result = told(NodeStatus::Ok);
+    NodeOutcome result = told(NodeStatus::Ok);
     bool tells = true;  // false: ends without a word, as `end` says
     ProcessEnd end{};
     bool stopsWhenTold =
@@ -203,7 +203,7 @@ class FakeRunner final : public NodeRunner {
 // A run of `scripts` with `jobs` and `timeoutSeconds`, what it reported and
 // what it returned.
 struct Schedule {
-    std::vector<NodeResult> results;
+    std::vector<NodeOutcome> results;
     std::vector<std::size_t> endedOrder;
     std::vector<std::string> complaints;
 };
@@ -215,7 +215,7 @@ Schedule schedule(FakeRunner& runner, std::size_t count, unsigned jobs,
     settings.timeoutSeconds = timeoutSeconds;
     Schedule run;
     ScheduleReports reports;
-    reports.nodeEnded = [&](std::size_t index, const NodeResult& result) {
+    reports.nodeEnded = [&](std::size_t index, const NodeOutcome& result) {
         run.endedOrder.push_back(index);
         EXPECT_NE(result.status, NodeStatus::NotStarted);
     };
@@ -226,7 +226,7 @@ Schedule schedule(FakeRunner& runner, std::size_t count, unsigned jobs,
 
 std::vector<NodeStatus> statuses(const Schedule& run) {
     std::vector<NodeStatus> all;
-    for (const NodeResult& result : run.results) {
+    for (const NodeOutcome& result : run.results) {
         all.push_back(result.status);
     }
     return all;

@@ -12,7 +12,6 @@ namespace nimbrel {
 namespace {
 
 constexpr const char* kLockName = ".nimbrel-fleet.lock";
-constexpr const char* kPartsFolder = ".nimbrel-fleet-parts";
 
 }  // namespace
 
@@ -33,15 +32,10 @@ bool takeOutputFolder(const std::string& path, OutputFolder& folder, std::string
         complaint = folderInUseMessage(path);
         return false;
     }
-    const int fd = lock.fd;
-    const std::string parts = inFolder(folder, kPartsFolder);
-    (void)removeTree(parts);
-    if (const int error = makeFolder(parts); error != 0) {
-        complaint = failedWithError(parts, error);
-        closeDescriptor(fd);
-        return false;
-    }
-    folder.lock = fd;
+    folder.lock = lock.fd;
+    // The folder of parts that an earlier version of the fleet kept here
+    // while its nodes ran: its own, and of no use to anyone now.
+    (void)removeTree(inFolder(folder, ".nimbrel-fleet-parts"));
     return true;
 }
 
@@ -56,11 +50,7 @@ std::string inFolder(const OutputFolder& folder, const std::string& name) {
     return folder.path + "/" + name;
 }
 
-std::string partPath(std::size_t index) {
-    return std::string(kPartsFolder) + "/" + std::to_string(index) + ".part";
-}
-
-bool readPart(const std::string& path, std::string& bytes, std::string& complaint) {
+bool readFileIfThere(const std::string& path, std::string& bytes, std::string& complaint) {
     const OpenedFile part = openForReading(path);
     if (part.error == ENOENT) {
         return true;
@@ -73,10 +63,6 @@ bool readPart(const std::string& path, std::string& bytes, std::string& complain
         closeDescriptor(part.fd);
     }
     return error == 0;
-}
-
-void removeParts(const OutputFolder& folder) {
-    (void)removeTree(inFolder(folder, kPartsFolder));
 }
 
 bool replaceFile(const std::string& path, const std::string& bytes, std::string& complaint) {

@@ -3,19 +3,12 @@
 #include <map>
 #include <utility>
 
+#include "fleet/output_columns.h"
 #include "fleet/tsv_fields.h"
 
 namespace nimbrel {
 
 namespace {
-
-ComparedCounts countsOf(std::int64_t backup, std::int64_t archive, const VolumeCounts& volume) {
-    ComparedCounts counts{backup, archive, 0, backup >= 0 && archive >= 0};
-    if (counts.bytesKnown) {
-        counts.bytes = addBytes(volume.backupBytes, volume.archiveBytes);
-    }
-    return counts;
-}
 
 bool objectsKnown(const ComparedCounts& counts) {
     return counts.backup >= 0 && counts.archive >= 0;
@@ -27,7 +20,7 @@ std::int64_t objectsOf(const ComparedCounts& counts) {
 
 // Both runs' file spaces of one node: this run's in its order, then the
 // baseline's that are gone.
-void addFileSpaceRows(RunChanges& changes, const NodeRecord* node, const BaselineNode* before,
+void addFileSpaceRows(RunChanges& changes, const NodeOutcome* node, const BaselineNode* before,
                       const std::string& nodeName) {
     std::map<std::string, const BaselineFileSpace*, std::less<>> earlier;
     if (before != nullptr) {
@@ -36,12 +29,11 @@ void addFileSpaceRows(RunChanges& changes, const NodeRecord* node, const Baselin
         }
     }
     if (node != nullptr) {
-        for (const FileSpaceRecord& fs : node->fileSpaces) {
+        for (const FileSpaceOutcome& fs : node->fileSpaces) {
             if (!fs.surveyed) {
                 continue;
             }
-            ChangeRow row{nodeName,      fs.name, false,
-                          Presence::New, {},      countsOf(fs.backup, fs.archive, fs.volume)};
+            ChangeRow row{nodeName, fs.name, false, Presence::New, {}, comparedCounts(fs)};
             if (const auto found = earlier.find(fs.name); found != earlier.end()) {
                 row.presence = Presence::Both;
                 row.before = found->second->counts;
@@ -99,6 +91,21 @@ std::string_view presenceWord(Presence presence) {
     return "both";
 }
 
+// The counts compared, each in three columns: before, after and the change.
+struct ComparedColumn {
+    std::string_view name;
+    std::int64_t ComparedCounts::*count;  // null: the bytes, backup and archive together
+};
+
+constexpr ComparedColumn kComparedColumns[] = {
+    {nodeColumn("des56_backup").name, &ComparedCounts::backup},
+    {nodeColumn("des56_archive").name, &ComparedCounts::archive},
+    {"des56_bytes", nullptr},
+};
+
+// After the node's and the file space's columns: whether they are in both runs.
+constexpr std::string_view kPresenceName = "presence";
+
 void appendChangeRow(std::string& out, const ChangeRow& row) {
     const bool before = row.presence != Presence::New;
     const bool after = row.presence != Presence::Gone;
@@ -107,27 +114,28 @@ void appendChangeRow(std::string& out, const ChangeRow& row) {
     appendEscaped(out, row.fileSpace);
     out += '\t';
     out += presenceWord(row.presence);
-    const auto count = [&](std::int64_t ComparedCounts::*field) {
-        const std::int64_t was = before ? row.before.*field : -1;
-        const std::int64_t is = after ? row.after.*field : -1;
+    for (const ComparedColumn& column : kComparedColumns) {
+        if (column.count != nullptr) {
+            const std::int64_t was = before ? row.before.*column.count : -1;
+            const std::int64_t is = after ? row.after.*column.count : -1;
+            out += '\t';
+            appendCount(out, was);
+            out += '\t';
+            appendCount(out, is);
+            appendSignedField(out, was >= 0 && is >= 0, is - was);
+            continue;
+        }
+        const bool wasKnown = before && row.before.bytesKnown;
+        const bool isKnown = after && row.after.bytesKnown;
         out += '\t';
-        appendCount(out, was);
+        appendBytes(out, wasKnown ? 0 : -1, row.before.bytes);
         out += '\t';
-        appendCount(out, is);
-        appendSignedField(out, was >= 0 && is >= 0, is - was);
-    };
-    count(&ComparedCounts::backup);
-    count(&ComparedCounts::archive);
-    const bool wasKnown = before && row.before.bytesKnown;
-    const bool isKnown = after && row.after.bytesKnown;
-    out += '\t';
-    appendBytes(out, wasKnown ? 0 : -1, row.before.bytes);
-    out += '\t';
-    appendBytes(out, isKnown ? 0 : -1, row.after.bytes);
-    out += '\t';
-    if (wasKnown && isKnown) {
-        const ByteChange change = byteChange(row.before.bytes, row.after.bytes);
-        out += (change.negative ? "-" : "") + std::to_string(change.amount);
+        appendBytes(out, isKnown ? 0 : -1, row.after.bytes);
+        out += '\t';
+        if (wasKnown && isKnown) {
+            const ByteChange change = byteChange(row.before.bytes, row.after.bytes);
+            out += (change.negative ? "-" : "") + std::to_string(change.amount);
+        }
     }
     out += '\n';
 }
@@ -141,9 +149,8 @@ RunChanges compareRuns(const RunRecord& run, const Baseline& baseline) {
         earlier.emplace(node.name, &node);
     }
     TotalChange total;
-    for (const NodeRecord& node : run.nodes) {
-        ChangeRow row{node.name,     "", true,
-                      Presence::New, {}, countsOf(node.backup, node.archive, node.volume)};
+    for (const NodeOutcome& node : run.nodes) {
+        ChangeRow row{node.name, "", true, Presence::New, {}, comparedCounts(node)};
         const BaselineNode* before = nullptr;
         if (const auto found = earlier.find(node.name); found != earlier.end()) {
             before = found->second;
@@ -190,10 +197,19 @@ std::string totalChangeText(const RunChanges& changes) {
 }
 
 std::string changesTsv(const RunChanges& changes) {
-    std::string out =
-        "node\tfile_space\tpresence\tdes56_backup_before\tdes56_backup_after\tdes56_backup_change"
-        "\tdes56_archive_before\tdes56_archive_after\tdes56_archive_change\tdes56_bytes_before"
-        "\tdes56_bytes_after\tdes56_bytes_change\n";
+    std::string out(nodeColumn("node").name);
+    out += '\t';
+    out += fileSpaceColumn("file_space").name;
+    out += '\t';
+    out += kPresenceName;
+    for (const ComparedColumn& column : kComparedColumns) {
+        for (const std::string_view side : {"_before", "_after", "_change"}) {
+            out += '\t';
+            out += column.name;
+            out += side;
+        }
+    }
+    out += '\n';
     for (const ChangeRow& row : changes.rows) {
         appendChangeRow(out, row);
     }

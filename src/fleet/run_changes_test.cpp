@@ -4,29 +4,33 @@
 
 #include <string>
 
+#include "support/outcome_volume.h"
+
 namespace nimbrel {
 namespace {
 
-FileSpaceRecord fileSpace(std::string name, std::int64_t backup, std::int64_t archive,
-                          VolumeCounts volume, bool surveyed = true) {
-    FileSpaceRecord fs;
+using testing::Volume;
+
+FileSpaceOutcome fileSpace(std::string name, std::int64_t backup, std::int64_t archive,
+                           Volume volume, bool surveyed = true) {
+    FileSpaceOutcome fs;
     fs.name = std::move(name);
     fs.type = "API:X";
     fs.backup = backup;
     fs.archive = archive;
-    fs.volume = volume;
+    volume.setIn(fs);
     fs.surveyed = surveyed;
     return fs;
 }
 
-NodeRecord node(std::string name, std::int64_t backup, std::int64_t archive, VolumeCounts volume,
-                std::vector<FileSpaceRecord> fileSpaces = {}) {
-    NodeRecord record;
+NodeOutcome node(std::string name, std::int64_t backup, std::int64_t archive, Volume volume,
+                 std::vector<FileSpaceOutcome> fileSpaces = {}) {
+    NodeOutcome record;
     record.name = std::move(name);
     record.status = backup >= 0 ? NodeStatus::Ok : NodeStatus::Failed;
     record.backup = backup;
     record.archive = archive;
-    record.volume = volume;
+    volume.setIn(record);
     record.fileSpaces = std::move(fileSpaces);
     return record;
 }

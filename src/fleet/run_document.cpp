@@ -3,8 +3,9 @@
 #include <cstdint>
 
 #include "fleet/fleet_messages.h"
+#include "fleet/output_columns.h"
 #include "fleet/utc_time.h"
-#include "fleet/utf8_text.h"
+#include "text/utf8_text.h"
 
 namespace nimbrel {
 
@@ -64,39 +65,53 @@ class JsonObject {
     bool first_ = true;
 };
 
-void appendVolume(JsonObject& object, std::int64_t backup, std::int64_t archive,
-                  const VolumeCounts& volume) {
-    object.count("des56_backup", backup);
-    object.count("des56_archive", archive);
-    object.count("des56_backup_active", volume.backupActive);
-    object.count("des56_backup_inactive", volume.backupInactive);
-    object.bytes("des56_backup_bytes", backup, volume.backupBytes);
-    object.bytes("des56_archive_bytes", archive, volume.archiveBytes);
+// The members that `columns` show of `row`.
+template <typename Row, std::size_t N>
+void appendMembers(JsonObject& object, std::string& out,
+                   const std::array<const Column<Row>*, N>& columns, const Row& row) {
+    for (const Column<Row>* column : columns) {
+        const std::string_view key = column->key();
+        switch (column->kind) {
+            case ColumnKind::Text:
+                object.text(key, row.*column->text);
+                break;
+            case ColumnKind::OptionalText:
+                object.textOrNull(key, row.*column->text);
+                break;
+            case ColumnKind::Count:
+                object.count(key, row.*column->count);
+                break;
+            case ColumnKind::Bytes:
+                object.bytes(key, row.*column->count, row.*column->bytes);
+                break;
+            case ColumnKind::Flag:
+                object.flag(key, row.*column->flag);
+                break;
+            case ColumnKind::Status:
+                object.text(key, statusWord(row.*column->status));
+                break;
+            case ColumnKind::Time:
+                object.textOrNull(key, utcTimestamp(row.*column->count));
+                break;
+            case ColumnKind::ReturnCode: {
+                const std::optional<std::int16_t>& rc = row.*column->rc;
+                object.key(key);
+                out += rc ? std::to_string(*rc) : "null";
+                break;
+            }
+        }
+    }
 }
 
-void appendFileSpace(std::string& out, const FileSpaceRecord& fs, std::size_t indent) {
+void appendFileSpace(std::string& out, const FileSpaceOutcome& fs, std::size_t indent) {
     JsonObject object(out, indent);
-    object.text("name", fs.name);
-    object.text("type", fs.type);
-    object.flag("unicode", fs.unicode);
-    object.flag("surveyed", fs.surveyed);
-    appendVolume(object, fs.backup, fs.archive, fs.volume);
+    appendMembers(object, out, kDocumentFileSpaceColumns, fs);
     object.close();
 }
 
-void appendNode(std::string& out, const NodeRecord& node, std::size_t indent) {
+void appendNode(std::string& out, const NodeOutcome& node, std::size_t indent) {
     JsonObject object(out, indent);
-    object.text("name", node.name);
-    object.text("status", statusWord(node.status));
-    object.textOrNull("message", node.message);
-    object.text("report", node.report);
-    object.textOrNull("started", utcTimestamp(node.started));
-    object.textOrNull("finished", utcTimestamp(node.finished));
-    object.key("rc");
-    out += node.rc ? std::to_string(*node.rc) : "null";
-    object.count("file_space_count", node.fileSpaceCount);
-    object.count("file_spaces_skipped", node.fileSpacesSkipped);
-    appendVolume(object, node.backup, node.archive, node.volume);
+    appendMembers(object, out, kDocumentNodeColumns, node);
     object.key("file_spaces");
     out += '[';
     for (std::size_t i = 0; i < node.fileSpaces.size(); ++i) {

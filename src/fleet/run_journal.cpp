@@ -1,8 +1,8 @@
 #include "fleet/run_journal.h"
 
 #include <cstdint>
-#include <optional>
 
+#include "fleet/output_columns.h"
 #include "fleet/tsv_fields.h"
 
 namespace nimbrel {
@@ -13,43 +13,14 @@ constexpr std::string_view kRunMark = "nimbrel-fleet journal";
 constexpr std::string_view kFormat = "1";
 constexpr std::string_view kNodeMark = "node";
 
-// Fields of a node line before its file spaces, its mark included, and
-// those of each file space.
-constexpr std::size_t kNodeFields = 17;
-constexpr std::size_t kFileSpaceFields = 10;
+// A node line: its mark, the name as typed, its columns, the number of its
+// file spaces, then each file space's columns.
+constexpr std::size_t kNodeFields = 2 + kJournalNodeColumns.size() + 1;
+constexpr std::size_t kFileSpaceFields = kFileSpaceRowColumns.size();
 
 void appendField(std::string& line, std::string_view value) {
     line += '\t';
     appendEscaped(line, value);
-}
-
-void appendCountField(std::string& line, std::int64_t value) {
-    line += '\t';
-    appendCount(line, value);
-}
-
-void appendBytesField(std::string& line, std::int64_t count, std::uint64_t bytes) {
-    line += '\t';
-    appendBytes(line, count, bytes);
-}
-
-void appendVolumeFields(std::string& line, std::int64_t backup, std::int64_t archive,
-                        const VolumeCounts& volume) {
-    appendCountField(line, volume.backupActive);
-    appendCountField(line, volume.backupInactive);
-    appendBytesField(line, backup, volume.backupBytes);
-    appendBytesField(line, archive, volume.archiveBytes);
-}
-
-// Reads the fields at `at` onward into the counts and volume; false when
-// one is not a number this program writes.
-bool readCounts(const std::vector<std::string>& fields, std::size_t at, std::int64_t& backup,
-                std::int64_t& archive, VolumeCounts& volume) {
-    return parseCount(fields[at], backup) && parseCount(fields[at + 1], archive) &&
-           parseCount(fields[at + 2], volume.backupActive) &&
-           parseCount(fields[at + 3], volume.backupInactive) &&
-           parseBytes(fields[at + 4], volume.backupBytes) &&
-           parseBytes(fields[at + 5], volume.archiveBytes);
 }
 
 bool readYesNo(std::string_view field, std::string_view yes, std::string_view no, bool& value) {
@@ -57,34 +28,36 @@ bool readYesNo(std::string_view field, std::string_view yes, std::string_view no
     return field == yes || field == no;
 }
 
+// Reads `fields` from `at` on into the members of `columns` of `row`; false
+// when one is not a value of its column.
+template <typename Row, std::size_t N>
+bool readColumns(const std::vector<std::string>& fields, std::size_t at,
+                 const std::array<const Column<Row>*, N>& columns, Row& row) {
+    for (std::size_t i = 0; i < N; ++i) {
+        if (!readColumn(fields[at + i], *columns[i], row, RowForm::Journal)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool readNodeLine(std::string_view line, JournalNode& node) {
     std::vector<std::string> fields;
     if (!splitFields(line, fields) || fields.size() < kNodeFields || fields[0] != kNodeMark) {
         return false;
     }
-    NodeRecord& record = node.record;
+    NodeOutcome& record = node.record;
     node.typedName = fields[1];
     std::int64_t fileSpaces = 0;
-    if (!statusOfWord(fields[2], record.status) || !parseCount(fields[4], record.fileSpaceCount) ||
-        !readCounts(fields, 5, record.backup, record.archive, record.volume) ||
-        !parseCount(fields[11], record.fileSpacesSkipped) ||
-        !parseCount(fields[13], record.started) || !parseCount(fields[14], record.finished) ||
-        !parseReturnCode(fields[15], record.rc) || !parseCount(fields[16], fileSpaces) ||
-        fileSpaces < 0 ||
+    if (!readColumns(fields, 2, kJournalNodeColumns, record) ||
+        !parseCount(fields[kNodeFields - 1], fileSpaces) || fileSpaces < 0 ||
         fields.size() != kNodeFields + static_cast<std::size_t>(fileSpaces) * kFileSpaceFields) {
         return false;
     }
-    record.message = fields[3];
-    record.report = fields[12];
     record.fileSpaces.resize(static_cast<std::size_t>(fileSpaces));
     for (std::size_t i = 0; i < record.fileSpaces.size(); ++i) {
-        const std::size_t at = kNodeFields + i * kFileSpaceFields;
-        FileSpaceRecord& fs = record.fileSpaces[i];
-        fs.name = fields[at];
-        fs.type = fields[at + 1];
-        if (!readYesNo(fields[at + 2], "YES", "NO", fs.unicode) ||
-            !readCounts(fields, at + 3, fs.backup, fs.archive, fs.volume) ||
-            !readYesNo(fields[at + 9], "yes", "no", fs.surveyed)) {
+        if (!readColumns(fields, kNodeFields + i * kFileSpaceFields, kFileSpaceRowColumns,
+                         record.fileSpaces[i])) {
             return false;
         }
     }
@@ -103,32 +76,16 @@ std::string journalRunLine(const JournalRun& run) {
     return line;
 }
 
-std::string journalNodeLine(std::string_view typedName, const NodeRecord& record) {
+std::string journalNodeLine(std::string_view typedName, const NodeOutcome& record) {
     std::string line(kNodeMark);
     appendField(line, typedName);
-    appendField(line, statusWord(record.status));
-    appendField(line, record.message);
-    appendCountField(line, record.fileSpaceCount);
-    appendCountField(line, record.backup);
-    appendCountField(line, record.archive);
-    appendVolumeFields(line, record.backup, record.archive, record.volume);
-    appendCountField(line, record.fileSpacesSkipped);
-    appendField(line, record.report);
-    appendCountField(line, record.started);
-    appendCountField(line, record.finished);
     line += '\t';
-    if (record.rc) {
-        line += std::to_string(*record.rc);
-    }
-    appendCountField(line, static_cast<std::int64_t>(record.fileSpaces.size()));
-    for (const FileSpaceRecord& fs : record.fileSpaces) {
-        appendField(line, fs.name);
-        appendField(line, fs.type);
-        appendField(line, fs.unicode ? "YES" : "NO");
-        appendCountField(line, fs.backup);
-        appendCountField(line, fs.archive);
-        appendVolumeFields(line, fs.backup, fs.archive, fs.volume);
-        appendField(line, fs.surveyed ? "yes" : "no");
+    appendColumns(line, kJournalNodeColumns, record, RowForm::Journal);
+    line += '\t';
+    appendCount(line, static_cast<std::int64_t>(record.fileSpaces.size()));
+    for (const FileSpaceOutcome& fs : record.fileSpaces) {
+        line += '\t';
+        appendColumns(line, kFileSpaceRowColumns, fs, RowForm::Journal);
     }
     line += '\n';
     return line;

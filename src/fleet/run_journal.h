@@ -25,10 +25,11 @@ struct JournalRun {
     bool compared = false;  ///< it wrote the changes since a baseline
 };
 
-/// One node of the journal, its name as typed in the node list.
+/// One node of the journal, its name as typed in the node list. The
+/// record's name is not in the journal: it is made from the typed name.
 struct JournalNode {
     std::string typedName;
-    NodeRecord record;
+    NodeOutcome record;
 };
 
 /// A journal as read back.
@@ -41,7 +42,7 @@ struct Journal {
 std::string journalRunLine(const JournalRun& run);
 
 /// The line of a node that ended.
-std::string journalNodeLine(std::string_view typedName, const NodeRecord& record);
+std::string journalNodeLine(std::string_view typedName, const NodeOutcome& record);
 
 /// Reads the journal that `bytes` hold. A node line that is not whole (the
 /// last one, cut short by a full disk) or not one this program writes is

@@ -7,28 +7,34 @@
 namespace nimbrel {
 namespace {
 
-NodeRecord failedHalfway() {
-    NodeRecord record;
+NodeOutcome failedHalfway() {
+    NodeOutcome record;
     record.name = "ignored: the journal keeps the typed name";
     record.status = NodeStatus::Failed;
     record.message = "the archive query failed\twith 12";
     record.fileSpaceCount = 2;
     record.backup = 3;
     record.archive = -1;
-    record.volume = {1, 2, 18446744073709551615ULL, 0};
+    record.backupActive = 1;
+    record.backupInactive = 2;
+    record.backupBytes = 18446744073709551615ULL;
+    record.archiveBytes = 0;
     record.report = "nimbrel_report_a%2Fb.txt";
     record.fileSpacesSkipped = 1;
     record.started = 1765598706;
     record.finished = 1765598710;
     record.rc = -12;
-    FileSpaceRecord db;
+    FileSpaceOutcome db;
     db.name = "/db\\x";
     db.type = "API:DB";
     db.unicode = true;
     db.backup = 3;
     db.archive = -1;
-    db.volume = {1, 2, 18446744073709551615ULL, 0};
-    FileSpaceRecord home;
+    db.backupActive = 1;
+    db.backupInactive = 2;
+    db.backupBytes = 18446744073709551615ULL;
+    db.archiveBytes = 0;
+    FileSpaceOutcome home;
     home.name = "/home";
     home.type = "NFS";
     home.surveyed = false;
@@ -52,12 +58,13 @@ TEST(RunJournalTest, LinesHoldTheRunAndEachNodeWhole) {
 }
 
 TEST(RunJournalTest, AJournalReadsBackAsWritten) {
-    NodeRecord ok;
+    NodeOutcome ok;
     ok.status = NodeStatus::Ok;
     ok.fileSpaceCount = 0;
     ok.backup = 0;
     ok.archive = 0;
-    ok.volume = {0, 0, 0, 0};
+    ok.backupActive = 0;
+    ok.backupInactive = 0;
     ok.fileSpacesSkipped = 0;
     ok.report = "nimbrel_report_caf\xc3\xa9.txt";
     const std::string bytes = journalRunLine({"*", false, true}) +
@@ -81,7 +88,7 @@ TEST(RunJournalTest, AJournalReadsBackAsWritten) {
 // not done; the lines after it still count. A file that does not begin as
 // a journal is not one.
 TEST(RunJournalTest, LinesNotWholeArePassedOver) {
-    NodeRecord ok;
+    NodeOutcome ok;
     ok.status = NodeStatus::Ok;
     const std::string good = journalNodeLine("good", ok);
     const std::string lines[] = {

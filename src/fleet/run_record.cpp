@@ -32,21 +32,21 @@ bool statusOfWord(std::string_view word, NodeStatus& status) {
     return false;
 }
 
-bool countsComplete(const NodeRecord& node) {
+bool countsComplete(const NodeOutcome& node) {
     return node.fileSpaceCount >= 0 && node.backup >= 0 && node.archive >= 0;
 }
 
-bool nodeBytes(const NodeRecord& node, std::uint64_t& bytes) {
+bool nodeBytes(const NodeOutcome& node, std::uint64_t& bytes) {
     if (node.backup < 0 || node.archive < 0) {
         return false;
     }
-    bytes = addBytes(node.volume.backupBytes, node.volume.archiveBytes);
+    bytes = addBytes(node.backupBytes, node.archiveBytes);
     return true;
 }
 
-RunTotals totalsOf(const std::vector<NodeRecord>& nodes) {
+RunTotals totalsOf(const std::vector<NodeOutcome>& nodes) {
     RunTotals totals;
-    for (const NodeRecord& node : nodes) {
+    for (const NodeOutcome& node : nodes) {
         for (std::size_t i = 0; i < kAllStatuses.size(); ++i) {
             totals.byStatus[i] += node.status == kAllStatuses[i] ? 1 : 0;
         }

@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "fleet/readable_numbers.h"
-#include "fleet/summary_tsv.h"
-#include "fleet/utf8_text.h"
+#include "fleet/tsv_fields.h"
+#include "text/utf8_text.h"
 
 namespace nimbrel {
 
@@ -80,7 +80,7 @@ std::size_t tableNameWidth(std::string_view node) {
 
 TableWidths tableWidths(const RunRecord& run, const RunChanges* changes) {
     TableWidths widths{kTotalWidth, std::max(kStatusWidth, statusCounts(run.totals).size()), 0};
-    for (const NodeRecord& node : run.nodes) {
+    for (const NodeOutcome& node : run.nodes) {
         widths.node = std::max(widths.node, tableNameWidth(node.name));
     }
     widths.node = std::min(widths.node, kMaxNodeColumn);
@@ -105,7 +105,7 @@ void appendTableHead(std::string& out, const TableWidths& widths) {
     out += '\n';
 }
 
-void appendTableRow(std::string& out, const TableWidths& widths, const NodeRecord& node,
+void appendTableRow(std::string& out, const TableWidths& widths, const NodeOutcome& node,
                     std::string_view change) {
     padTo(out, shownName(node.name), widths.node);
     out += "  ";
@@ -143,7 +143,7 @@ void appendTableTotals(std::string& out, const TableWidths& widths, const RunTot
 void appendTableNotes(std::string& out, const RunRecord& run, const RunChanges* changes,
                       std::string_view closing) {
     std::string notes;
-    for (const NodeRecord& node : run.nodes) {
+    for (const NodeOutcome& node : run.nodes) {
         if (node.status != NodeStatus::Ok && !node.message.empty()) {
             notes += shownName(node.name) + ": " + shownName(node.message) + "\n";
         }

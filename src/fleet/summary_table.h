@@ -37,7 +37,7 @@ void appendTableHead(std::string& out, const TableWidths& widths);
 /// A node's row of the table: counts grouped by thousands, the volume in
 /// binary units, blanks for what is not known; then `change`, when the
 /// table has that column.
-void appendTableRow(std::string& out, const TableWidths& widths, const NodeRecord& node,
+void appendTableRow(std::string& out, const TableWidths& widths, const NodeOutcome& node,
                     std::string_view change = {});
 
 /// The number of nodes by status, such as "2 ok, 1 failed".

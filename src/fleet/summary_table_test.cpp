@@ -4,19 +4,23 @@
 
 #include <string>
 
+#include "support/outcome_volume.h"
+
 namespace nimbrel {
 namespace {
 
-NodeRecord node(std::string name, NodeStatus status, std::string message, std::int64_t fileSpaces,
-                std::int64_t backup, std::int64_t archive, VolumeCounts volume = {}) {
-    NodeRecord record;
+using testing::Volume;
+
+NodeOutcome node(std::string name, NodeStatus status, std::string message, std::int64_t fileSpaces,
+                 std::int64_t backup, std::int64_t archive, Volume volume = {}) {
+    NodeOutcome record;
     record.name = std::move(name);
     record.status = status;
     record.message = std::move(message);
     record.fileSpaceCount = fileSpaces;
     record.backup = backup;
     record.archive = archive;
-    record.volume = volume;
+    volume.setIn(record);
     record.report = "r";
     return record;
 }

@@ -2,16 +2,78 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <vector>
+
+#include "support/outcome_volume.h"
 
 namespace nimbrel {
 namespace {
 
+using testing::Volume;
+
+// A file space and a node written compactly, their members in this order.
+struct FileSpaceRow {
+    std::string name;
+    std::string type;
+    bool unicode;
+    std::int64_t backup;
+    std::int64_t archive;
+    Volume volume;
+    bool surveyed;
+};
+
+struct NodeRow {
+    std::string name;
+    NodeStatus status;
+    std::string message;
+    std::int64_t fileSpaceCount;
+    std::int64_t backup;
+    std::int64_t archive;
+    std::string report;
+    std::vector<FileSpaceRow> fileSpaces;
+    Volume volume;
+    std::int64_t skipped;
+    std::int64_t started;
+    std::int64_t finished;
+    std::optional<std::int16_t> rc;
+};
+
+RunRecord runOf(const std::vector<NodeRow>& rows) {
+    RunRecord run;
+    for (const NodeRow& row : rows) {
+        NodeOutcome& node = run.nodes.emplace_back();
+        node.name = row.name;
+        node.status = row.status;
+        node.message = row.message;
+        node.fileSpaceCount = row.fileSpaceCount;
+        node.backup = row.backup;
+        node.archive = row.archive;
+        node.report = row.report;
+        row.volume.setIn(node);
+        node.fileSpacesSkipped = row.skipped;
+        node.started = row.started;
+        node.finished = row.finished;
+        node.rc = row.rc;
+        for (const FileSpaceRow& fsRow : row.fileSpaces) {
+            FileSpaceOutcome& fs = node.fileSpaces.emplace_back();
+            fs.name = fsRow.name;
+            fs.type = fsRow.type;
+            fs.unicode = fsRow.unicode;
+            fs.backup = fsRow.backup;
+            fs.archive = fsRow.archive;
+            fsRow.volume.setIn(fs);
+            fs.surveyed = fsRow.surveyed;
+        }
+    }
+    return run;
+}
+
 // Both summaries of one run record: a count of -1 is left empty, text is
 // escaped, each node's file spaces follow in the node's order.
 TEST(SummaryTsvTest, RunRecordBecomesBothSummaries) {
-    RunRecord run;
-    run.nodes = {
+    const RunRecord run = runOf({
         {"node1",
          NodeStatus::Ok,
          "",
@@ -92,7 +154,7 @@ TEST(SummaryTsvTest, RunRecordBecomesBothSummaries) {
          1797134706,
          1797134706,
          {}},
-    };
+    });
     EXPECT_EQ(
         nodeSummaryTsv(run),
         "node\tstatus\tmessage\tfile_spaces\tdes56_backup\tdes56_archive\treport"

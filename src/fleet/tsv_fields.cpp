@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "fleet/run_record.h"
+#include "fleet/utc_time.h"
 #include "text/format.h"
 
 namespace nimbrel {
@@ -121,5 +123,68 @@ bool parseReturnCode(std::string_view field, std::optional<std::int16_t>& rc) {
     rc = value;
     return true;
 }
+
+template <typename Row>
+void appendColumn(std::string& out, const Column<Row>& column, const Row& row, RowForm form) {
+    switch (column.kind) {
+        case ColumnKind::Text:
+        case ColumnKind::OptionalText:
+            appendEscaped(out, row.*column.text);
+            return;
+        case ColumnKind::Count:
+            appendCount(out, row.*column.count);
+            return;
+        case ColumnKind::Bytes:
+            appendBytes(out, row.*column.count, row.*column.bytes);
+            return;
+        case ColumnKind::Flag:
+            out += row.*column.flag ? column.yes : column.no;
+            return;
+        case ColumnKind::Status:
+            out += statusWord(row.*column.status);
+            return;
+        case ColumnKind::Time:
+            if (form == RowForm::Journal) {
+                appendCount(out, row.*column.count);
+            } else {
+                out += utcTimestamp(row.*column.count);
+            }
+            return;
+        case ColumnKind::ReturnCode:
+            if (const std::optional<std::int16_t>& rc = row.*column.rc; rc) {
+                out += std::to_string(*rc);
+            }
+            return;
+    }
+}
+
+template <typename Row>
+bool readColumn(std::string_view field, const Column<Row>& column, Row& row, RowForm form) {
+    switch (column.kind) {
+        case ColumnKind::Text:
+        case ColumnKind::OptionalText:
+            row.*column.text = field;
+            return true;
+        case ColumnKind::Count:
+            return parseCount(field, row.*column.count);
+        case ColumnKind::Bytes:
+            return parseBytes(field, row.*column.bytes);
+        case ColumnKind::Flag:
+            row.*column.flag = field == column.yes;
+            return field == column.yes || field == column.no;
+        case ColumnKind::Status:
+            return statusOfWord(field, row.*column.status);
+        case ColumnKind::Time:
+            return form == RowForm::Journal && parseCount(field, row.*column.count);
+        case ColumnKind::ReturnCode:
+            return parseReturnCode(field, row.*column.rc);
+    }
+    return false;
+}
+
+template void appendColumn(std::string&, const NodeColumn&, const NodeOutcome&, RowForm);
+template void appendColumn(std::string&, const FileSpaceColumn&, const FileSpaceOutcome&, RowForm);
+template bool readColumn(std::string_view, const NodeColumn&, NodeOutcome&, RowForm);
+template bool readColumn(std::string_view, const FileSpaceColumn&, FileSpaceOutcome&, RowForm);
 
 }  // namespace nimbrel

@@ -5,6 +5,8 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace nimbrel {
@@ -84,6 +86,95 @@ TEST(TsvFieldsTest, CountsAndBytesAreDigitsAlone) {
     row += '|';
     appendBytes(row, 0, 99);
     EXPECT_EQ(row, "42|99");
+}
+
+// A column's value as each kind writes it in a summary and in the journal,
+// and read back from the journal as it was: a count not known and the
+// bytes beside it empty, the flag's own words, times for people in a
+// summary and their seconds in the journal.
+TEST(TsvFieldsTest, EachKindOfColumnIsWrittenAndReadBack) {
+    NodeOutcome node;
+    node.name = "a\tb";
+    node.status = NodeStatus::TimedOut;
+    node.fileSpaceCount = 0;
+    node.backupActive = 12;
+    node.backupBytes = 99;  // beside a backup count not known
+    node.archive = 0;
+    node.archiveBytes = 18446744073709551615ULL;
+    node.started = 1797134706;
+    node.rc = -12;
+    FileSpaceOutcome fs;
+    fs.unicode = true;
+    fs.surveyed = false;
+    struct Case {
+        std::string summary;
+        std::string journal;
+    };
+    const std::pair<const NodeColumn*, Case> nodeCases[] = {
+        {&nodeColumn("node"), {"a\\tb", "a\\tb"}},
+        {&nodeColumn("message"), {"", ""}},
+        {&nodeColumn("status"), {"timed-out", "timed-out"}},
+        {&nodeColumn("file_spaces"), {"0", "0"}},
+        {&nodeColumn("file_spaces_skipped"), {"", ""}},
+        {&nodeColumn("des56_backup_active"), {"12", "12"}},
+        {&nodeColumn("des56_backup_bytes"), {"", ""}},
+        {&nodeColumn("des56_archive_bytes"), {"18446744073709551615", "18446744073709551615"}},
+        {&nodeColumn("started"), {"2026-12-13T04:05:06Z", "1797134706"}},
+        {&nodeColumn("finished"), {"", ""}},
+        {&nodeColumn("rc"), {"-12", "-12"}},
+        {&nodeColumn("sign_on_refused"), {"no", "no"}},
+    };
+    for (const auto& [column, c] : nodeCases) {
+        std::string summary;
+        std::string journal;
+        appendColumn(summary, *column, node, RowForm::Summary);
+        appendColumn(journal, *column, node, RowForm::Journal);
+        EXPECT_EQ(summary, c.summary) << column->name;
+        EXPECT_EQ(journal, c.journal) << column->name;
+        std::vector<std::string> fields;
+        ASSERT_TRUE(splitFields(journal, fields)) << column->name;
+        NodeOutcome read;
+        if (column->kind == ColumnKind::Bytes) {
+            read.*column->count =
+                node.*column->count;  // the count beside them, a column of its own
+        }
+        ASSERT_TRUE(readColumn(fields[0], *column, read, RowForm::Journal)) << column->name;
+        std::string again;
+        appendColumn(again, *column, read, RowForm::Journal);
+        EXPECT_EQ(again, journal) << column->name;
+    }
+    const std::pair<const FileSpaceColumn*, std::string> fileSpaceCases[] = {
+        {&fileSpaceColumn("unicode"), "YES"},
+        {&fileSpaceColumn("surveyed"), "no"},
+    };
+    for (const auto& [column, expected] : fileSpaceCases) {
+        std::string field;
+        appendColumn(field, *column, fs, RowForm::Summary);
+        EXPECT_EQ(field, expected) << column->name;
+        FileSpaceOutcome read;
+        ASSERT_TRUE(readColumn(field, *column, read, RowForm::Summary)) << column->name;
+        EXPECT_EQ(read.*column->flag, fs.*column->flag) << column->name;
+    }
+}
+
+// A field that is not a value of its column's kind, as the file writes it,
+// is refused; the summaries' times are not read back.
+TEST(TsvFieldsTest, AFieldNotOfItsColumnsKindIsRefused) {
+    const std::pair<const NodeColumn*, std::string_view> nodeCases[] = {
+        {&nodeColumn("status"), "fine"},    {&nodeColumn("status"), "OK"},
+        {&nodeColumn("file_spaces"), "-1"}, {&nodeColumn("des56_backup_bytes"), "+5"},
+        {&nodeColumn("rc"), "99999"},       {&nodeColumn("sign_on_refused"), "YES"},
+    };
+    for (const auto& [column, field] : nodeCases) {
+        NodeOutcome read;
+        EXPECT_FALSE(readColumn(field, *column, read, RowForm::Journal)) << column->name;
+    }
+    NodeOutcome read;
+    EXPECT_FALSE(readColumn("2026-12-13T04:05:06Z", nodeColumn("started"), read, RowForm::Summary));
+    EXPECT_FALSE(readColumn("1797134706", nodeColumn("started"), read, RowForm::Summary));
+    FileSpaceOutcome fs;
+    EXPECT_FALSE(readColumn("yes", fileSpaceColumn("unicode"), fs, RowForm::Summary));
+    EXPECT_FALSE(readColumn("NO", fileSpaceColumn("surveyed"), fs, RowForm::Summary));
 }
 
 }  // namespace

@@ -142,12 +142,16 @@ void reportWriteFailure(DetailFile& file, Output& console) {
 
 }  // namespace
 
-std::string detailFileName(ObjectKind kind, std::u16string_view nodename) {
-    char16_t path[kDetailPathChars];
-    namePath(path, kFacts[static_cast<std::size_t>(kind)].prefix, nodename);
-    char bytes[kDetailPathChars];
-    pathBytes(path, std::data(bytes));
-    return std::data(bytes);
+std::vector<std::string> detailFileNames(std::u16string_view nodename) {
+    std::vector<std::string> names;
+    for (const DetailFileFacts& facts : kFacts) {
+        char16_t path[kDetailPathChars];
+        namePath(path, facts.prefix, nodename);
+        char bytes[kDetailPathChars];
+        pathBytes(path, std::data(bytes));
+        names.emplace_back(std::data(bytes));
+    }
+    return names;
 }
 
 void openDetailFiles(DetailFiles& files, std::u16string_view nodename, Output& console) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "client/object_query.h"
 #include "text/line_assembly.h"
@@ -54,10 +55,10 @@ inline void endRow(DetailFile& file, OutputLine row) {
     file.out.next = row.at;
 }
 
-/// The name of the detail file of `kind` for the node `nodename`, one byte
-/// for each character as the file system sees it, as openDetailFiles names
-/// it.
-std::string detailFileName(ObjectKind kind, std::u16string_view nodename);
+/// The names of the detail files for the node `nodename`, one for each kind
+/// of object in the order of ObjectKind, one byte for each character as the
+/// file system sees it, as openDetailFiles names them.
+std::vector<std::string> detailFileNames(std::u16string_view nodename);
 
 /// Names both files after `nodename`, creates or empties them in the working
 /// directory and writes their header rows; a file that cannot be opened is

@@ -1,8 +1,12 @@
 #include "survey/file_spaces.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "client/session.h"
 #include "report/console_report.h"
 #include "survey/interruption.h"
+#include "text/utf8_text.h"
 
 namespace nimbrel {
 
@@ -12,7 +16,7 @@ bool isApiFileSpaceType(std::u16string_view type) {
 }
 
 StepResult enumerateFileSpaces(Handle handle, const char16_t* pattern, Output& console,
-                               FileSpaceQuery& query, FileSpaceList& list, SurveyTally* tally) {
+                               FileSpaceQuery& query, FileSpaceList& list, NodeOutcome* outcome) {
     list.names.clear();
 
     std::int16_t rc = beginFileSpaceQuery(handle, pattern, query);
@@ -24,23 +28,30 @@ StepResult enumerateFileSpaces(Handle handle, const char16_t* pattern, Output& c
     }
 
     printFileSpaceTableHead(console);
+    // Those passed over go after the listed ones, whose places in the
+    // outcome are the list's, for the scans to fill in.
+    std::vector<FileSpaceOutcome> passedOver;
     // A reply that comes back with an interruption is not used: the run
     // stops where it is.
     while ((rc = fetchFileSpace(handle, query)) == kRcMoreData && !interrupted()) {
         FileSpaceFields fs = readFileSpace(query);
-        if (!isApiFileSpaceType(fs.type)) {
-            if (tally != nullptr) {
-                tally->skipped.push_back(
-                    {std::u16string(fs.name), std::u16string(fs.type), fs.unicode});
-            }
+        const bool reached = isApiFileSpaceType(fs.type);
+        if (outcome != nullptr) {
+            FileSpaceOutcome& kept =
+                reached ? outcome->fileSpaces.emplace_back() : passedOver.emplace_back();
+            appendUtf8(kept.name, fs.name);
+            appendUtf8(kept.type, fs.type);
+            kept.unicode = fs.unicode;
+            kept.surveyed = reached;
+        }
+        if (!reached) {
             continue;
         }
         printFileSpaceRow(console, fs);
         list.names.emplace_back(fs.name);
-        if (tally != nullptr) {
-            tally->fileSpaces.push_back(
-                {std::u16string(fs.name), std::u16string(fs.type), fs.unicode});
-        }
+    }
+    if (outcome != nullptr) {
+        std::move(passedOver.begin(), passedOver.end(), std::back_inserter(outcome->fileSpaces));
     }
     if (interrupted()) {
         return stepInterrupted();

@@ -179,14 +179,14 @@ StepResult runScan(const ScanKind& scan, Handle handle, std::u16string_view fsNa
 }  // namespace
 
 StepResult scanFileSpace(Handle handle, std::u16string_view fsName, bool verbose, Output& console,
-                         DetailFiles& files, ScanStorage& storage, FileSpaceTally* tally) {
+                         DetailFiles& files, ScanStorage& storage, FileSpaceOutcome* outcome) {
     printFileSpaceHeading(console, fsName, verbose);
     if (verbose) {
         startFileSpaceReport(storage.report, fsName);
     }
     // A count stays -1 until its scan has printed its totals.
-    FileSpaceTally unused;
-    FileSpaceTally& counts = tally != nullptr ? *tally : unused;
+    FileSpaceOutcome unused;
+    FileSpaceOutcome& counts = outcome != nullptr ? *outcome : unused;
     ScanCounts backup{-1};
     StepResult result =
         runScan(kBackupScan, handle, fsName, verbose, console, files, storage, backup);

@@ -1,14 +1,16 @@
 // The backup and archive scans of one file space.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <string_view>
 
 #include "client/library_types.h"
 #include "client/object_query.h"
 #include "report/detail_files.h"
 #include "report/object_report.h"
+#include "survey/node_outcome.h"
 #include "survey/step_result.h"
-#include "survey/survey_tally.h"
 #include "text/output.h"
 
 namespace nimbrel {
@@ -26,8 +28,9 @@ struct ScanStorage {
 /// Runs the backup scan and then the archive scan of the file space `fsName`:
 /// counts the objects marked DES-56 and prints the totals blocks; in verbose
 /// mode also the headings, an object line and a detail row for each. The
-/// counts go into `tally` as well, when given.
+/// counts go into `outcome` as well, when given.
 StepResult scanFileSpace(Handle handle, std::u16string_view fsName, bool verbose, Output& console,
-                         DetailFiles& files, ScanStorage& storage, FileSpaceTally* tally = nullptr);
+                         DetailFiles& files, ScanStorage& storage,
+                         FileSpaceOutcome* outcome = nullptr);
 
 }  // namespace nimbrel

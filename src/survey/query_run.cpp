@@ -35,12 +35,6 @@ struct QueryRun {
     ScanStorage scans{};
 };
 
-// Keeps the first failure's message, return code and its text for a caller
-// that tallies the run.
-void noteFailure(QueryRun& run, LibraryFailure site, std::int16_t rc, std::u16string_view rcText) {
-    noteLibraryFailure(run.options.tally, site, rc, rcText);
-}
-
 // Reports the failed call (an interruption has nothing to report), signs
 // off and, in verbose mode, closes the run with the summary. An open query
 // is not ended: signing off ends it.
@@ -48,7 +42,7 @@ void endRunOnFailure(QueryRun& run, StepResult failure) {
     if (failure.end == StepResult::End::Failed) {
         std::u16string_view text = returnCodeText(run.handle, failure.rc, run.rcText);
         printLibraryFailure(run.console, failure.site, text);
-        noteFailure(run, failure.site, failure.rc, text);
+        noteLibraryFailure(run.options.outcome, failure.site, failure.rc, text);
     }
     signOff(run.handle);
     if (run.settings.verbose) {
@@ -72,13 +66,16 @@ bool surveyNode(QueryRun& run) {
 
     FileSpaceList list;
     StepResult step = enumerateFileSpaces(run.handle, std::data(run.settings.fsname), run.console,
-                                          run.fileSpaceQuery, list, run.options.tally);
+                                          run.fileSpaceQuery, list, run.options.outcome);
     if (step.stopsRun()) {
         endRunOnFailure(run, step);
         return false;
     }
-    if (run.options.tally != nullptr) {
-        run.options.tally->listed = true;
+    if (NodeOutcome* outcome = run.options.outcome; outcome != nullptr) {
+        // The list is whole: its counts are known.
+        outcome->fileSpaceCount = static_cast<std::int64_t>(list.names.size());
+        outcome->fileSpacesSkipped =
+            static_cast<std::int64_t>(outcome->fileSpaces.size() - list.names.size());
     }
 
     if (run.settings.verbose) {
@@ -90,10 +87,10 @@ bool surveyNode(QueryRun& run) {
     }
 
     for (std::size_t i = 0; i < list.names.size(); ++i) {
-        FileSpaceTally* tally =
-            run.options.tally != nullptr ? &run.options.tally->fileSpaces[i] : nullptr;
+        FileSpaceOutcome* fs =
+            run.options.outcome != nullptr ? &run.options.outcome->fileSpaces[i] : nullptr;
         step = scanFileSpace(run.handle, list.names[i], run.settings.verbose, run.console,
-                             run.files, run.scans, tally);
+                             run.files, run.scans, fs);
         if (step.stopsRun()) {
             endRunOnFailure(run, step);
             return false;
@@ -105,7 +102,7 @@ bool surveyNode(QueryRun& run) {
     if (rc != kRcOk) {
         std::u16string_view text = returnCodeText(run.handle, rc, run.rcText);
         printLibraryFailure(run.console, LibraryFailure::SignOff, text);
-        noteFailure(run, LibraryFailure::SignOff, rc, text);
+        noteLibraryFailure(run.options.outcome, LibraryFailure::SignOff, rc, text);
         signedOff = false;
     }
     if (run.settings.verbose) {
@@ -122,11 +119,9 @@ bool runQueries(const RunSettings& settings, Output& console, const SurveyOption
     auto run = std::make_unique<QueryRun>(settings, options, console);
     run->scans.objectsScanned = options.objectsScanned;
     bool ok = surveyNode(*run);
-    if (SurveyTally* tally = options.tally; tally != nullptr) {
-        if (tally->problem.empty()) {
-            tally->problem = detailFilesProblem(run->files);
-        }
-        tally->interrupted = interrupted();
+    if (NodeOutcome* outcome = options.outcome; outcome != nullptr) {
+        noteProblem(*outcome, detailFilesProblem(run->files));
+        sumFileSpaces(*outcome);
     }
     return ok && !detailFilesFailed(run->files);
 }

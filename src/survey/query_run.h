@@ -2,7 +2,7 @@
 #pragma once
 
 #include "survey/run_settings.h"
-#include "survey/survey_tally.h"
+#include "survey/survey_options.h"
 #include "text/output.h"
 
 namespace nimbrel {

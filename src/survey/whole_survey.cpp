@@ -24,7 +24,7 @@ bool runWholeSurvey(const LibraryStart& start, const RunSettings& settings, Outp
         RcText text{};
         const std::u16string_view rcText = returnCodeText(0, rc, text);
         printLibraryFailure(console, LibraryFailure::SetUp, rcText);
-        noteLibraryFailure(options.tally, LibraryFailure::SetUp, rc, rcText);
+        noteLibraryFailure(options.outcome, LibraryFailure::SetUp, rc, rcText);
     } else {
         ok = runQueries(settings, console, options);
     }

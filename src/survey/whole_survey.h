@@ -4,7 +4,7 @@
 
 #include "client/library_version.h"
 #include "survey/run_settings.h"
-#include "survey/survey_tally.h"
+#include "survey/survey_options.h"
 #include "text/output.h"
 
 namespace nimbrel {
@@ -20,7 +20,7 @@ struct LibraryStart {
 
 /// Prints the banner, sets the library up, runs the queries (see
 /// runQueries) and tears the library down. A failed set-up is reported on
-/// the console (and in `options.tally`); an interruption that came during
+/// the console (and in `options.outcome`); an interruption that came during
 /// the set-up ends the survey there, without a message. Returns whether
 /// everything went well. The caller watches for interruptions beforehand.
 bool runWholeSurvey(const LibraryStart& start, const RunSettings& settings, Output& console,

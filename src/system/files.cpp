@@ -174,18 +174,6 @@ int replaceFileKeepOpen(const std::string& path, std::string_view bytes, int& er
     return fd;
 }
 
-int writeFileWhole(const std::string& path, std::string_view bytes) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        return errno;
-    }
-    if (const int error = writeAll(fd, bytes); error != 0) {
-        ::close(fd);
-        return error;
-    }
-    return ::close(fd) == 0 ? 0 : errno;
-}
-
 ReportOutput openReportOutput(const std::string& path) {
     ReportOutput report;
     const int fd =

@@ -1,5 +1,5 @@
-// Files and folders of the fleet: the output folder made and taken, the
-// parts read back, the summaries put in place whole, the node list opened.
+// Files and folders of the fleet: the output folder made and taken, a file
+// read back, the summaries put in place whole, the node list opened.
 #pragma once
 
 #include <string>
@@ -61,10 +61,6 @@ bool replaceFileWhole(const std::string& path, std::string_view bytes, int& erro
 /// the descriptor returned lands after every one before it. -1 with
 /// `error` set, and nothing left behind, when it cannot.
 int replaceFileKeepOpen(const std::string& path, std::string_view bytes, int& error);
-
-/// Writes `bytes` as the whole of the file `path`, created for its owner
-/// alone or emptied: 0, or the error number why it could not.
-int writeFileWhole(const std::string& path, std::string_view bytes);
 
 /// How opening a report file ended.
 struct ReportOutput {

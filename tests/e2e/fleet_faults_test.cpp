@@ -16,6 +16,7 @@
 #include <fstream>
 #include <thread>
 
+#include "support/fleet_cases.h"
 #include "support/fleet_expected.h"
 #include "support/run_case.h"
 
@@ -24,8 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kPassword = "Pw-7Zq!kite";
-const std::string kPasswordSetting = "NIMBREL_PASSWORD=" + kPassword;
 const std::string kName64(64, 'n');
 const std::string kName50(50, 'w');
 const std::string kPassword64(64, 'p');
@@ -53,9 +52,6 @@ const std::string kServer = "admin id=ops password=" + kPassword +
                             "node name=\"caf\\u00E9\"\n"
                             "filespace name=/C type=API:C\n";
 
-const std::string kNodeSummaryFile = "out/nimbrel_fleet_nodes.tsv";
-const std::string kFileSpaceSummaryFile = "out/nimbrel_fleet_filespaces.tsv";
-
 const std::string kLedgerRow =
     "ledger\tok\t\t1\t1\t0\tnimbrel_report_ledger.txt\t1\t0\t0\t0\t0" + kRan + "\n";
 const std::string kLedgerFileSpace = "ledger\t/S\tAPI:S\tYES\t1\t0\t1\t0\t0\t0\tyes\n";
@@ -68,13 +64,7 @@ const std::string kLedgerTable =
 
 // A run of the fleet on the server, with the node list in nodes.txt.
 RunCase fleetCase(std::string name, std::vector<std::string> args, const std::string& list) {
-    return {.name = std::move(name),
-            .server = kServer,
-            .args = std::move(args),
-            .environment = {kPasswordSetting},
-            .prepare = [list](const fs::path& dir) { writeFile(dir / "nodes.txt", list); },
-            .program = kFleetProgram,
-            .traced = false};
+    return fleetCaseOn(kServer, std::move(name), std::move(args), list);
 }
 
 RunCase withArrangement(RunCase c, std::function<void(const fs::path&)> arrange) {
@@ -333,10 +323,10 @@ TEST(FleetOutputFolderTest, TheReportStaysWholeBesideALinkedDetailFile) {
         << report;
 }
 
-// The node's rows of the file space summary cannot be written (a umask
-// that leaves the fleet's folder of parts read-only): the node fails with
-// the reason rather than losing its row without a word.
-TEST(FleetOutputFolderTest, FileSpaceRowsThatCannotBeWrittenFailTheNode) {
+// A umask that makes every file and folder the run creates read-only: the
+// node's file spaces travel in its record on the pipe, not in a file of
+// its own, so none of its rows is lost and the run ends cleanly.
+TEST(FleetOutputFolderTest, AReadOnlyUmaskLosesNoRow) {
     ScratchDir dir;
     writeFile(dir.path() / "nodes.txt", "ledger\n");
     fs::create_directory(dir.path() / "out");
@@ -347,14 +337,10 @@ TEST(FleetOutputFolderTest, FileSpaceRowsThatCannotBeWrittenFailTheNode) {
                                               .honourPermissions = true,
                                               .traced = false,
                                               .beforeExec = [] { ::umask(0222); }});
-    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(maskedNodeSummary(readFile(dir.path() / kNodeSummaryFile)),
-              kNodeHeader +
-                  "ledger\tfailed\tcannot write the file space rows: Permission denied\t1\t1\t0\t"
-                  "nimbrel_report_ledger.txt\t1\t0\t0\t0\t0" +
-                  kRan + "\n");
-    EXPECT_EQ(readFile(dir.path() / kFileSpaceSummaryFile), kFileSpaceHeader);
+    EXPECT_EQ(maskedNodeSummary(readFile(dir.path() / kNodeSummaryFile)), kNodeHeader + kLedgerRow);
+    EXPECT_EQ(readFile(dir.path() / kFileSpaceSummaryFile), kFileSpaceHeader + kLedgerFileSpace);
 }
 
 // ---------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 
 #include "support/call_discipline.h"
 #include "support/expected.h"
+#include "support/fleet_cases.h"
 #include "support/fleet_expected.h"
 #include "support/messages.h"
 #include "support/run_case.h"
@@ -24,9 +25,6 @@ namespace nimbrel::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-const std::string kPassword = "Pw-7Zq!kite";
-const std::string kPasswordSetting = "NIMBREL_PASSWORD=" + kPassword;
 
 // One server for every run. "broken" ends its enumeration with a fault,
 // the archive scan of "halfway"'s second file space ends with one, "a/b"
@@ -120,18 +118,9 @@ const std::string kMixedTable =
     "The totals leave out 3 nodes whose counts are not complete.\n" +
     kOnePassedOver + kSummariesInOut;
 
-const std::string kNodeSummaryFile = "out/nimbrel_fleet_nodes.tsv";
-const std::string kFileSpaceSummaryFile = "out/nimbrel_fleet_filespaces.tsv";
-
 // A run of the fleet on the server, with the node list in nodes.txt.
 RunCase fleetCase(std::string name, std::vector<std::string> args, const std::string& list) {
-    return {.name = std::move(name),
-            .server = kServer,
-            .args = std::move(args),
-            .environment = {kPasswordSetting},
-            .prepare = [list](const fs::path& dir) { writeFile(dir / "nodes.txt", list); },
-            .program = kFleetProgram,
-            .traced = false};
+    return fleetCaseOn(kServer, std::move(name), std::move(args), list);
 }
 
 // A run that ends with the table and both summaries as given.

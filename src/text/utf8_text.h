@@ -1,5 +1,6 @@
 // UTF-8, the encoding of the outputs that follow Linux conventions (the
-// fleet's summaries and table), as opposed to the report's ISO 8859-1.
+// fleet's summaries and table, and a node's outcome that feeds them), as
+// opposed to the report's ISO 8859-1.
 #pragma once
 
 #include <string>
