@@ -13,7 +13,7 @@ namespace nimbrel {
 struct NodeJob {
     const FleetPlan* plan;
     const std::string* node;
-    int resultFd;  ///< where the outcome goes (see outcome_record.h)
+    int resultFd;                                ///< where the outcome goes (see outcome_record.h)
     std::atomic<std::uint64_t>* objectsScanned;  ///< shared with the fleet
 };
 

@@ -225,7 +225,7 @@ class NodeProcesses final : public NodeRunner {
 }  // namespace
 
 std::vector<NodeOutcome> surveyNodes(const FleetPlan& plan, const std::vector<std::string>& nodes,
-                                    const ScheduleReports& reports) {
+                                     const ScheduleReports& reports) {
     gFleetPid.store(currentProcessId());
     watchForInterruption(endNodesToo);
     NodeProcesses processes(plan, nodes);

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "fleet/fleet_plan.h"
-#include "survey/node_outcome.h"
 #include "fleet/node_scheduler.h"
+#include "survey/node_outcome.h"
 
 namespace nimbrel {
 
@@ -19,6 +19,6 @@ namespace nimbrel {
 /// second one ends the fleet and its nodes at once. Shows the progress line
 /// while it runs when standard error is a terminal.
 std::vector<NodeOutcome> surveyNodes(const FleetPlan& plan, const std::vector<std::string>& nodes,
-                                    const ScheduleReports& reports);
+                                     const ScheduleReports& reports);
 
 }  // namespace nimbrel

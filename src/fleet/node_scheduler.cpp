@@ -224,7 +224,7 @@ class Schedule {
 }  // namespace
 
 std::vector<NodeOutcome> scheduleNodes(std::size_t count, const FleetSettings& settings,
-                                      NodeRunner& runner, const ScheduleReports& reports) {
+                                       NodeRunner& runner, const ScheduleReports& reports) {
     Schedule schedule(count, settings, runner, reports);
     schedule.run();
     return schedule.takeResults();

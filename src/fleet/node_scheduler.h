@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "fleet/fleet_options.h"
-#include "survey/node_outcome.h"
 #include "fleet/progress_line.h"
+#include "survey/node_outcome.h"
 #include "system/child_process.h"
 
 namespace nimbrel {
@@ -84,6 +84,6 @@ struct ScheduleReports {
 /// nodes once and starts no more (those left are Interrupted). Returns the
 /// outcomes in the order of the list.
 std::vector<NodeOutcome> scheduleNodes(std::size_t count, const FleetSettings& settings,
-                                      NodeRunner& runner, const ScheduleReports& reports);
+                                       NodeRunner& runner, const ScheduleReports& reports);
 
 }  // namespace nimbrel

@@ -22,7 +22,7 @@ using std::chrono::seconds;
 // What a node tells the fleet when it ends: the one place a test makes an
 // outcome, whatever shape the outcome takes.
 NodeOutcome told(NodeStatus status, const std::string& message = {},
-                std::optional<std::int16_t> rc = std::nullopt, bool signOnRefused = false) {
+                 std::optional<std::int16_t> rc = std::nullopt, bool signOnRefused = false) {
     NodeOutcome result;
     result.status = status;
     result.message = message;
