@@ -38,6 +38,11 @@ for extra in "$@"; do
             # (Debian's, for the system's python3).
             need python3 command -v python3
             want python3-pandas sh -c 'for python in python3 /usr/bin/python3; do "$python" -c "import pandas" && exit 0; done; exit 1'
+            # The fleet's pages are opened in Debian's Chromium, headless,
+            # through its driver and Selenium.
+            want chromium command -v chromium
+            want chromium-driver command -v chromedriver
+            want python3-selenium sh -c 'for python in python3 /usr/bin/python3; do "$python" -c "import selenium" && exit 0; done; exit 1'
             ;;
         clang) need clang-14 command -v clang++ ;;
         fuzz) need libclang-rt-14-dev sh -c 'ls /usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-*.a' ;;

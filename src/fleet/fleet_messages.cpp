@@ -47,6 +47,12 @@ std::string_view fleetHelpText() {
            "                          cleanly, and survey only the others\n"
            "      --compare=BASE    show and list the changes since the run whose\n"
            "                          summaries are in the folder BASE\n"
+           "      --runs=ROOT       write each run into a new folder under ROOT named by\n"
+           "                          its start (UTC), compared with the newest complete\n"
+           "                          run there; keep ROOT/latest, ROOT/history.tsv and\n"
+           "                          ROOT/index.html; with --resume, continue the newest\n"
+           "                          run if it did not complete\n"
+           "      --keep=N          with --runs, remove the oldest complete runs beyond N\n"
            "      --help            display this help and exit\n"
            "      --version         output version information and exit\n"
            "\n"
@@ -98,6 +104,32 @@ std::string emptyOutputFolderMessage() {
 
 std::string emptyBaselineFolderMessage() {
     return "the baseline folder may not be empty";
+}
+
+std::string emptyRunsRootMessage() {
+    return "the runs root may not be empty";
+}
+
+std::string invalidKeepMessage(std::string_view given, unsigned most) {
+    return "invalid number of runs to keep: " + quoted(given) + " (from 1 to " +
+           std::to_string(most) + ")";
+}
+
+std::string runsRootConflictMessage(std::string_view option) {
+    return "--runs chooses the run's folder and its baseline itself; it cannot be used with " +
+           std::string(option);
+}
+
+std::string keepWithoutRunsMessage() {
+    return "--keep needs --runs";
+}
+
+std::string notAHistoryMessage(std::string_view path) {
+    return std::string(path) + ": not a history of runs; left as it is";
+}
+
+std::string cannotRemoveRunMessage(std::string_view path, int error) {
+    return "cannot remove the old run " + failedWithError(path, error);
 }
 
 std::string missingOptionValueMessage(std::string_view option) {

@@ -36,6 +36,18 @@ std::string invalidTimeoutMessage(std::string_view given);
 std::string emptyOutputFolderMessage();
 /// --compare with an empty folder name.
 std::string emptyBaselineFolderMessage();
+/// --runs with an empty value.
+std::string emptyRunsRootMessage();
+/// --keep with a value that is not a number of runs.
+std::string invalidKeepMessage(std::string_view given, unsigned most);
+/// --runs with `option`, whose work it does itself.
+std::string runsRootConflictMessage(std::string_view option);
+/// --keep without --runs.
+std::string keepWithoutRunsMessage();
+/// The runs root's history that is not one: left as it is.
+std::string notAHistoryMessage(std::string_view path);
+/// A complete run's folder beyond --keep that could not be removed.
+std::string cannotRemoveRunMessage(std::string_view path, int error);
 /// An option given without the value it requires.
 std::string missingOptionValueMessage(std::string_view option);
 /// An unknown short option.

@@ -14,7 +14,7 @@ namespace nimbrel {
 
 namespace {
 
-enum LongOnly { kHelp = 256, kVersion, kTimeout, kCheck, kResume, kCompare };
+enum LongOnly { kHelp = 256, kVersion, kTimeout, kCheck, kResume, kCompare, kRuns, kKeep };
 
 // getopt_long takes any abbreviation that begins one long option alone, as
 // GNU programs do; what it refuses in a long option ("--name" or
@@ -60,17 +60,18 @@ std::string longOptionName(int value, const option* options) {
     return {};
 }
 
-bool parseJobs(const char* text, unsigned& jobs) {
+// A whole number from 1 to `most`, digits alone.
+bool parseWhole(const char* text, unsigned most, unsigned& number) {
     if (text[0] < '0' || text[0] > '9') {
         return false;
     }
     char* end = nullptr;
     errno = 0;
     const unsigned long value = std::strtoul(text, &end, 10);
-    if (errno != 0 || *end != '\0' || value < 1 || value > kMaxJobs) {
+    if (errno != 0 || *end != '\0' || value < 1 || value > most) {
         return false;
     }
-    jobs = static_cast<unsigned>(value);
+    number = static_cast<unsigned>(value);
     return true;
 }
 
@@ -117,22 +118,26 @@ FleetRequest parseFleetOptions(int argc, char** argv, FleetSettings& settings,
         {"check", no_argument, nullptr, kCheck},
         {"resume", no_argument, nullptr, kResume},
         {"compare", required_argument, nullptr, kCompare},
+        {"runs", required_argument, nullptr, kRuns},
+        {"keep", required_argument, nullptr, kKeep},
         {nullptr, 0, nullptr, 0},
     };
     // 0 starts the scan afresh, so that a second call reads a new command line.
     optind = 0;
     opterr = 0;
     int option = 0;
+    bool outputDirGiven = false;
     while ((option = getopt_long(argc, argv, ":j:o:v", std::data(kOptions), nullptr)) != -1) {
         switch (option) {
             case 'j':
-                if (!parseJobs(optarg, settings.jobs)) {
+                if (!parseWhole(optarg, kMaxJobs, settings.jobs)) {
                     complaint = invalidJobsMessage(optarg, kMaxJobs);
                     return FleetRequest::Refused;
                 }
                 break;
             case 'o':
                 settings.outputDir = optarg;
+                outputDirGiven = true;
                 if (settings.outputDir.empty()) {
                     complaint = emptyOutputFolderMessage();
                     return FleetRequest::Refused;
@@ -148,6 +153,19 @@ FleetRequest parseFleetOptions(int argc, char** argv, FleetSettings& settings,
                 settings.compareDir = optarg;
                 if (settings.compareDir.empty()) {
                     complaint = emptyBaselineFolderMessage();
+                    return FleetRequest::Refused;
+                }
+                break;
+            case kRuns:
+                settings.runsRoot = optarg;
+                if (settings.runsRoot.empty()) {
+                    complaint = emptyRunsRootMessage();
+                    return FleetRequest::Refused;
+                }
+                break;
+            case kKeep:
+                if (!parseWhole(optarg, kMaxKeptRuns, settings.keep)) {
+                    complaint = invalidKeepMessage(optarg, kMaxKeptRuns);
                     return FleetRequest::Refused;
                 }
                 break;
@@ -181,6 +199,15 @@ FleetRequest parseFleetOptions(int argc, char** argv, FleetSettings& settings,
                                 : invalidShortOptionMessage(static_cast<char>(optopt));
                 return FleetRequest::Refused;
         }
+    }
+    // The runs root chooses the run's folder and its baseline itself.
+    if (!settings.runsRoot.empty() && (outputDirGiven || !settings.compareDir.empty())) {
+        complaint = runsRootConflictMessage(outputDirGiven ? "--output-dir" : "--compare");
+        return FleetRequest::Refused;
+    }
+    if (settings.keep != 0 && settings.runsRoot.empty()) {
+        complaint = keepWithoutRunsMessage();
+        return FleetRequest::Refused;
     }
     const int left = argc - optind;
     if (left < 2) {

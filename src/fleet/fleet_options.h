@@ -11,6 +11,8 @@ namespace nimbrel {
 inline constexpr unsigned kDefaultJobs = 4;
 /// The most --jobs accepts.
 inline constexpr unsigned kMaxJobs = 256;
+/// The most runs --keep keeps.
+inline constexpr unsigned kMaxKeptRuns = 100000;
 /// The longest --timeout accepts, in seconds: what 32 bits hold.
 inline constexpr std::uint64_t kMaxTimeoutSeconds = 0xFFFF'FFFF;
 /// Seconds a node that ran past its time limit has to sign off after
@@ -29,6 +31,10 @@ struct FleetSettings {
     std::string compareDir;            ///< the baseline's folder; empty: none
     std::uint64_t timeoutSeconds = 0;  ///< a node's time limit; 0: none
     bool check = false;                ///< the exit status tells whether DES-56 objects remain
+    /// The runs root: each run in a folder of its own under it, compared
+    /// with the run before; empty: none, the run writes into outputDir.
+    std::string runsRoot;
+    unsigned keep = 0;  ///< the complete runs the root keeps; 0: every one
 };
 
 /// What the command line asks for.

@@ -108,5 +108,56 @@ TEST(FleetOptionsTest, WhatNamesNoSingleOptionIsRefusedWithGNUWords) {
     }
 }
 
+// --runs chooses the run's folder and baseline itself, so it refuses the
+// options that would choose them; --keep counts its runs and needs it.
+TEST(FleetOptionsTest, TheRunsRootTakesItsOwnFolderAndKeepsAFewRuns) {
+    const struct {
+        std::vector<std::string> args;
+        std::string complaint;
+        std::string runsRoot;
+        unsigned keep;
+    } cases[] = {
+        {{"--runs", "weekly", "ops", "*"}, "", "weekly", 0},
+        {{"--ru=weekly", "--keep", "8", "ops", "*"}, "", "weekly", 8},
+        {{"--runs", "weekly", "--keep=100000", "ops", "*"}, "", "weekly", 100000},
+        {{"--runs", "weekly", "-o", "out", "ops", "*"},
+         "--runs chooses the run's folder and its baseline itself; it cannot be used with "
+         "--output-dir",
+         "weekly",
+         0},
+        {{"--compare", "before", "--runs", "weekly", "ops", "*"},
+         "--runs chooses the run's folder and its baseline itself; it cannot be used with "
+         "--compare",
+         "weekly",
+         0},
+        {{"--keep", "4", "ops", "*"}, "--keep needs --runs", "", 4},
+        {{"--runs=", "ops", "*"}, "the runs root may not be empty", "", 0},
+        {{"--runs", "weekly", "--keep", "0", "ops", "*"},
+         "invalid number of runs to keep: '0' (from 1 to 100000)",
+         "weekly",
+         0},
+        {{"--runs", "weekly", "--keep", "-2", "ops", "*"},
+         "invalid number of runs to keep: '-2' (from 1 to 100000)",
+         "weekly",
+         0},
+        {{"--runs", "weekly", "--keep", "100001", "ops", "*"},
+         "invalid number of runs to keep: '100001' (from 1 to 100000)",
+         "weekly",
+         0},
+        {{"--r", "weekly", "ops", "*"},
+         "option '--r' is ambiguous; possibilities: '--resume' '--runs'",
+         "",
+         0},
+    };
+    for (const auto& c : cases) {
+        const Parsed parsed = parse(c.args);
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        EXPECT_EQ(parsed.request, c.complaint.empty() ? FleetRequest::Run : FleetRequest::Refused);
+        EXPECT_EQ(parsed.complaint, c.complaint);
+        EXPECT_EQ(parsed.settings.runsRoot, c.runsRoot);
+        EXPECT_EQ(parsed.settings.keep, c.keep);
+    }
+}
+
 }  // namespace
 }  // namespace nimbrel

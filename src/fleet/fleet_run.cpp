@@ -8,6 +8,8 @@
 #include "fleet/journal_file.h"
 #include "fleet/node_processes.h"
 #include "fleet/output_folder.h"
+#include "fleet/run_history.h"
+#include "fleet/runs_root.h"
 #include "fleet/utc_time.h"
 #include "survey/interruption.h"
 #include "system/exit_status.h"
@@ -75,9 +77,11 @@ bool prepareJournal(const FleetSettings& settings, const std::vector<std::string
     return true;
 }
 
-}  // namespace
-
-RunOutcome runFleet(const FleetPlan& plan) {
+// The run in the output folder of its plan; `completed` when it went
+// through its whole list uninterrupted and wrote its summaries, with its
+// record and facts.
+RunOutcome runInFolder(const FleetPlan& plan, RunRecord& run, RunFacts& facts, bool& completed) {
+    completed = false;
     const FleetSettings& settings = plan.settings;
     const std::vector<std::string>& nodes = plan.nodes;
     const std::int64_t started = wallClockSeconds();
@@ -104,7 +108,6 @@ RunOutcome runFleet(const FleetPlan& plan) {
         return {kExitRefused};
     }
 
-    RunRecord run;
     run.nodes.resize(nodes.size());
     std::vector<std::string> toSurvey;
     std::vector<std::size_t> listIndex;  // of each node surveyed, in the list
@@ -141,29 +144,75 @@ RunOutcome runFleet(const FleetPlan& plan) {
         }
     }
     run.totals = totalsOf(run.nodes);
-    const RunFacts facts{.library = plan.library,
-                         .adminid = settings.adminid,
-                         .pattern = settings.fsPattern,
-                         .outputDir = settings.outputDir,
-                         .compareDir = settings.compareDir,
-                         .jobs = settings.jobs,
-                         .verbose = settings.verbose,
-                         .resume = settings.resume,
-                         .check = settings.check,
-                         .timeoutSeconds = settings.timeoutSeconds,
-                         .started = utcTimestamp(started),
-                         .finished = utcTimestamp(wallClockSeconds())};
+    facts = RunFacts{.library = plan.library,
+                     .adminid = settings.adminid,
+                     .pattern = settings.fsPattern,
+                     .outputDir = settings.outputDir,
+                     .compareDir = settings.compareDir,
+                     .jobs = settings.jobs,
+                     .verbose = settings.verbose,
+                     .resume = settings.resume,
+                     .check = settings.check,
+                     .timeoutSeconds = settings.timeoutSeconds,
+                     .started = utcTimestamp(started),
+                     .finished = utcTimestamp(wallClockSeconds())};
     const bool written = writeSummaries(folder, run, facts, compared ? &baseline : nullptr);
     releaseOutputFolder(folder);
     if (const int signal = interruptionSignal(); signal != 0) {
         return {128 + signal, signal};
     }
+    completed = written;
     if (!written || outputsLost || run.totals.failed != 0) {
         return {kExitFailure};
     }
     // For a monitoring system: whether the migration is done.
     const bool des56Left = run.totals.backup + run.totals.archive > 0;
     return {settings.check && des56Left ? kExitDes56Found : kExitSuccess};
+}
+
+// "2026-12-13T154200Z", a run's folder, as the outputs write a time.
+std::string startOfRun(const std::string& folder) {
+    std::string time = folder;
+    time.insert(13, ":");
+    time.insert(16, ":");
+    return time;
+}
+
+}  // namespace
+
+RunOutcome runFleet(const FleetPlan& plan) {
+    RunRecord run;
+    RunFacts facts;
+    bool completed = false;
+    if (plan.settings.runsRoot.empty()) {
+        return runInFolder(plan, run, facts, completed);
+    }
+    RunsRoot root;
+    std::string complaint;
+    if (!openRunsRoot(plan.settings.runsRoot, plan.settings.resume, wallClockSeconds(), root,
+                      complaint)) {
+        reportFleetProblem(complaint);
+        return {kExitRefused};
+    }
+    // The run as if it had been given its folder, its baseline and, when
+    // the newest run did not complete, --resume.
+    FleetPlan inRoot = plan;
+    inRoot.settings.outputDir = root.runFolder;
+    inRoot.settings.compareDir = root.baseline;
+    inRoot.settings.resume = root.resumed;
+    RunOutcome outcome = runInFolder(inRoot, run, facts, completed);
+    if (completed) {
+        std::vector<std::string> complaints;
+        const RunHistoryRow row = historyRow(root.run, run, startOfRun(root.run), facts.finished);
+        if (!completeRun(root, row, plan.settings.keep, complaints)) {
+            for (const std::string& problem : complaints) {
+                reportFleetProblem(problem);
+            }
+            outcome.status = kExitFailure;
+        }
+    }
+    releaseRunsRoot(root);
+    return outcome;
 }
 
 }  // namespace nimbrel

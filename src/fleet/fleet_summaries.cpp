@@ -4,6 +4,7 @@
 #include "fleet/fleet_messages.h"
 #include "fleet/run_changes.h"
 #include "fleet/run_document.h"
+#include "fleet/run_page.h"
 #include "fleet/summary_table.h"
 #include "fleet/summary_tsv.h"
 #include "text/utf8_text.h"
@@ -43,6 +44,7 @@ bool writeSummaries(const OutputFolder& folder, const RunRecord& run, const RunF
         changes = compareRuns(run, *baseline);
         write(kChangesName, changesTsv(changes));
     }
+    write(kRunPageName, runPage(run, facts, baseline != nullptr ? &changes : nullptr));
     std::string shownFolder;
     appendTypedAsUtf8(shownFolder, folder.path);
     if (!writeStandardOutput(summaryTable(run, baseline != nullptr ? &changes : nullptr,

@@ -20,7 +20,8 @@ bool readFolderJournal(const OutputFolder& folder, Journal& journal, std::string
 bool removeFilesOfRun(const OutputFolder& folder, const Journal& journal, std::string& complaint) {
     // Every name comes from a node name through its tag, which holds no
     // '/' and does not begin with '.': none of them leads out of the folder.
-    std::vector<std::string> names = {kNodeSummaryName, kFileSpaceSummaryName, kRunDocumentName};
+    std::vector<std::string> names = {kNodeSummaryName, kFileSpaceSummaryName, kRunDocumentName,
+                                      kRunPageName};
     if (journal.run.compared) {
         names.emplace_back(kChangesName);
     }

@@ -1,9 +1,10 @@
 // The columns of the fleet's outputs, each declared once: its name, the
 // kind of value that says how it is written and read back, and the member
 // of a node's or a file space's outcome that it shows. The summaries, the
-// journal, the document, the changes file, the baseline's reader and the
-// record a node's process sends all take their columns from here; each
-// output lists the columns it shows, in its order, by name.
+// journal, the document, the changes file, the baseline's reader, the
+// record a node's process sends and the history of a runs root all take
+// their columns from here; each output lists the columns it shows, in its
+// order, by name.
 #pragma once
 
 #include <array>
@@ -13,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "fleet/history_row.h"
 #include "survey/node_outcome.h"
 
 namespace nimbrel {
@@ -53,6 +55,7 @@ struct Column {
 
 using NodeColumn = Column<NodeOutcome>;
 using FileSpaceColumn = Column<FileSpaceOutcome>;
+using HistoryColumn = Column<RunHistoryRow>;
 
 /// The DES-56 counts, which a node and each of its file spaces have alike:
 /// each row here is a column of both.
@@ -132,6 +135,23 @@ inline constexpr auto kFileSpaceColumns = withCounts(std::to_array<FileSpaceColu
      .no = "no"},
 }));
 
+/// Every column of a run in the history of a runs root, in the order of
+/// its file: a count column of a node joins it by its row above.
+inline constexpr auto kHistoryColumns = withCounts(std::to_array<HistoryColumn>({
+    {.name = "run", .kind = ColumnKind::Text, .text = &RunHistoryRow::run},
+    {.name = "started", .kind = ColumnKind::Text, .text = &RunHistoryRow::started},
+    {.name = "finished", .kind = ColumnKind::Text, .text = &RunHistoryRow::finished},
+    {.name = "nodes", .kind = ColumnKind::Count, .count = &RunHistoryRow::nodes},
+    {.name = "nodes_ok", .kind = ColumnKind::Count, .count = &RunHistoryRow::ok},
+    {.name = "nodes_failed", .kind = ColumnKind::Count, .count = &RunHistoryRow::failed},
+    {.name = "nodes_timed_out", .kind = ColumnKind::Count, .count = &RunHistoryRow::timedOut},
+    {.name = "nodes_crashed", .kind = ColumnKind::Count, .count = &RunHistoryRow::crashed},
+    {.name = "nodes_interrupted", .kind = ColumnKind::Count, .count = &RunHistoryRow::interrupted},
+    {.name = "nodes_not_started", .kind = ColumnKind::Count, .count = &RunHistoryRow::notStarted},
+    {.name = "nodes_incomplete", .kind = ColumnKind::Count, .count = &RunHistoryRow::incomplete},
+    {.name = "file_spaces", .kind = ColumnKind::Count, .count = &RunHistoryRow::fileSpaceCount},
+}));
+
 /// Whether every column of `table` has a name of its own and the members of
 /// its kind, and no other.
 template <typename Row, std::size_t N>
@@ -157,7 +177,8 @@ consteval bool wellFormed(const std::array<Column<Row>, N>& table) {
     }
     return true;
 }
-static_assert(wellFormed(kNodeColumns) && wellFormed(kFileSpaceColumns));
+static_assert(wellFormed(kNodeColumns) && wellFormed(kFileSpaceColumns) &&
+              wellFormed(kHistoryColumns));
 
 /// The columns of `table` named `names`, in that order; a name that no
 /// column has stops the build.

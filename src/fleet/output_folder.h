@@ -11,6 +11,8 @@ inline constexpr const char* kNodeSummaryName = "nimbrel_fleet_nodes.tsv";
 inline constexpr const char* kFileSpaceSummaryName = "nimbrel_fleet_filespaces.tsv";
 inline constexpr const char* kRunDocumentName = "nimbrel_fleet.json";
 inline constexpr const char* kChangesName = "nimbrel_fleet_changes.tsv";
+/// The run's page for people.
+inline constexpr const char* kRunPageName = "nimbrel_fleet.html";
 
 /// The output folder of a run, taken for it.
 struct OutputFolder {

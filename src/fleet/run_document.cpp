@@ -127,12 +127,12 @@ void appendNode(std::string& out, const NodeOutcome& node, std::size_t indent) {
     object.close();
 }
 
+}  // namespace
+
 std::string versionText(const LibraryVersion& version) {
     return std::to_string(version.version) + "." + std::to_string(version.release) + "." +
            std::to_string(version.level) + "." + std::to_string(version.subLevel);
 }
-
-}  // namespace
 
 void appendJsonString(std::string& out, std::string_view text) {
     static constexpr char kHex[] = "0123456789abcdef";

@@ -28,6 +28,9 @@ struct RunFacts {
     std::string finished;              ///< ISO 8601, UTC
 };
 
+/// The library's version as the outputs write it: "8.1.27.0".
+std::string versionText(const LibraryVersion& version);
+
 /// The document of `run`.
 std::string runDocument(const RunRecord& run, const RunFacts& facts);
 

@@ -186,5 +186,7 @@ template void appendColumn(std::string&, const NodeColumn&, const NodeOutcome&, 
 template void appendColumn(std::string&, const FileSpaceColumn&, const FileSpaceOutcome&, RowForm);
 template bool readColumn(std::string_view, const NodeColumn&, NodeOutcome&, RowForm);
 template bool readColumn(std::string_view, const FileSpaceColumn&, FileSpaceOutcome&, RowForm);
+template void appendColumn(std::string&, const HistoryColumn&, const RunHistoryRow&, RowForm);
+template bool readColumn(std::string_view, const HistoryColumn&, RunHistoryRow&, RowForm);
 
 }  // namespace nimbrel

@@ -42,4 +42,42 @@ std::string utcTimestamp(std::int64_t seconds) {
     return text;
 }
 
+bool hasDigitShape(std::string_view text, std::string_view shape) {
+    if (text.size() != shape.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool digit = text[i] >= '0' && text[i] <= '9';
+        if (shape[i] == 'd' ? !digit : text[i] != shape[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool parseUtcTimestamp(std::string_view text, std::int64_t& seconds) {
+    if (!hasDigitShape(text, "dddd-dd-ddTdd:dd:ddZ")) {
+        return false;
+    }
+    const auto number = [&](std::size_t at, std::size_t width) {
+        int value = 0;
+        for (std::size_t i = at; i < at + width; ++i) {
+            value = value * 10 + (text[i] - '0');
+        }
+        return value;
+    };
+    using namespace std::chrono;
+    const year_month_day date{year{number(0, 4)}, month{static_cast<unsigned>(number(5, 2))},
+                              day{static_cast<unsigned>(number(8, 2))}};
+    const int hour = number(11, 2);
+    const int minute = number(14, 2);
+    const int second = number(17, 2);
+    if (!date.ok() || hour > 23 || minute > 59 || second > 59) {
+        return false;
+    }
+    seconds = sys_days{date}.time_since_epoch().count() * 86400LL + hour * 3600LL + minute * 60LL +
+              second;
+    return true;
+}
+
 }  // namespace nimbrel

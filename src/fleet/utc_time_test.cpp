@@ -25,5 +25,20 @@ TEST(UtcTimeTest, WritesTheMomentInIsoFormToTheSecond) {
     }
 }
 
+// A time as the outputs write it is read back to its second; anything else
+// is refused.
+TEST(UtcTimeTest, ATimeIsReadBackAsItIsWritten) {
+    for (const std::int64_t seconds : {0LL, 951782400LL, 1797134706LL, 253402300799LL}) {
+        std::int64_t read = -1;
+        EXPECT_TRUE(parseUtcTimestamp(utcTimestamp(seconds), read)) << seconds;
+        EXPECT_EQ(read, seconds);
+    }
+    for (const char* text : {"2026-12-13T04:05:06", "2026-12-13 04:05:06Z", "2026-02-30T00:00:00Z",
+                             "2026-12-13T24:00:00Z", "2026-12-13T04:60:00Z", "", "x"}) {
+        std::int64_t read = -1;
+        EXPECT_FALSE(parseUtcTimestamp(text, read)) << text;
+    }
+}
+
 }  // namespace
 }  // namespace nimbrel

@@ -231,7 +231,8 @@ TEST(FleetResumeTest, ARunAfreshClearsTheFilesOfTheRunBefore) {
                   kSummariesInOut);
     Listing left = listFolder(out);
     // Made anew by this run: whose bytes other tests hold.
-    for (const char* made : {"nimbrel_report_ledger.txt", "nimbrel_fleet.json"}) {
+    for (const char* made :
+         {"nimbrel_report_ledger.txt", "nimbrel_fleet.json", "nimbrel_fleet.html"}) {
         ASSERT_EQ(left.count(made), 1U) << made;
         left.erase(made);
     }
@@ -334,7 +335,7 @@ TEST(FleetCompareTest, ChangesSinceTheBaselineAreShownAndListed) {
               "\n"
               "1 node of the baseline is not in this run: see the changes file.\n"
               "Summaries in after: nimbrel_fleet_nodes.tsv, nimbrel_fleet_filespaces.tsv, "
-              "nimbrel_fleet.json, nimbrel_fleet_changes.tsv\n");
+              "nimbrel_fleet.json, nimbrel_fleet_changes.tsv, nimbrel_fleet.html\n");
     EXPECT_EQ(readFile(dir.path() / "after/nimbrel_fleet_changes.tsv"),
               "node\tfile_space\tpresence\tdes56_backup_before\tdes56_backup_after"
               "\tdes56_backup_change\tdes56_archive_before\tdes56_archive_after"

@@ -24,7 +24,7 @@ inline const std::string kOnePassedOver =
     "\"API:\".\n";
 inline const std::string kSummariesInOut =
     "Summaries in out: nimbrel_fleet_nodes.tsv, nimbrel_fleet_filespaces.tsv, "
-    "nimbrel_fleet.json\n";
+    "nimbrel_fleet.json, nimbrel_fleet.html\n";
 /// The end of a node summary's row (without its return code and line end)
 /// for a node that ran, with its times masked.
 inline const std::string kRan = "\t" + kTime + "\t" + kTime + "\t";

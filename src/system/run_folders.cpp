@@ -1,0 +1,54 @@
+#include "system/run_folders.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace nimbrel {
+
+int listFolder(const std::string& path, std::vector<FolderEntry>& entries) {
+    DIR* folder = ::opendir(path.c_str());
+    if (folder == nullptr) {
+        return errno;
+    }
+    int error = 0;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(folder);
+        if (entry == nullptr) {
+            error = errno;
+            break;
+        }
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..") {
+            continue;
+        }
+        entries.push_back({name, isFolder(path + "/" + name)});
+    }
+    ::closedir(folder);
+    return error;
+}
+
+bool isFolder(const std::string& path) {
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+int replaceLink(const std::string& target, const std::string& link) {
+    const std::string scratch = link + ".new";
+    // A scratch link left by a run that was killed here.
+    (void)::unlink(scratch.c_str());
+    if (::symlink(target.c_str(), scratch.c_str()) != 0) {
+        return errno;
+    }
+    if (::rename(scratch.c_str(), link.c_str()) != 0) {
+        const int error = errno;
+        (void)::unlink(scratch.c_str());
+        return error;
+    }
+    return 0;
+}
+
+}  // namespace nimbrel

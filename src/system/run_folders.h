@@ -1,0 +1,29 @@
+// The folders of a root that holds one folder per run: its entries listed,
+// and a symbolic link in it moved to another entry in one step.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace nimbrel {
+
+/// An entry of a folder.
+struct FolderEntry {
+    std::string name;
+    bool folder = false;  ///< a folder itself, not a link to one
+};
+
+/// Lists the entries of the folder `path`, "." and ".." left out, in no
+/// order: 0, or the error number why it cannot be read.
+int listFolder(const std::string& path, std::vector<FolderEntry>& entries);
+
+/// Whether `path` is a folder, not following a symbolic link.
+bool isFolder(const std::string& path);
+
+/// Makes `link` a symbolic link to `target` in one step: a new link beside
+/// it, renamed over whatever `link` was, so that a reader finds the old
+/// target or the new one and never none. 0, or the error number why not,
+/// with nothing left beside it.
+int replaceLink(const std::string& target, const std::string& link);
+
+}  // namespace nimbrel

@@ -1,0 +1,288 @@
+// nimbrel-fleet --runs ROOT week after week: a folder per run named by its
+// start, compared with the newest complete run, ROOT/latest moved when a
+// run completes, ROOT/history.tsv with a row per complete run, --keep, and
+// --resume continuing the run that did not complete. The expected rows are
+// written out here by hand.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <ctime>
+#include <thread>
+
+#include "support/fleet_expected.h"
+#include "support/node_summary.h"
+#include "support/run_case.h"
+
+namespace nimbrel::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+const std::string kPassword = "Xo-44!brae";
+const std::string kAdmin = "admin id=ops password=" + kPassword + "\n";
+const std::string kList = "ledger\npayroll\n";
+
+// Two nodes: "ledger" with one active and one inactive backup object and an
+// archive one, "payroll" with `payroll` (directives) in its file space.
+std::string server(const std::string& payroll) {
+    return kAdmin +
+           "node name=ledger\n"
+           "filespace name=/S type=API:S\n"
+           "backup hl=/a ll=/b idlo=1 sizelo=100 enc=4\n"
+           "backup hl=/a ll=/c idlo=2 sizelo=50 enc=4 state=2\n"
+           "archive hl=/a ll=/d idlo=3 sizelo=1000 enc=4\n"
+           "node name=payroll\n"
+           "filespace name=/P type=API:P\n" +
+           payroll;
+}
+const std::string kFirstWeek = server(
+    "backup hl=/p ll=/q idlo=4 sizelo=4000 enc=4\n"
+    "backup hl=/p ll=/r idlo=5 sizelo=4000 enc=4\n");
+const std::string kNextWeek = server("backup hl=/p ll=/q idlo=4 sizelo=4000 enc=4\n");
+
+const std::string kHistoryHeader =
+    "run\tstarted\tfinished\tnodes\tnodes_ok\tnodes_failed\tnodes_timed_out\tnodes_crashed"
+    "\tnodes_interrupted\tnodes_not_started\tnodes_incomplete\tfile_spaces\tdes56_backup"
+    "\tdes56_archive\tdes56_backup_active\tdes56_backup_inactive\tdes56_backup_bytes"
+    "\tdes56_archive_bytes\n";
+// The counts of a history row, after its run's name and times.
+const std::string kFirstCounts = "\t2\t2\t0\t0\t0\t0\t0\t0\t2\t4\t1\t3\t1\t8150\t1000\n";
+const std::string kNextCounts = "\t2\t2\t0\t0\t0\t0\t0\t0\t2\t3\t1\t2\t1\t4150\t1000\n";
+
+// Waits for the wall clock's next second, so that a run started after it
+// gets a folder of its own.
+void nextSecond() {
+    const std::time_t now = std::time(nullptr);
+    while (std::time(nullptr) == now) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+RunResult runFleet(const fs::path& dir, const std::string& inventory,
+                   std::vector<std::string> options, std::function<void(pid_t)> whileRunning = {}) {
+    options.insert(options.end(), {"ops", "*", "nodes.txt"});
+    return runProgram(options, {.inventory = inventory,
+                                .workDir = dir,
+                                .environment = {"NIMBREL_PASSWORD=" + kPassword},
+                                .program = kFleetProgram,
+                                .whileRunning = std::move(whileRunning)});
+}
+
+// The runs' folders in the root, oldest first; none before it is made.
+std::vector<std::string> runFolders(const fs::path& root) {
+    std::vector<std::string> names;
+    if (!fs::is_directory(root)) {
+        return names;
+    }
+    for (const fs::directory_entry& entry : fs::directory_iterator(root)) {
+        if (entry.is_directory() && !entry.is_symlink()) {
+            names.push_back(entry.path().filename().string());
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A run folder's name as the history writes its start: "2026-12-13T154200Z"
+// is "2026-12-13T15:42:00Z".
+std::string startOf(const std::string& folder) {
+    return folder.substr(0, 13) + ":" + folder.substr(13, 2) + ":" + folder.substr(15);
+}
+
+// A history with each row's end, once found to be a time in UTC, as kTime.
+std::string maskedHistory(const std::string& history) {
+    std::string out;
+    std::size_t start = 0;
+    while (start < history.size()) {
+        const std::size_t end = history.find('\n', start);
+        std::string line = history.substr(start, end - start + 1);
+        start = end + 1;
+        const std::size_t first = line.find('\t');
+        const std::size_t second = line.find('\t', first + 1);
+        const std::size_t third = line.find('\t', second + 1);
+        const std::string finished = line.substr(second + 1, third - second - 1);
+        if (finished.size() == 20 && finished[10] == 'T' && finished.back() == 'Z') {
+            line.replace(second + 1, finished.size(), kTime);
+        }
+        out += line;
+    }
+    return out;
+}
+
+std::string historyRow(const std::string& folder, const std::string& counts) {
+    return folder + "\t" + startOf(folder) + "\t" + kTime + counts;
+}
+
+// Three weeks in one root: each run in a folder of its own, the second
+// compared with the first without being told, latest moved each time;
+// with --keep 2 the third removes the first's folder, and no folder the
+// fleet did not make, while the history keeps its row.
+TEST(FleetRunsTest, WeekAfterWeekInOneRoot) {
+    ScratchDir dir;
+    writeFile(dir.path() / "nodes.txt", kList);
+    const fs::path root = dir.path() / "root";
+    // Not the fleet's: a folder with a run's name but no journal, and a file.
+    fs::create_directories(root / "2020-01-01T000000Z");
+    writeFile(root / "notes.txt", "mine\n");
+
+    const RunResult first = runFleet(dir.path(), kFirstWeek, {"--runs", "root"});
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(first.err, "");
+    std::vector<std::string> runs = runFolders(root);
+    ASSERT_EQ(runs.size(), 2U);
+    const std::string week1 = runs[1];
+    EXPECT_EQ(first.out,
+              "NODE     STATUS        FILE SPACES  DES-56 BACKUP  DES-56 ARCHIVE  DES-56 BYTES\n"
+              "ledger   ok                      1              2               1       1.1 KiB\n"
+              "payroll  ok                      1              2               0       7.8 KiB\n"
+              "TOTAL    2 ok                    2              4               1       8.9 KiB\n"
+              "\n"
+              "Summaries in root/" +
+                  week1 +
+                  ": nimbrel_fleet_nodes.tsv, nimbrel_fleet_filespaces.tsv, "
+                  "nimbrel_fleet.json, nimbrel_fleet.html\n");
+    EXPECT_EQ(fs::read_symlink(root / "latest"), week1);
+    EXPECT_EQ(maskedHistory(readFile(root / "history.tsv")),
+              kHistoryHeader + historyRow(week1, kFirstCounts));
+    EXPECT_EQ(maskedHistory(readFile(root / week1 / "nimbrel_fleet_run.tsv")),
+              kHistoryHeader + historyRow(week1, kFirstCounts));
+
+    nextSecond();
+    const RunResult second = runFleet(dir.path(), kNextWeek, {"--runs", "root"});
+    ASSERT_EQ(second.status, 0) << second.err;
+    runs = runFolders(root);
+    ASSERT_EQ(runs.size(), 3U);
+    const std::string week2 = runs[2];
+    EXPECT_EQ(second.out,
+              "NODE     STATUS        FILE SPACES  DES-56 BACKUP  DES-56 ARCHIVE  DES-56 BYTES"
+              "         CHANGE\n"
+              "ledger   ok                      1              2               1       1.1 KiB"
+              "        0 / 0 B\n"
+              "payroll  ok                      1              1               0       3.9 KiB"
+              "  -1 / -3.9 KiB\n"
+              "TOTAL    2 ok                    2              3               1       5.0 KiB"
+              "  -1 / -3.9 KiB\n"
+              "\n"
+              "Summaries in root/" +
+                  week2 +
+                  ": nimbrel_fleet_nodes.tsv, nimbrel_fleet_filespaces.tsv, "
+                  "nimbrel_fleet.json, nimbrel_fleet_changes.tsv, nimbrel_fleet.html\n");
+    EXPECT_EQ(fs::read_symlink(root / "latest"), week2);
+    EXPECT_EQ(maskedHistory(readFile(root / "history.tsv")),
+              kHistoryHeader + historyRow(week1, kFirstCounts) + historyRow(week2, kNextCounts));
+
+    nextSecond();
+    const RunResult third = runFleet(dir.path(), kNextWeek, {"--runs", "root", "--keep", "2"});
+    ASSERT_EQ(third.status, 0) << third.err;
+    runs = runFolders(root);
+    ASSERT_EQ(runs.size(), 3U);
+    EXPECT_EQ(runs[0], "2020-01-01T000000Z");
+    EXPECT_EQ(runs[1], week2);
+    const std::string week3 = runs[2];
+    EXPECT_EQ(fs::read_symlink(root / "latest"), week3);
+    EXPECT_EQ(readFile(root / "notes.txt"), "mine\n");
+    EXPECT_EQ(maskedHistory(readFile(root / "history.tsv")),
+              kHistoryHeader + historyRow(week1, kFirstCounts) + historyRow(week2, kNextCounts) +
+                  historyRow(week3, kNextCounts));
+    // The page links to the runs that are still there, and to no other.
+    const std::string index = readFile(root / "index.html");
+    EXPECT_NE(index.find("<a href=\"" + week3 + "/nimbrel_fleet.html\">"), std::string::npos);
+    EXPECT_NE(index.find("<a href=\"" + week2 + "/nimbrel_fleet.html\">"), std::string::npos);
+    EXPECT_EQ(index.find("<a href=\"" + week1), std::string::npos);
+    EXPECT_FALSE(fs::exists(root / "latest.new"));
+    EXPECT_FALSE(fs::exists(root / "history.tsv.new"));
+}
+
+// A run stopped while "bulk" runs does not complete: latest and the
+// history stay as they were. --resume continues it in its own folder,
+// surveying only the node left, and completes it; a run without --resume
+// then starts a folder of its own.
+TEST(FleetRunsTest, AnInterruptedRunIsContinuedWithResume) {
+    ScratchDir dir;
+    writeFile(dir.path() / "nodes.txt", "ledger\nbulk\n");
+    const fs::path root = dir.path() / "root";
+    const std::string busy = kAdmin +
+                             "node name=ledger\n"
+                             "filespace name=/S type=API:S\n"
+                             "backup hl=/a ll=/b idlo=1 sizelo=100 enc=4\n"
+                             "node name=bulk\n"
+                             "filespace name=/big type=API:BIG\n"
+                             "bulk kind=backup count=4000000000 des=1/2\n";
+    const RunResult stopped =
+        runFleet(dir.path(), busy, {"--runs", "root", "-j", "1"}, [&](pid_t fleet) {
+            const auto deadline = Clock::now() + std::chrono::seconds(20);
+            std::string journal;
+            while (Clock::now() < deadline) {
+                for (const std::string& run : runFolders(root)) {
+                    journal = readFile(root / run / "nimbrel_fleet_journal.tsv");
+                }
+                if (journal.find("\nnode\tledger\t") != std::string::npos) {
+                    break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            ::kill(fleet, SIGTERM);
+        });
+    ASSERT_EQ(stopped.signal, SIGTERM) << stopped.err;
+    std::vector<std::string> runs = runFolders(root);
+    ASSERT_EQ(runs.size(), 1U);
+    const std::string week1 = runs[0];
+    EXPECT_FALSE(fs::exists(root / "latest"));
+    EXPECT_FALSE(fs::exists(root / "history.tsv"));
+    EXPECT_FALSE(fs::exists(root / week1 / "nimbrel_fleet_run.tsv"));
+
+    nextSecond();
+    const std::string quiet = kAdmin +
+                              "node name=ledger\n"
+                              "filespace name=/S type=API:S\n"
+                              "backup hl=/a ll=/b idlo=1 sizelo=100 enc=4\n"
+                              "node name=bulk\n"
+                              "filespace name=/big type=API:BIG\n";
+    const RunResult resumed = runFleet(dir.path(), quiet, {"--runs", "root", "--resume"});
+    ASSERT_EQ(resumed.status, 0) << resumed.err;
+    std::vector<std::string> signOns;
+    for (const std::string& line : resumed.trace) {
+        if (line.starts_with("hvnInitEx node=")) {
+            signOns.push_back(line.substr(15, line.find(' ', 15) - 15));
+        }
+    }
+    EXPECT_EQ(signOns, std::vector<std::string>{"bulk"});
+    EXPECT_EQ(runFolders(root), std::vector<std::string>{week1});
+    EXPECT_EQ(fs::read_symlink(root / "latest"), week1);
+    EXPECT_EQ(
+        maskedHistory(readFile(root / "history.tsv")),
+        kHistoryHeader + historyRow(week1, "\t2\t2\t0\t0\t0\t0\t0\t0\t2\t1\t0\t1\t0\t100\t0\n"));
+
+    // Nothing left to continue: --resume starts a new run, compared with
+    // the one before.
+    nextSecond();
+    const RunResult next = runFleet(dir.path(), quiet, {"--runs", "root", "--resume"});
+    ASSERT_EQ(next.status, 0) << next.err;
+    runs = runFolders(root);
+    ASSERT_EQ(runs.size(), 2U);
+    EXPECT_EQ(fs::read_symlink(root / "latest"), runs[1]);
+    EXPECT_TRUE(fs::exists(root / runs[1] / "nimbrel_fleet_changes.tsv"));
+}
+
+// A history that is not one is left as it is, and said so; the run is
+// complete all the same, and latest moves to it.
+TEST(FleetRunsTest, AHistoryThatIsNotOneIsLeftAlone) {
+    ScratchDir dir;
+    writeFile(dir.path() / "nodes.txt", kList);
+    const fs::path root = dir.path() / "root";
+    fs::create_directories(root);
+    writeFile(root / "history.tsv", "my own notes\n");
+    const RunResult run = runFleet(dir.path(), kFirstWeek, {"--runs", "root"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "nimbrel-fleet: root/history.tsv: not a history of runs; left as it is\n");
+    EXPECT_EQ(readFile(root / "history.tsv"), "my own notes\n");
+    const std::vector<std::string> runs = runFolders(root);
+    ASSERT_EQ(runs.size(), 1U);
+    EXPECT_EQ(fs::read_symlink(root / "latest"), runs[0]);
+}
+
+}  // namespace
+}  // namespace nimbrel::testing
