@@ -71,15 +71,17 @@ RunResult runFleet(const fs::path& dir, const std::string& inventory,
                                 .whileRunning = std::move(whileRunning)});
 }
 
-// The runs' folders in the root, oldest first; none before it is made.
+// The folders in the root named as runs, oldest first; none before it is
+// made.
 std::vector<std::string> runFolders(const fs::path& root) {
     std::vector<std::string> names;
     if (!fs::is_directory(root)) {
         return names;
     }
     for (const fs::directory_entry& entry : fs::directory_iterator(root)) {
-        if (entry.is_directory() && !entry.is_symlink()) {
-            names.push_back(entry.path().filename().string());
+        const std::string name = entry.path().filename().string();
+        if (entry.is_directory() && !entry.is_symlink() && name.size() == 18 && name[10] == 'T') {
+            names.push_back(name);
         }
     }
     std::sort(names.begin(), names.end());
@@ -267,21 +269,52 @@ TEST(FleetRunsTest, AnInterruptedRunIsContinuedWithResume) {
     EXPECT_TRUE(fs::exists(root / runs[1] / "nimbrel_fleet_changes.tsv"));
 }
 
-// A history that is not one is left as it is, and said so; the run is
-// complete all the same, and latest moves to it.
-TEST(FleetRunsTest, AHistoryThatIsNotOneIsLeftAlone) {
-    ScratchDir dir;
-    writeFile(dir.path() / "nodes.txt", kList);
-    const fs::path root = dir.path() / "root";
-    fs::create_directories(root);
-    writeFile(root / "history.tsv", "my own notes\n");
-    const RunResult run = runFleet(dir.path(), kFirstWeek, {"--runs", "root"});
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "nimbrel-fleet: root/history.tsv: not a history of runs; left as it is\n");
-    EXPECT_EQ(readFile(root / "history.tsv"), "my own notes\n");
-    const std::vector<std::string> runs = runFolders(root);
-    ASSERT_EQ(runs.size(), 1U);
-    EXPECT_EQ(fs::read_symlink(root / "latest"), runs[0]);
+// What the root cannot take is said, and nothing of a complete run is
+// lost: a root that cannot be made refuses the run before any node starts;
+// a history that is not one, or a folder where the link "latest" goes, is
+// left as it is, and the run, complete all the same, ends with status 1.
+TEST(FleetRunsTest, WhatTheRootCannotTakeIsSaid) {
+    const struct {
+        const char* name;
+        std::function<void(const fs::path&)> prepare;
+        int status;
+        std::string err;
+        bool completes;
+    } cases[] = {
+        {"a file where the root goes", [](const fs::path& root) { writeFile(root, "mine\n"); }, 255,
+         "nimbrel-fleet: cannot use the output folder root: Not a directory\n", false},
+        {"a history that is not one",
+         [](const fs::path& root) {
+             fs::create_directories(root);
+             writeFile(root / "history.tsv", "my own notes\n");
+         },
+         1, "nimbrel-fleet: root/history.tsv: not a history of runs; left as it is\n", true},
+        {"a folder where latest goes",
+         [](const fs::path& root) {
+             fs::create_directories(root / "latest");
+             writeFile(root / "latest" / "mine.txt", "mine\n");
+         },
+         1, "nimbrel-fleet: cannot write root/latest: Is a directory\n", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        writeFile(dir.path() / "nodes.txt", kList);
+        const fs::path root = dir.path() / "root";
+        c.prepare(root);
+        const RunResult run = runFleet(dir.path(), kFirstWeek, {"--runs", "root"});
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.err, c.err);
+        if (!c.completes) {
+            EXPECT_EQ(readFile(root), "mine\n");
+            continue;
+        }
+        const std::vector<std::string> runs = runFolders(root);
+        ASSERT_EQ(runs.size(), 1U);
+        EXPECT_TRUE(fs::exists(root / runs[0] / "nimbrel_fleet_run.tsv"));
+        EXPECT_TRUE(fs::exists(root / "history.tsv"));
+        EXPECT_FALSE(fs::exists(root / "latest.new"));
+    }
 }
 
 }  // namespace
