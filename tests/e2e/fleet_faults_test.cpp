@@ -261,6 +261,41 @@ TEST(FleetOutputFolderTest, ALongerReportLeftThereHoldsOnlyThisRunsBytes) {
     EXPECT_TRUE(report.ends_with("\r\n")) << report;
 }
 
+// A node whose report cannot take its file space rows, under a file-size
+// limit of 16 KiB that the summaries fit in (forty file spaces make a
+// report of some 20 KiB): the node fails with the reason.
+TEST(FleetOutputFolderTest, AReportPastTheFileSizeLimitFailsTheNode) {
+    std::string server = "admin id=ops password=" + kPassword + "\nnode name=ledger\n";
+    for (int i = 1; i <= 40; ++i) {
+        server += "filespace name=/fs" + std::to_string(i) + " type=API:X\n";
+    }
+    ScratchDir dir;
+    writeFile(dir.path() / "nodes.txt", "ledger\n");
+    const RunResult run = runProgram(kBrief, {.inventory = server,
+                                              .workDir = dir.path(),
+                                              .environment = {kPasswordSetting},
+                                              .program = kFleetProgram,
+                                              .traced = false,
+                                              .beforeExec = [] {
+                                                  const rlimit limit{16384, 16384};
+                                                  ::setrlimit(RLIMIT_FSIZE, &limit);
+                                              }});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out,
+              "NODE    STATUS        FILE SPACES  DES-56 BACKUP  DES-56 ARCHIVE  DES-56 BYTES\n"
+              "ledger  failed                 40              0               0           0 B\n"
+              "TOTAL   1 failed               40              0               0           0 B\n"
+              "\n"
+              "ledger: cannot write nimbrel_report_ledger.txt: File too large\n" +
+                  kSummariesInOut);
+    EXPECT_EQ(maskedNodeSummary(readFile(dir.path() / kNodeSummaryFile)),
+              kNodeHeader +
+                  "ledger\tfailed\tcannot write nimbrel_report_ledger.txt: File too large\t40\t0"
+                  "\t0\tnimbrel_report_ledger.txt\t0\t0\t0\t0\t0" +
+                  kRan + "\n");
+}
+
 // Whether the process `pid`, a child not yet waited for, has ended.
 bool ended(pid_t pid) {
     const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
