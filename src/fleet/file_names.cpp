@@ -48,4 +48,18 @@ std::vector<std::string> nodeFileNames(std::string_view nodename, bool verbose) 
     return names;
 }
 
+std::vector<std::string> filesNodeWrote(std::string_view nodename, const NodeOutcome& result,
+                                        bool verbose) {
+    const bool untold =
+        result.report.empty() && result.started >= 0 &&
+        (result.status == NodeStatus::Crashed || result.status == NodeStatus::TimedOut);
+    if (untold) {
+        return nodeFileNames(nodename, verbose);
+    }
+    if (result.report.empty()) {
+        return {};
+    }
+    return nodeFileNames(nodename, verbose && result.fileSpaceCount >= 0);
+}
+
 }  // namespace nimbrel

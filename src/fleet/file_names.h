@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "survey/node_outcome.h"
+
 namespace nimbrel {
 
 /// A node name made safe as part of a file name: every '%', '/', control
@@ -20,5 +22,14 @@ std::string reportFileName(std::string_view tag);
 /// The files a node's process writes in the output folder: its report
 /// file and, in verbose mode, its two detail files.
 std::vector<std::string> nodeFileNames(std::string_view nodename, bool verbose);
+
+/// The files that the node `nodename` wrote in the output folder, as its
+/// outcome `result` tells, before the fleet names it: its report file when
+/// its process took it (and so named it in the outcome), and in verbose
+/// mode its detail files once its list of file spaces was whole, which is
+/// when they are opened. A process that ended without telling (crashed, or
+/// killed past its time limit) may have written all of them.
+std::vector<std::string> filesNodeWrote(std::string_view nodename, const NodeOutcome& result,
+                                        bool verbose);
 
 }  // namespace nimbrel

@@ -49,5 +49,43 @@ TEST(FleetNamesTest, ANodesFilesAreNamedAfterItsTag) {
                                   "nimbrel_arch_detail_caf\xe9.txt"}));
 }
 
+// What a node wrote, from its outcome: nothing before its process took its
+// report file (never started, or the file refused), the report once taken,
+// the detail files once the list of file spaces was whole in verbose mode;
+// and all of them for a process that ended without telling.
+TEST(FleetNamesTest, ANodeWroteWhatItsOutcomeTells) {
+    const std::vector<std::string> report = {"nimbrel_report_n.txt"};
+    const std::vector<std::string> all = {"nimbrel_report_n.txt", "nimbrel_bkup_detail_n.txt",
+                                          "nimbrel_arch_detail_n.txt"};
+    const struct {
+        const char* name;
+        NodeStatus status;
+        std::int64_t started;
+        const char* report;
+        std::int64_t fileSpaces;
+        bool verbose;
+        std::vector<std::string> wrote;
+    } cases[] = {
+        {"never started", NodeStatus::NotStarted, -1, "", -1, true, {}},
+        {"report refused", NodeStatus::Failed, 10, "", -1, true, {}},
+        {"sign-on refused", NodeStatus::Failed, 10, "r", -1, true, report},
+        {"list not whole", NodeStatus::Interrupted, 10, "r", -1, true, report},
+        {"surveyed, brief", NodeStatus::Ok, 10, "r", 2, false, report},
+        {"surveyed, verbose", NodeStatus::Ok, 10, "r", 0, true, all},
+        {"timed out, told", NodeStatus::TimedOut, 10, "r", -1, true, report},
+        {"timed out, untold", NodeStatus::TimedOut, 10, "", -1, true, all},
+        {"crashed", NodeStatus::Crashed, 10, "", -1, false, report},
+        {"crashed before it started", NodeStatus::Crashed, -1, "", -1, true, {}},
+    };
+    for (const auto& c : cases) {
+        NodeOutcome result;
+        result.status = c.status;
+        result.started = c.started;
+        result.report = c.report;
+        result.fileSpaceCount = c.fileSpaces;
+        EXPECT_EQ(filesNodeWrote("n", result, c.verbose), c.wrote) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace nimbrel

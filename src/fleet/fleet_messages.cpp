@@ -247,6 +247,14 @@ std::string folderInUseMessage(std::string_view folder) {
     return std::string(folder) + ": in use by another run";
 }
 
+std::string unusableJournalMessage(std::string_view problem) {
+    return std::string(problem) + "; nothing was removed: move the journal away to run afresh";
+}
+
+std::string cannotRemoveMessage(std::string_view path, int error) {
+    return "cannot remove " + failedWithError(path, error);
+}
+
 std::string cannotWriteMessage(std::string_view path, std::string_view reason) {
     return "cannot write " + failedWithReason(path, reason);
 }

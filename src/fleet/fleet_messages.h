@@ -111,6 +111,12 @@ std::string baselineProblem(std::string_view path, std::size_t line, std::string
 /// --resume on a folder whose run surveyed other file spaces, or in the
 /// other mode.
 std::string cannotResumeMessage(std::string_view folder, std::string_view pattern, bool verbose);
+/// The journal is there but cannot be used, for `problem`: the run is
+/// refused and nothing in the folder is touched.
+std::string unusableJournalMessage(std::string_view problem);
+/// The file `path` that the run before wrote could not be removed, with
+/// error number `error`.
+std::string cannotRemoveMessage(std::string_view path, int error);
 /// `path` could not be written, for `reason`.
 std::string cannotWriteMessage(std::string_view path, std::string_view reason);
 /// `path` could not be read, with error number `error`.

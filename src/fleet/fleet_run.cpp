@@ -3,6 +3,7 @@
 #include <unordered_map>
 
 #include "fleet/baseline.h"
+#include "fleet/file_names.h"
 #include "fleet/fleet_messages.h"
 #include "fleet/fleet_summaries.h"
 #include "fleet/journal_file.h"
@@ -10,19 +11,34 @@
 #include "fleet/output_folder.h"
 #include "fleet/run_history.h"
 #include "fleet/runs_root.h"
+#include "fleet/test_stop.h"
 #include "fleet/utc_time.h"
 #include "survey/interruption.h"
 #include "system/exit_status.h"
+#include "system/files.h"
 #include "system/wall_clock.h"
 
 namespace nimbrel {
 
 namespace {
 
+// Whether the files that the node `typedName` writes are all there, as the
+// regular files it wrote: its report and, in verbose mode, its detail
+// files.
+bool nodeFilesThere(const OutputFolder& folder, const std::string& typedName, bool verbose) {
+    for (const std::string& name : nodeFileNames(typedName, verbose)) {
+        if (!isRegularFile(inFolder(folder, name))) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // The nodes of the list that the run before surveyed cleanly, from its
-// journal: with --resume they keep their rows and files.
+// journal, whose files are still there: with --resume they keep their rows
+// and files. A node whose files are gone is surveyed again.
 std::vector<JournalNode> keptNodes(const std::vector<std::string>& nodes, const Journal& before,
-                                   std::vector<bool>& kept) {
+                                   const OutputFolder& folder, std::vector<bool>& kept) {
     std::unordered_map<std::string, const JournalNode*> last;
     for (const JournalNode& node : before.nodes) {
         last[node.typedName] = &node;  // a node journaled twice: its last line
@@ -31,7 +47,8 @@ std::vector<JournalNode> keptNodes(const std::vector<std::string>& nodes, const 
     kept.assign(nodes.size(), false);
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         const auto found = last.find(nodes[i]);
-        if (found != last.end() && found->second->record.status == NodeStatus::Ok) {
+        if (found != last.end() && found->second->record.status == NodeStatus::Ok &&
+            nodeFilesThere(folder, nodes[i], before.run.verbose)) {
             keep.push_back(*found->second);
             kept[i] = true;
         }
@@ -39,38 +56,75 @@ std::vector<JournalNode> keptNodes(const std::vector<std::string>& nodes, const 
     return keep;
 }
 
+// Clears away the files that the runs before wrote, once this run's
+// journal, which names them and vouches for no node, is durably in place:
+// an interruption at any point leaves a journal that a later run reads
+// right. Then the journal is written anew with only the files that could
+// not be removed. False when the run cannot go on; `outputsLost` when it
+// can, but a file could not be cleared away.
+bool clearRunBefore(const OutputFolder& folder, const JournalRun& thisRun, const Journal& before,
+                    JournalFile& journal, bool& outputsLost) {
+    std::string complaint;
+    if (!startJournal(folder, thisRun, before.files, {}, journal, complaint)) {
+        reportFleetProblem(complaint);
+        return false;
+    }
+    if (before.files.empty()) {
+        return true;
+    }
+    stopIfAsked(kStopJournalInPlace);
+    std::vector<std::string> complaints;
+    const std::vector<std::string> left = removeFilesOfRun(folder, before.files, complaints);
+    for (const std::string& problem : complaints) {
+        reportFleetProblem(problem);
+        outputsLost = true;
+    }
+    // Without the files gone, so that a file made later under one of their
+    // names by someone else is not taken for the fleet's. Should that fail,
+    // the journal in place names more files than there are: no harm.
+    JournalFile cleared;
+    if (!startJournal(folder, thisRun, left, {}, cleared, complaint)) {
+        reportFleetProblem(complaint);
+        outputsLost = true;
+        return true;
+    }
+    closeJournal(journal);
+    journal = cleared;
+    stopIfAsked(kStopCleared);
+    return true;
+}
+
 // What the fleet does before any node starts with the folder's journal:
-// refuses to resume another survey, or clears away the files the run
-// before wrote; then starts this run's journal. False when the run cannot
-// go on; `outputsLost` when it can, but a file could not be cleared away.
+// refuses to resume another survey, or to go on from a journal that cannot
+// be read (nothing is removed then); with --resume, keeps the nodes of the
+// run before that ended ok and carries over the files it wrote; or else
+// clears those files away. False when the run cannot go on; `outputsLost`
+// when it can, but a file could not be cleared away.
 bool prepareJournal(const FleetSettings& settings, const std::vector<std::string>& nodes,
                     const OutputFolder& folder, std::vector<JournalNode>& keep,
                     std::vector<bool>& kept, JournalFile& journal, bool& outputsLost) {
     const JournalRun thisRun{settings.fsPattern, settings.verbose, !settings.compareDir.empty()};
     Journal before;
+    bool found = false;
     std::string complaint;
-    const bool known = readFolderJournal(folder, before, complaint);
-    if (!complaint.empty()) {
-        // A journal that cannot be read is as good as none: the run surveys
-        // every node, and leaves the files it cannot name where they are.
+    if (!readFolderJournal(folder, before, found, complaint)) {
         reportFleetProblem(complaint);
-        complaint.clear();
+        return false;
     }
-    if (known && settings.resume) {
-        if (before.run.pattern != thisRun.pattern || before.run.verbose != thisRun.verbose) {
-            reportFleetProblem(
-                cannotResumeMessage(folder.path, before.run.pattern, before.run.verbose));
-            return false;
-        }
-        keep = keptNodes(nodes, before, kept);
-    } else {
-        kept.assign(nodes.size(), false);
-        if (known && !removeFilesOfRun(folder, before, complaint)) {
-            reportFleetProblem(complaint);
-            outputsLost = true;
-        }
+    kept.assign(nodes.size(), false);
+    if (!found || !settings.resume) {
+        return clearRunBefore(folder, thisRun, before, journal, outputsLost);
     }
-    if (!startJournal(folder, thisRun, keep, journal, complaint)) {
+    if (before.run.pattern != thisRun.pattern || before.run.verbose != thisRun.verbose) {
+        reportFleetProblem(
+            cannotResumeMessage(folder.path, before.run.pattern, before.run.verbose));
+        return false;
+    }
+    keep = keptNodes(nodes, before, folder, kept);
+    // What the run before wrote stays the runs' own, so that a later run
+    // afresh clears it away: the files of nodes no longer in the list, and
+    // its changes since a baseline too.
+    if (!startJournal(folder, thisRun, before.files, keep, journal, complaint)) {
         reportFleetProblem(complaint);
         return false;
     }
@@ -125,17 +179,18 @@ RunOutcome runInFolder(const FleetPlan& plan, RunRecord& run, RunFacts& facts, b
     reports.nodeEnded = [&](std::size_t index, const NodeOutcome& outcome) {
         NodeOutcome& node = run.nodes[listIndex[index]];
         node = outcome;
+        const std::vector<std::string> written =
+            filesNodeWrote(toSurvey[index], outcome, settings.verbose);
         nameNode(toSurvey[index], node);
         recorded[index] = true;
         if (std::string problem;
-            !journal.failed && !addToJournal(journal, toSurvey[index], node, problem)) {
+            !journal.failed && !addToJournal(journal, written, toSurvey[index], node, problem)) {
             reportFleetProblem(problem);
             outputsLost = true;
         }
     };
     reports.startsStopped = [](const std::string& why) { reportFleetProblem(why); };
     std::vector<NodeOutcome> results = surveyNodes(plan, toSurvey, reports);
-    closeJournal(journal);
     // The nodes that never started: no line in the journal.
     for (std::size_t i = 0; i < toSurvey.size(); ++i) {
         if (!recorded[i]) {
@@ -156,6 +211,18 @@ RunOutcome runInFolder(const FleetPlan& plan, RunRecord& run, RunFacts& facts, b
                      .timeoutSeconds = settings.timeoutSeconds,
                      .started = utcTimestamp(started),
                      .finished = utcTimestamp(wallClockSeconds())};
+    // Named in the journal before they are written: whatever stands under
+    // their names is replaced.
+    std::vector<std::string> summaries = {kNodeSummaryName, kFileSpaceSummaryName,
+                                          kRunDocumentName, kRunPageName};
+    if (compared) {
+        summaries.emplace_back(kChangesName);
+    }
+    if (std::string problem; !journal.failed && !addFilesToJournal(journal, summaries, problem)) {
+        reportFleetProblem(problem);
+        outputsLost = true;
+    }
+    closeJournal(journal);
     const bool written = writeSummaries(folder, run, facts, compared ? &baseline : nullptr);
     releaseOutputFolder(folder);
     if (const int signal = interruptionSignal(); signal != 0) {

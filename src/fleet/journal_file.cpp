@@ -2,47 +2,83 @@
 
 #include <cstring>
 
-#include "fleet/file_names.h"
 #include "fleet/fleet_messages.h"
+#include "fleet/test_stop.h"
 #include "system/descriptor_io.h"
 #include "system/files.h"
 
 namespace nimbrel {
 
-bool readFolderJournal(const OutputFolder& folder, Journal& journal, std::string& complaint) {
+namespace {
+
+std::string fileLines(const std::vector<std::string>& names) {
     std::string bytes;
-    if (!readFileIfThere(inFolder(folder, kJournalName), bytes, complaint)) {
-        return false;
+    for (const std::string& name : names) {
+        bytes += journalFileLine(name);
     }
-    return !bytes.empty() && readJournal(bytes, journal);
+    return bytes;
 }
 
-bool removeFilesOfRun(const OutputFolder& folder, const Journal& journal, std::string& complaint) {
-    // Every name comes from a node name through its tag, which holds no
-    // '/' and does not begin with '.': none of them leads out of the folder.
-    std::vector<std::string> names = {kNodeSummaryName, kFileSpaceSummaryName, kRunDocumentName,
-                                      kRunPageName};
-    if (journal.run.compared) {
-        names.emplace_back(kChangesName);
+// Appends `lines` with one write; false with `complaint` the first time
+// they cannot be written.
+bool appendLines(JournalFile& file, const std::string& lines, std::string& complaint) {
+    if (file.failed) {
+        return false;
     }
-    for (const JournalNode& node : journal.nodes) {
-        for (std::string& name : nodeFileNames(node.typedName, journal.run.verbose)) {
-            names.push_back(std::move(name));
-        }
-    }
-    for (const std::string& name : names) {
-        const std::string path = inFolder(folder, name);
-        if (int error = 0; !removeFileIfThere(path, error)) {
-            complaint = failedWithError(path, error);
-            return false;
-        }
+    // The file is open for appending, so the lines go after every line
+    // before them; lines cut short by a full disk are the last ones, and
+    // the next run passes them over.
+    if (const int error = writeAll(file.fd, lines); error != 0) {
+        file.failed = true;
+        complaint = cannotWriteMessage(file.path, std::strerror(error));
+        return false;
     }
     return true;
 }
 
+}  // namespace
+
+bool readFolderJournal(const OutputFolder& folder, Journal& journal, bool& found,
+                       std::string& complaint) {
+    const std::string path = inFolder(folder, kJournalName);
+    std::string bytes;
+    found = false;
+    if (!readFileIfThere(path, bytes, complaint)) {
+        complaint = unusableJournalMessage(complaint);
+        return false;
+    }
+    found = !bytes.empty() || isRegularFile(path);
+    if (found && !readJournal(bytes, journal)) {
+        complaint = unusableJournalMessage(
+            "cannot use " + failedWithReason(path, "not a journal of nimbrel-fleet"));
+        return false;
+    }
+    return true;
+}
+
+std::vector<std::string> removeFilesOfRun(const OutputFolder& folder,
+                                          const std::vector<std::string>& names,
+                                          std::vector<std::string>& complaints) {
+    std::vector<std::string> left;
+    std::size_t removed = 0;
+    for (const std::string& name : names) {
+        const std::string path = inFolder(folder, name);
+        int error = 0;
+        const Removal removal = removeRegularFile(path, error);
+        if (removal == Removal::Failed) {
+            complaints.push_back(cannotRemoveMessage(path, error));
+            left.push_back(name);
+        } else if (removal == Removal::Removed) {
+            stopIfAsked(std::string(kStopRemoved) + std::to_string(++removed));
+        }
+    }
+    return left;
+}
+
 bool startJournal(const OutputFolder& folder, const JournalRun& run,
-                  const std::vector<JournalNode>& kept, JournalFile& file, std::string& complaint) {
-    std::string bytes = journalRunLine(run);
+                  const std::vector<std::string>& files, const std::vector<JournalNode>& kept,
+                  JournalFile& file, std::string& complaint) {
+    std::string bytes = journalRunLine(run) + fileLines(files);
     for (const JournalNode& node : kept) {
         bytes += journalNodeLine(node.typedName, node.record);
     }
@@ -58,20 +94,14 @@ bool startJournal(const OutputFolder& folder, const JournalRun& run,
     return true;
 }
 
-bool addToJournal(JournalFile& file, std::string_view typedName, const NodeOutcome& record,
-                  std::string& complaint) {
-    if (file.failed) {
-        return false;
-    }
-    // The file is open for appending, so the line goes after every line
-    // before it; one cut short by a full disk is the last one, and the next
-    // run passes it over.
-    if (const int error = writeAll(file.fd, journalNodeLine(typedName, record)); error != 0) {
-        file.failed = true;
-        complaint = cannotWriteMessage(file.path, std::strerror(error));
-        return false;
-    }
-    return true;
+bool addToJournal(JournalFile& file, const std::vector<std::string>& written,
+                  std::string_view typedName, const NodeOutcome& record, std::string& complaint) {
+    return appendLines(file, fileLines(written) + journalNodeLine(typedName, record), complaint);
+}
+
+bool addFilesToJournal(JournalFile& file, const std::vector<std::string>& names,
+                       std::string& complaint) {
+    return appendLines(file, fileLines(names), complaint);
 }
 
 void closeJournal(JournalFile& file) {

@@ -64,6 +64,8 @@ void surveyNode(const NodeJob& job, NodeOutcome& outcome) {
         outcome.message = cannotWriteMessage(shownName, reason);
         return;
     }
+    // Taken: the fleet learns from this name that the file is one it wrote.
+    outcome.report = reportName;
     auto console = std::make_unique<Output>();
     openOutput(*console, fd);
 

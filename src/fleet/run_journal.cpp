@@ -1,8 +1,11 @@
 #include "fleet/run_journal.h"
 
+#include <algorithm>
 #include <cstdint>
 
+#include "fleet/file_names.h"
 #include "fleet/output_columns.h"
+#include "fleet/output_folder.h"
 #include "fleet/tsv_fields.h"
 
 namespace nimbrel {
@@ -10,8 +13,11 @@ namespace nimbrel {
 namespace {
 
 constexpr std::string_view kRunMark = "nimbrel-fleet journal";
-constexpr std::string_view kFormat = "1";
+// The first format named no files; the second has a line for each.
+constexpr std::string_view kFirstFormat = "1";
+constexpr std::string_view kFormat = "2";
 constexpr std::string_view kNodeMark = "node";
+constexpr std::string_view kFileMark = "file";
 
 // A node line: its mark, the name as typed, its columns, the number of its
 // file spaces, then each file space's columns.
@@ -64,7 +70,48 @@ bool readNodeLine(std::string_view line, JournalNode& node) {
     return true;
 }
 
+// A file's line: false when it is not one, or its name could lead out of
+// the folder or to the folder itself.
+bool readFileLine(std::string_view line, std::string& name) {
+    std::vector<std::string> fields;
+    if (!splitFields(line, fields) || fields.size() != 2 || fields[0] != kFileMark) {
+        return false;
+    }
+    name = std::move(fields[1]);
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
+void addFile(std::vector<std::string>& files, std::string name) {
+    if (std::find(files.begin(), files.end(), name) == files.end()) {
+        files.push_back(std::move(name));
+    }
+}
+
+// What a journal of the first format wrote: the summaries and each of its
+// nodes' files. Every name of a node's files comes from its name through
+// its tag, which holds no '/' and does not begin with '.'.
+void filesOfFirstFormat(Journal& journal) {
+    for (const char* name : {kNodeSummaryName, kFileSpaceSummaryName, kRunDocumentName}) {
+        addFile(journal.files, name);
+    }
+    if (journal.run.compared) {
+        addFile(journal.files, kChangesName);
+    }
+    for (const JournalNode& node : journal.nodes) {
+        for (std::string& name : nodeFileNames(node.typedName, journal.run.verbose)) {
+            addFile(journal.files, std::move(name));
+        }
+    }
+}
+
 }  // namespace
+
+std::string journalFileLine(std::string_view name) {
+    std::string line(kFileMark);
+    appendField(line, name);
+    line += '\n';
+    return line;
+}
 
 std::string journalRunLine(const JournalRun& run) {
     std::string line(kRunMark);
@@ -96,22 +143,30 @@ bool readJournal(std::string_view bytes, Journal& journal) {
     const std::size_t firstEnd = bytes.find('\n');
     std::vector<std::string> fields;
     if (firstEnd == std::string_view::npos || !splitFields(bytes.substr(0, firstEnd), fields) ||
-        fields.size() != 5 || fields[0] != kRunMark || fields[1] != kFormat ||
+        fields.size() != 5 || fields[0] != kRunMark ||
+        (fields[1] != kFormat && fields[1] != kFirstFormat) ||
         !readYesNo(fields[3], "verbose", "brief", journal.run.verbose) ||
         !readYesNo(fields[4], "compared", "alone", journal.run.compared)) {
         return false;
     }
     journal.run.pattern = fields[2];
+    const bool firstFormat = fields[1] == kFirstFormat;
     std::size_t start = firstEnd + 1;
     while (start < bytes.size()) {
         const std::size_t end = bytes.find('\n', start);
         if (end == std::string_view::npos) {
             break;  // cut short: its node is not done
         }
-        if (JournalNode node; readNodeLine(bytes.substr(start, end - start), node)) {
+        const std::string_view line = bytes.substr(start, end - start);
+        if (JournalNode node; readNodeLine(line, node)) {
             journal.nodes.push_back(std::move(node));
+        } else if (std::string name; !firstFormat && readFileLine(line, name)) {
+            addFile(journal.files, std::move(name));
         }
         start = end + 1;
+    }
+    if (firstFormat) {
+        filesOfFirstFormat(journal);
     }
     return true;
 }

@@ -47,8 +47,9 @@ NodeOutcome failedHalfway() {
 // node's own.
 TEST(RunJournalTest, LinesHoldTheRunAndEachNodeWhole) {
     EXPECT_EQ(journalRunLine({"/db\t*", true, false}),
-              "nimbrel-fleet journal\t1\t/db\\t*\tverbose\talone\n");
-    EXPECT_EQ(journalRunLine({"*", false, true}), "nimbrel-fleet journal\t1\t*\tbrief\tcompared\n");
+              "nimbrel-fleet journal\t2\t/db\\t*\tverbose\talone\n");
+    EXPECT_EQ(journalRunLine({"*", false, true}), "nimbrel-fleet journal\t2\t*\tbrief\tcompared\n");
+    EXPECT_EQ(journalFileLine("nimbrel_report_a\tb.txt"), "file\tnimbrel_report_a\\tb.txt\n");
     EXPECT_EQ(
         journalNodeLine("a/b", failedHalfway()),
         "node\ta/b\tfailed\tthe archive query failed\\twith 12\t2\t3\t\t1\t2"
@@ -114,10 +115,53 @@ TEST(RunJournalTest, LinesNotWholeArePassedOver) {
                             journal));
     EXPECT_TRUE(journal.nodes.empty());
     for (const char* head : {"", "nimbrel-fleet journal\t1\t*\tverbose\talone",
-                             "nimbrel-fleet journal\t2\t*\tbrief\talone\n",
+                             "nimbrel-fleet journal\t3\t*\tbrief\talone\n",
                              "nimbrel-fleet journal\t1\t*\tloud\talone\n",
                              "nimbrel-fleet journal\t1\t*\tbrief\n", "node\ta\n"}) {
         EXPECT_FALSE(readJournal(head, journal)) << head;
+    }
+}
+
+// The second format names each file a run wrote, once, in the order first
+// written; a name that could lead out of the folder is not one of them.
+TEST(RunJournalTest, FilesWrittenAreReadBackOnce) {
+    NodeOutcome ok;
+    ok.status = NodeStatus::Ok;
+    const std::string bytes =
+        journalRunLine({"*", true, false}) + journalFileLine("nimbrel_report_a.txt") +
+        "file\t../etc/passwd\n" + "file\tsub/x\n" + "file\t..\n" + "file\t.\n" + "file\t\n" +
+        "file\ta\tb\n" + journalFileLine("nimbrel_fleet_nodes.tsv") + journalNodeLine("a", ok) +
+        journalFileLine("nimbrel_report_a.txt") + "file\tcut";
+    Journal journal;
+    ASSERT_TRUE(readJournal(bytes, journal));
+    EXPECT_EQ(journal.files,
+              (std::vector<std::string>{"nimbrel_report_a.txt", "nimbrel_fleet_nodes.tsv"}));
+    ASSERT_EQ(journal.nodes.size(), 1U);
+}
+
+// A journal of the first format named no files: those it wrote are its
+// summaries (the changes when it compared) and its nodes' files, the
+// detail files in verbose mode; a file line there is none of its own.
+TEST(RunJournalTest, AFirstFormatJournalWroteItsSummariesAndItsNodesFiles) {
+    NodeOutcome ok;
+    ok.status = NodeStatus::Ok;
+    const struct {
+        std::string head;
+        std::vector<std::string> files;
+    } cases[] = {
+        {"nimbrel-fleet journal\t1\t*\tbrief\talone\n",
+         {"nimbrel_fleet_nodes.tsv", "nimbrel_fleet_filespaces.tsv", "nimbrel_fleet.json",
+          "nimbrel_report_a%2Fb.txt"}},
+        {"nimbrel-fleet journal\t1\t*\tverbose\tcompared\n",
+         {"nimbrel_fleet_nodes.tsv", "nimbrel_fleet_filespaces.tsv", "nimbrel_fleet.json",
+          "nimbrel_fleet_changes.tsv", "nimbrel_report_a%2Fb.txt", "nimbrel_bkup_detail_a%2Fb.txt",
+          "nimbrel_arch_detail_a%2Fb.txt"}},
+    };
+    for (const auto& c : cases) {
+        Journal journal;
+        ASSERT_TRUE(readJournal(c.head + "file\tmine.txt\n" + journalNodeLine("a/b", ok), journal));
+        EXPECT_EQ(journal.files, c.files) << c.head;
+        ASSERT_EQ(journal.nodes.size(), 1U);
     }
 }
 

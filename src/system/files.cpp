@@ -112,9 +112,26 @@ int removeTree(const std::string& path) {
     return first;
 }
 
-bool removeFileIfThere(const std::string& path, int& error) {
-    error = ::unlink(path.c_str()) == 0 || errno == ENOENT ? 0 : errno;
-    return error == 0;
+Removal removeRegularFile(const std::string& path, int& error) {
+    error = 0;
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) {
+        error = errno;
+        return error == ENOENT ? Removal::NotThere : Removal::Failed;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return Removal::NotRegular;
+    }
+    if (::unlink(path.c_str()) != 0) {
+        error = errno;
+        return error == ENOENT ? Removal::NotThere : Removal::Failed;
+    }
+    return Removal::Removed;
+}
+
+bool isRegularFile(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 namespace {
@@ -164,12 +181,43 @@ bool replaceFileWhole(const std::string& path, std::string_view bytes, int& erro
     return putInPlace(scratch, path, error);
 }
 
+namespace {
+
+// Makes the entries of the folder that holds `path` durable: 0, or the
+// error number why not.
+int syncFolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return errno;
+    }
+    // A file system that cannot sync a folder (EINVAL) keeps no more.
+    const int error = ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
+    ::close(fd);
+    return error;
+}
+
+}  // namespace
+
 int replaceFileKeepOpen(const std::string& path, std::string_view bytes, int& error) {
     const std::string scratch = path + ".new";
-    const int fd = writeScratch(scratch, bytes, O_APPEND, error);
+    int fd = writeScratch(scratch, bytes, O_APPEND, error);
+    if (fd >= 0 && ::fsync(fd) != 0) {
+        error = errno;
+        ::close(fd);
+        ::unlink(scratch.c_str());
+        return -1;
+    }
     if (fd >= 0 && !putInPlace(scratch, path, error)) {
         ::close(fd);
         return -1;
+    }
+    // In place: a failure to make the name durable is said, and the file,
+    // whole, is left where it is.
+    if (fd >= 0 && (error = syncFolderOf(path)) != 0) {
+        ::close(fd);
+        fd = -1;
     }
     return fd;
 }

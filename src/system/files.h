@@ -48,18 +48,31 @@ int makeFolder(const std::string& path);
 /// error number of the first removal that failed.
 int removeTree(const std::string& path);
 
-/// Removes the file `path`; a file that is not there is no failure. False
-/// with `error` set when it cannot (a folder of that name among others).
-bool removeFileIfThere(const std::string& path, int& error);
+/// How removing a file that a run wrote ended.
+enum class Removal {
+    Removed,     ///< it was a regular file, and is gone
+    NotThere,    ///< nothing of that name
+    NotRegular,  ///< something else stands there (a FIFO, a device, a link, a folder): left
+    Failed,      ///< a regular file that could not be removed: see the error number
+};
+
+/// Removes `path` when it is a regular file itself, never a link to one;
+/// `error` holds the error number when that fails.
+Removal removeRegularFile(const std::string& path, int& error);
+
+/// Whether `path` is a regular file itself, not a link to one.
+bool isRegularFile(const std::string& path);
 
 /// Writes `bytes` to `path` + ".new" and renames it over `path` once it is
 /// whole, so that a reader never meets half a file; false with `error`
 /// set, and nothing left behind, when it cannot.
 bool replaceFileWhole(const std::string& path, std::string_view bytes, int& error);
 
-/// The same, and the file stays open for more at its end: each write on
-/// the descriptor returned lands after every one before it. -1 with
-/// `error` set, and nothing left behind, when it cannot.
+/// The same, durably: the file's bytes and then its name in the folder
+/// reach the disk before it returns; and the file stays open for more at
+/// its end: each write on the descriptor returned lands after every one
+/// before it. -1 with `error` set, and nothing left behind, when it
+/// cannot.
 int replaceFileKeepOpen(const std::string& path, std::string_view bytes, int& error);
 
 /// How opening a report file ended.

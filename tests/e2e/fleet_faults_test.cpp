@@ -215,6 +215,87 @@ INSTANTIATE_TEST_SUITE_P(
             "cannot write nimbrel_report_ledger.txt: Is a directory", -1, false)),
     CaseName());
 
+// A node whose library set-up fails in its own process: its row, and its
+// member of the document, carry the set-up's message and return code.
+TEST(FleetOutputFolderTest, ASetUpThatFailsInANodeIsItsFailure) {
+    ScratchDir dir;
+    writeFile(dir.path() / "nodes.txt", "ledger\n");
+    const RunResult run =
+        runProgram(kBrief, {.inventory = kServer + "fail op=hvnSetUp call=1 rc=406\n",
+                            .workDir = dir.path(),
+                            .environment = {kPasswordSetting},
+                            .program = kFleetProgram,
+                            .traced = false});
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(maskedNodeSummary(readFile(dir.path() / kNodeSummaryFile)),
+              kNodeHeader +
+                  "ledger\tfailed\tError in hvnSetUp rcMsg=HVNSIM: return code 406\t\t\t\t"
+                  "nimbrel_report_ledger.txt\t\t\t\t\t" +
+                  kRan + "406\n");
+    const std::string document = readFile(dir.path() / "out/nimbrel_fleet.json");
+    EXPECT_NE(document.find("\"message\": \"Error in hvnSetUp rcMsg=HVNSIM: return code 406\""),
+              std::string::npos)
+        << document;
+    EXPECT_NE(document.find("\"rc\": 406"), std::string::npos) << document;
+}
+
+// A report file longer than the new report, left by someone (a folder
+// without a journal, so nothing removes it first): it holds only this
+// run's bytes afterwards.
+TEST(FleetOutputFolderTest, ALongerReportLeftThereHoldsOnlyThisRunsBytes) {
+    ScratchDir dir;
+    writeFile(dir.path() / "nodes.txt", "ledger\n");
+    fs::create_directory(dir.path() / "out");
+    const std::string old(200000, 'x');
+    writeFile(dir.path() / "out/nimbrel_report_ledger.txt", old);
+    const RunResult run = runProgram(kBrief, {.inventory = kServer,
+                                              .workDir = dir.path(),
+                                              .environment = {kPasswordSetting},
+                                              .program = kFleetProgram,
+                                              .traced = false});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, kLedgerTable);
+    const std::string report = readFile(dir.path() / "out/nimbrel_report_ledger.txt");
+    EXPECT_LT(report.size(), 4096U);
+    EXPECT_EQ(report.find('x'), std::string::npos);
+    EXPECT_TRUE(report.ends_with("\r\n")) << report;
+}
+
+// A node whose report cannot take its file space rows, under a file-size
+// limit of 16 KiB that the summaries fit in (forty file spaces make a
+// report of some 20 KiB): the node fails with the reason.
+TEST(FleetOutputFolderTest, AReportPastTheFileSizeLimitFailsTheNode) {
+    std::string server = "admin id=ops password=" + kPassword + "\nnode name=ledger\n";
+    for (int i = 1; i <= 40; ++i) {
+        server += "filespace name=/fs" + std::to_string(i) + " type=API:X\n";
+    }
+    ScratchDir dir;
+    writeFile(dir.path() / "nodes.txt", "ledger\n");
+    const RunResult run = runProgram(kBrief, {.inventory = server,
+                                              .workDir = dir.path(),
+                                              .environment = {kPasswordSetting},
+                                              .program = kFleetProgram,
+                                              .traced = false,
+                                              .beforeExec = [] {
+                                                  const rlimit limit{16384, 16384};
+                                                  ::setrlimit(RLIMIT_FSIZE, &limit);
+                                              }});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out,
+              "NODE    STATUS        FILE SPACES  DES-56 BACKUP  DES-56 ARCHIVE  DES-56 BYTES\n"
+              "ledger  failed                 40              0               0           0 B\n"
+              "TOTAL   1 failed               40              0               0           0 B\n"
+              "\n"
+              "ledger: cannot write nimbrel_report_ledger.txt: File too large\n" +
+                  kSummariesInOut);
+    EXPECT_EQ(maskedNodeSummary(readFile(dir.path() / kNodeSummaryFile)),
+              kNodeHeader +
+                  "ledger\tfailed\tcannot write nimbrel_report_ledger.txt: File too large\t40\t0"
+                  "\t0\tnimbrel_report_ledger.txt\t0\t0\t0\t0\t0" +
+                  kRan + "\n");
+}
+
 // Whether the process `pid`, a child not yet waited for, has ended.
 bool ended(pid_t pid) {
     const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");

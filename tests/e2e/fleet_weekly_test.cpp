@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -146,7 +148,7 @@ TEST(FleetResumeTest, AKilledRunIsResumedFromItsJournal) {
     const fs::path out = dir.path() / "out";
     const RunResult killed = runFleet(dir.path(), kFirstWeek, {"-j", "1"}, [&](pid_t fleet) {
         const auto deadline = Clock::now() + std::chrono::seconds(20);
-        while (linesOf(readFile(out / "nimbrel_fleet_journal.tsv")) < 3 &&
+        while (linesOf(readFile(out / "nimbrel_fleet_journal.tsv")) < 5 &&
                Clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
@@ -156,9 +158,11 @@ TEST(FleetResumeTest, AKilledRunIsResumedFromItsJournal) {
     ASSERT_TRUE(folderFreed(out));
     EXPECT_EQ(
         maskedJournal(readFile(out / "nimbrel_fleet_journal.tsv")),
-        "nimbrel-fleet journal\t1\t*\tbrief\talone\n"
+        "nimbrel-fleet journal\t2\t*\tbrief\talone\n"
+        "file\tnimbrel_report_ledger.txt\n"
         "node\tledger\tok\t\t1\t1\t0\t1\t0\t100\t0\t0\tnimbrel_report_ledger.txt" +
             kRan + "\t1\t/S\tAPI:S\tYES\t1\t0\t1\t0\t100\t0\tyes\n" +
+            "file\tnimbrel_report_broken.txt\n"
             "node\tbroken\tfailed\tnimbrel error in hvnBeginQueryFS. rcMsg=HVNSIM: return code "
             "9999\t\t\t\t\t\t\t\t\tnimbrel_report_broken.txt" +
             kRan + "9999\t1\t/OLD\tAPI:OLD\tYES\t\t\t\t\t\t\tyes\n");
@@ -194,12 +198,20 @@ TEST(FleetResumeTest, AKilledRunIsResumedFromItsJournal) {
                   "bulk\t/big\tAPI:BIG\tYES\t1\t0\t1\t0\t0\t0\tyes\n"
                   "payroll\t/P\tAPI:P\tYES\t0\t1\t0\t0\t0\t2048\tyes\n");
     EXPECT_EQ(readFile(out / "nimbrel_report_ledger.txt"), ledgerReport + "kept\n");
-    // The resumed run's journal holds every node, the kept one first, so
-    // that it can be resumed in turn.
+    // The resumed run's journal holds every node, the kept one first after
+    // the files the run before wrote, so that it can be resumed in turn; then
+    // the three nodes surveyed, each after its report, and the summaries.
     const std::string journal = readFile(out / "nimbrel_fleet_journal.tsv");
-    EXPECT_EQ(linesOf(journal), 5U);
+    EXPECT_EQ(linesOf(journal), 13U);
     EXPECT_TRUE(
-        journal.starts_with("nimbrel-fleet journal\t1\t*\tbrief\talone\nnode\tledger\tok\t"))
+        journal.starts_with("nimbrel-fleet journal\t2\t*\tbrief\talone\n"
+                            "file\tnimbrel_report_ledger.txt\n"
+                            "file\tnimbrel_report_broken.txt\n"
+                            "node\tledger\tok\t"))
+        << journal;
+    EXPECT_TRUE(
+        journal.ends_with("file\tnimbrel_fleet_nodes.tsv\nfile\tnimbrel_fleet_filespaces.tsv\n"
+                          "file\tnimbrel_fleet.json\n"))
         << journal;
 }
 
@@ -240,9 +252,13 @@ TEST(FleetResumeTest, ARunAfreshClearsTheFilesOfTheRunBefore) {
     EXPECT_EQ(maskedNodeSummary(readFile(out / "nimbrel_fleet_nodes.tsv")),
               kNodeHeader + kLedgerRow);
     EXPECT_EQ(maskedJournal(readFile(out / "nimbrel_fleet_journal.tsv")),
-              "nimbrel-fleet journal\t1\t*\tbrief\talone\n"
+              "nimbrel-fleet journal\t2\t*\tbrief\talone\n"
+              "file\tnimbrel_report_ledger.txt\n"
               "node\tledger\tok\t\t1\t1\t0\t1\t0\t100\t0\t0\tnimbrel_report_ledger.txt" +
-                  kRan + "\t1\t/S\tAPI:S\tYES\t1\t0\t1\t0\t100\t0\tyes\n");
+                  kRan +
+                  "\t1\t/S\tAPI:S\tYES\t1\t0\t1\t0\t100\t0\tyes\n"
+                  "file\tnimbrel_fleet_nodes.tsv\nfile\tnimbrel_fleet_filespaces.tsv\n"
+                  "file\tnimbrel_fleet.json\n");
     left.erase("nimbrel_fleet_nodes.tsv");
     left.erase("nimbrel_fleet_journal.tsv");
     EXPECT_EQ(left,
@@ -284,6 +300,273 @@ TEST(FleetResumeTest, AnotherSurveyIsNotResumed) {
         EXPECT_EQ(signOns(run.trace), std::vector<std::string>{});
         EXPECT_EQ(listFolder(out), before);
     }
+}
+
+// The first field of each of the journal's lines that begin with `mark`,
+// in its order: the files its runs wrote ("file"), its nodes ("node").
+std::vector<std::string> journalNames(const fs::path& out, const std::string& mark) {
+    std::vector<std::string> names;
+    const std::string journal = readFile(out / "nimbrel_fleet_journal.tsv");
+    const std::string head = mark + "\t";
+    for (std::size_t start = 0; start < journal.size();) {
+        const std::size_t end = journal.find('\n', start);
+        const std::string line = journal.substr(start, end - start);
+        start = end == std::string::npos ? journal.size() : end + 1;
+        if (line.starts_with(head)) {
+            names.push_back(line.substr(head.size(), line.find('\t', head.size()) - head.size()));
+        }
+    }
+    return names;
+}
+
+std::vector<std::string> journalFiles(const fs::path& out) {
+    return journalNames(out, "file");
+}
+
+// A run afresh interrupted while it clears away the files of the run
+// before: by a file-size limit, so that its journal cannot be written (the
+// run is refused and removes nothing), or killed outright through the
+// fleet's test hook once its journal is in place, after the first or the
+// third file removed, or once all are cleared. The journal left never
+// vouches for a node whose files are gone: --resume then surveys again
+// each node whose report is gone, and every report the summary names is
+// there.
+TEST(FleetResumeTest, AnInterruptedClearingNeverVouchesForFilesGone) {
+    const std::vector<std::string> all = {"bulk", "ledger", "payroll"};
+    const struct {
+        const char* name;
+        std::string stop;  // the point the hook kills the fleet at; empty: the limit
+        std::vector<std::string> surveyedAgain;
+    } cases[] = {
+        {"file-size limit", "", {}},
+        {"journal in place", "journal-in-place", all},
+        {"first file removed", "removed-1", all},
+        {"third file removed", "removed-3", all},
+        {"cleared", "cleared", all},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        writeFile(dir.path() / "nodes.txt", "ledger\npayroll\nbulk\n");
+        const fs::path out = dir.path() / "out";
+        ASSERT_EQ(runFleet(dir.path(), kNextWeek, {"-j", "1"}).status, 0);
+        const Listing before = listFolder(out);
+        RunResult stopped;
+        if (c.stop.empty()) {
+            stopped = runProgram({"-o", "out", "ops", "*", "nodes.txt"},
+                                 {.inventory = kNextWeek,
+                                  .workDir = dir.path(),
+                                  .environment = {kPasswordSetting},
+                                  .program = kFleetProgram,
+                                  .beforeExec = [] {
+                                      const rlimit small{100, 100};
+                                      ::setrlimit(RLIMIT_FSIZE, &small);
+                                  }});
+            EXPECT_EQ(stopped.status, 255);
+            EXPECT_EQ(
+                stopped.err,
+                "nimbrel-fleet: cannot write out/nimbrel_fleet_journal.tsv: File too large\n");
+            EXPECT_EQ(listFolder(out), before);
+        } else {
+            stopped =
+                runProgram({"-o", "out", "ops", "*", "nodes.txt"},
+                           {.inventory = kNextWeek,
+                            .workDir = dir.path(),
+                            .environment = {kPasswordSetting, "NIMBREL_FLEET_TEST_STOP=" + c.stop},
+                            .program = kFleetProgram});
+            EXPECT_EQ(stopped.signal, SIGKILL);
+        }
+        EXPECT_EQ(signOns(stopped.trace), std::vector<std::string>{});
+        for (const std::string& node : journalNames(out, "node")) {
+            EXPECT_TRUE(fs::exists(out / ("nimbrel_report_" + node + ".txt"))) << node;
+        }
+
+        const RunResult resumed = runFleet(dir.path(), kNextWeek, {"--resume"});
+        EXPECT_EQ(resumed.status, 0) << resumed.err;
+        EXPECT_EQ(resumed.err, "");
+        EXPECT_EQ(signOns(resumed.trace), c.surveyedAgain);
+        for (const std::string& node : all) {
+            EXPECT_TRUE(fs::exists(out / ("nimbrel_report_" + node + ".txt"))) << node;
+        }
+    }
+}
+
+// --resume keeps a node that ended ok only while its files are there: one
+// whose report, or in verbose mode a detail file, is gone is surveyed
+// again.
+TEST(FleetResumeTest, ANodeWhoseFilesAreGoneIsSurveyedAgain) {
+    ScratchDir dir;
+    writeFile(dir.path() / "nodes.txt", "ledger\npayroll\nbulk\n");
+    const fs::path out = dir.path() / "out";
+    ASSERT_EQ(runFleet(dir.path(), kNextWeek, {"-v"}).status, 0);
+    fs::remove(out / "nimbrel_report_payroll.txt");
+    fs::remove(out / "nimbrel_arch_detail_ledger.txt");
+    const RunResult resumed = runFleet(dir.path(), kNextWeek, {"-v", "--resume"});
+    EXPECT_EQ(resumed.status, 0) << resumed.err;
+    EXPECT_EQ(signOns(resumed.trace), (std::vector<std::string>{"ledger", "payroll"}));
+    EXPECT_TRUE(fs::exists(out / "nimbrel_report_payroll.txt"));
+    EXPECT_TRUE(fs::exists(out / "nimbrel_arch_detail_ledger.txt"));
+}
+
+// The journal names each file as a node's process took it, and the next
+// run afresh removes only those, and only while they are regular files:
+// not the FIFO a node refused to write into, not the detail files someone
+// made for a node whose sign-on was refused (its process never opened
+// them), not a link put in place of a file the fleet wrote, nor what it
+// leads to outside the folder.
+TEST(FleetResumeTest, ARunAfreshRemovesOnlyRegularFilesARunWrote) {
+    ScratchDir dir;
+    const fs::path out = dir.path() / "out";
+    fs::create_directory(out);
+    ASSERT_EQ(::mkfifo((out / "nimbrel_report_pipe.txt").c_str(), 0644), 0);
+    writeFile(dir.path() / "nodes.txt", "ledger\npipe\nstranger\n");
+    const RunResult first = runFleet(dir.path(), kNextWeek, {"-v", "-j", "1"});
+    EXPECT_EQ(first.status, 1) << first.err;
+    EXPECT_EQ(journalFiles(out), (std::vector<std::string>{
+                                     "nimbrel_report_ledger.txt", "nimbrel_bkup_detail_ledger.txt",
+                                     "nimbrel_arch_detail_ledger.txt",
+                                     "nimbrel_report_stranger.txt", "nimbrel_fleet_nodes.tsv",
+                                     "nimbrel_fleet_filespaces.tsv", "nimbrel_fleet.json"}));
+    writeFile(out / "nimbrel_bkup_detail_stranger.txt", "made by hand\n");
+    writeFile(out / "nimbrel_arch_detail_stranger.txt", "made by hand\n");
+    writeFile(dir.path() / "outside.txt", "not in the folder\n");
+    fs::remove(out / "nimbrel_arch_detail_ledger.txt");
+    fs::create_symlink("../outside.txt", out / "nimbrel_arch_detail_ledger.txt");
+
+    writeFile(dir.path() / "nodes.txt", "payroll\n");
+    const RunResult second = runFleet(dir.path(), kNextWeek, {});
+    EXPECT_EQ(second.status, 0) << second.err;
+    EXPECT_EQ(second.err, "");
+    Listing left = listFolder(out);
+    for (const char* made :
+         {"nimbrel_report_payroll.txt", "nimbrel_fleet_nodes.tsv", "nimbrel_fleet_filespaces.tsv",
+          "nimbrel_fleet.json", "nimbrel_fleet_journal.tsv"}) {
+        ASSERT_EQ(left.count(made), 1U) << made;
+        left.erase(made);
+    }
+    EXPECT_EQ(left, (Listing{
+                        {"nimbrel_report_pipe.txt", fifo()},
+                        {"nimbrel_bkup_detail_stranger.txt", file("made by hand\n")},
+                        {"nimbrel_arch_detail_stranger.txt", file("made by hand\n")},
+                        {"nimbrel_arch_detail_ledger.txt", link("../outside.txt")},
+                    }));
+    EXPECT_EQ(readFile(dir.path() / "outside.txt"), "not in the folder\n");
+}
+
+// A resumed run carries over the files the run before wrote, though it
+// writes no changes since a baseline and lists fewer nodes: the next run
+// afresh still clears away the changes file of the compared run and the
+// report of the node dropped from the list.
+TEST(FleetResumeTest, WhatAResumedRunCarriesOverIsClearedLater) {
+    ScratchDir dir;
+    writeFile(dir.path() / "nodes.txt", "ledger\npayroll\n");
+    const fs::path out = dir.path() / "out";
+    ASSERT_EQ(runFleet(dir.path(), kNextWeek, {}).status, 0);
+    fs::rename(out, dir.path() / "base");
+    ASSERT_EQ(runFleet(dir.path(), kNextWeek, {"--compare", "base"}).status, 0);
+    writeFile(dir.path() / "nodes.txt", "ledger\n");
+    const RunResult resumed = runFleet(dir.path(), kNextWeek, {"--resume"});
+    EXPECT_EQ(resumed.status, 0) << resumed.err;
+    EXPECT_EQ(signOns(resumed.trace), std::vector<std::string>{});
+
+    const RunResult afresh = runFleet(dir.path(), kNextWeek, {});
+    EXPECT_EQ(afresh.status, 0) << afresh.err;
+    EXPECT_EQ(afresh.err, "");
+    Listing left = listFolder(out);
+    EXPECT_EQ(left.count("nimbrel_fleet_changes.tsv"), 0U);
+    EXPECT_EQ(left.count("nimbrel_report_payroll.txt"), 0U);
+    EXPECT_EQ(left.count("nimbrel_report_ledger.txt"), 1U);
+}
+
+// A file the run before wrote that cannot be removed (here: another user's
+// in another user's folder with the sticky bit, the fleet without root's
+// powers over them) is named, and the removal goes on past it; it stays in the journal,
+// so that a later run removes it.
+TEST(FleetResumeTest, AFileThatCannotBeRemovedIsNamedAndTheRestGo) {
+    ScratchDir dir;
+    writeFile(dir.path() / "nodes.txt", "ledger\npayroll\n");
+    const fs::path out = dir.path() / "out";
+    ASSERT_EQ(runFleet(dir.path(), kNextWeek, {"-j", "1"}).status, 0);
+    ASSERT_EQ(::chmod(out.c_str(), 01777), 0);
+    ASSERT_EQ(::chown(out.c_str(), 65534, 65534), 0);
+    for (const char* name : {"nimbrel_report_ledger.txt", "nimbrel_report_payroll.txt"}) {
+        ASSERT_EQ(::chown((out / name).c_str(), 65534, 65534), 0);
+    }
+    writeFile(dir.path() / "nodes.txt", "bulk\n");
+    const RunResult run =
+        runProgram({"-o", "out", "ops", "*", "nodes.txt"}, {.inventory = kNextWeek,
+                                                            .workDir = dir.path(),
+                                                            .environment = {kPasswordSetting},
+                                                            .program = kFleetProgram,
+                                                            .honourPermissions = true});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err,
+              "nimbrel-fleet: cannot remove out/nimbrel_report_ledger.txt: Operation not "
+              "permitted\n"
+              "nimbrel-fleet: cannot remove out/nimbrel_report_payroll.txt: Operation not "
+              "permitted\n");
+    EXPECT_EQ(signOns(run.trace), std::vector<std::string>{"bulk"});
+    EXPECT_EQ(journalFiles(out),
+              (std::vector<std::string>{"nimbrel_report_ledger.txt", "nimbrel_report_payroll.txt",
+                                        "nimbrel_report_bulk.txt", "nimbrel_fleet_nodes.tsv",
+                                        "nimbrel_fleet_filespaces.tsv", "nimbrel_fleet.json"}));
+    const RunResult later = runFleet(dir.path(), kNextWeek, {});
+    EXPECT_EQ(later.status, 0) << later.err;
+    EXPECT_FALSE(fs::exists(out / "nimbrel_report_ledger.txt"));
+    EXPECT_FALSE(fs::exists(out / "nimbrel_report_payroll.txt"));
+}
+
+// A journal that is there but is not one this program reads (another
+// file, a format to come) refuses the run, afresh or resumed, before any
+// node starts, and nothing in the folder is removed.
+TEST(FleetResumeTest, AJournalThatCannotBeReadRefusesTheRun) {
+    for (const char* journal : {"my notes\n", "nimbrel-fleet journal\t3\t*\tbrief\talone\n"}) {
+        for (const bool resume : {false, true}) {
+            SCOPED_TRACE(std::string(journal) + (resume ? " resumed" : " afresh"));
+            ScratchDir dir;
+            writeFile(dir.path() / "nodes.txt", "ledger\n");
+            const fs::path out = dir.path() / "out";
+            ASSERT_EQ(runFleet(dir.path(), kNextWeek, {}).status, 0);
+            writeFile(out / "nimbrel_fleet_journal.tsv", journal);
+            const Listing before = listFolder(out);
+            const RunResult run = runFleet(
+                dir.path(), kNextWeek,
+                resume ? std::vector<std::string>{"--resume"} : std::vector<std::string>{});
+            EXPECT_EQ(run.status, 255);
+            EXPECT_EQ(run.err,
+                      "nimbrel-fleet: cannot use out/nimbrel_fleet_journal.tsv: not a journal of "
+                      "nimbrel-fleet; nothing was removed: move the journal away to run afresh\n");
+            EXPECT_EQ(run.out, "");
+            EXPECT_EQ(signOns(run.trace), std::vector<std::string>{});
+            EXPECT_EQ(listFolder(out), before);
+        }
+    }
+}
+
+// A folder that a fleet of the journal's first format left, which named
+// no files: the run afresh clears away its summaries and the files of its
+// nodes, and no other file.
+TEST(FleetResumeTest, AJournalOfTheFirstFormatIsStillRead) {
+    ScratchDir dir;
+    const fs::path out = dir.path() / "out";
+    fs::create_directory(out);
+    writeFile(out / "nimbrel_fleet_journal.tsv",
+              "nimbrel-fleet journal\t1\t*\tbrief\tcompared\n"
+              "node\tledger\tok\t\t1\t1\t0\t1\t0\t100\t0\t0\tnimbrel_report_ledger.txt\t1765598706"
+              "\t1765598710\t\t1\t/S\tAPI:S\tYES\t1\t0\t1\t0\t100\t0\tyes\n");
+    for (const char* name : {"nimbrel_report_ledger.txt", "nimbrel_fleet_changes.tsv",
+                             "nimbrel_fleet_nodes.tsv", "nimbrel_bkup_detail_ledger.txt"}) {
+        writeFile(out / name, "old\n");
+    }
+    writeFile(dir.path() / "nodes.txt", "payroll\n");
+    const RunResult run = runFleet(dir.path(), kNextWeek, {});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const Listing left = listFolder(out);
+    EXPECT_EQ(left.count("nimbrel_report_ledger.txt"), 0U);
+    EXPECT_EQ(left.count("nimbrel_fleet_changes.tsv"), 0U);
+    EXPECT_EQ(left.at("nimbrel_bkup_detail_ledger.txt"), file("old\n"));
+    EXPECT_NE(left.at("nimbrel_fleet_nodes.tsv"), file("old\n"));
 }
 
 // ---------------------------------------------------------------------------
@@ -348,6 +631,42 @@ TEST(FleetCompareTest, ChangesSinceTheBaselineAreShownAndListed) {
               "bulk\t/big\tnew\t\t1\t\t\t0\t\t\t0\t\n"
               "broken\t\tgone\t0\t\t\t0\t\t\t0\t\t\n"
               "broken\t/OLD\tgone\t0\t\t\t0\t\t\t0\t\t\n");
+}
+
+// A baseline node and file space whose counts are empty (the node failed
+// that week): their counts and bytes before stay empty, with no change, and
+// they are left out of the total change, objects and bytes alike, which
+// then holds only what both runs know.
+TEST(FleetCompareTest, CountsTheBaselineDoesNotKnowAreLeftOutOfTheTotal) {
+    ScratchDir dir;
+    writeFile(dir.path() / "nodes.txt", "ledger\npayroll\n");
+    fs::create_directory(dir.path() / "base");
+    writeFile(dir.path() / "base/nimbrel_fleet_nodes.tsv",
+              kNodeHeader +
+                  "ledger\tfailed\tboom\t\t\t\tnimbrel_report_ledger.txt\t\t\t\t\t\t\t\t9\n"
+                  "payroll\tok\t\t1\t0\t1\tnimbrel_report_payroll.txt\t0\t0\t0\t2048\t0\t\t\t\n");
+    writeFile(dir.path() / "base/nimbrel_fleet_filespaces.tsv",
+              kFileSpaceHeader + "ledger\t/S\tAPI:S\tYES\t\t\t\t\t\t\tyes\n" +
+                  "payroll\t/P\tAPI:P\tYES\t0\t1\t0\t0\t0\t2048\tyes\n");
+    const RunResult run = runProgram({"--compare", "base", "-o", "after", "ops", "*", "nodes.txt"},
+                                     {.inventory = kNextWeek,
+                                      .workDir = dir.path(),
+                                      .environment = {kPasswordSetting},
+                                      .program = kFleetProgram});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(readFile(dir.path() / "after/nimbrel_fleet_changes.tsv"),
+              "node\tfile_space\tpresence\tdes56_backup_before\tdes56_backup_after"
+              "\tdes56_backup_change\tdes56_archive_before\tdes56_archive_after"
+              "\tdes56_archive_change\tdes56_bytes_before\tdes56_bytes_after\tdes56_bytes_change\n"
+              "ledger\t\tboth\t\t1\t\t\t0\t\t\t100\t\n"
+              "ledger\t/S\tboth\t\t1\t\t\t0\t\t\t100\t\n"
+              "payroll\t\tboth\t0\t0\t0\t1\t1\t0\t2048\t2048\t0\n"
+              "payroll\t/P\tboth\t0\t0\t0\t1\t1\t0\t2048\t2048\t0\n");
+    // The total's change: payroll's alone, not ledger's 1 object and 100 B.
+    const std::size_t total = run.out.find("TOTAL");
+    ASSERT_NE(total, std::string::npos) << run.out;
+    const std::string totalLine = run.out.substr(total, run.out.find('\n', total) - total);
+    EXPECT_TRUE(totalLine.ends_with("  0 / 0 B")) << run.out;
 }
 
 // A baseline that cannot be read refuses the run before any node starts
