@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -149,6 +150,8 @@ struct Inventory {
     std::vector<CommandLineRule> commandLineRules;
     std::vector<EnvironmentRule> environmentRules;
     std::map<std::int16_t, std::u16string> texts;
+    /// Codes of `texts` written whole with no NUL after them (`nul=no`).
+    std::set<std::int16_t> textsWithoutNul;
 };
 
 }  // namespace hvnsim

@@ -328,11 +328,17 @@ void parseEnvironment(ParserState& st, const LexedLine& line) {
 }
 
 void parseText(ParserState& st, const LexedLine& line) {
-    checkKeys(line, {"rc", "text"});
+    checkKeys(line, {"rc", "text", "nul"});
     const auto code = static_cast<std::int16_t>(requireNumber(line, "rc", 16));
     const std::u16string& text = requireValue(line, "text");
     if (!st.inventory.texts.emplace(code, text).second) {
         throw LineFault{"second \"text\" for code " + std::to_string(code)};
+    }
+    if (const std::u16string* nul = findValue(line, "nul"); nul != nullptr) {
+        if (*nul != u"no") {
+            throw LineFault{"nul must be \"no\", not " + quoted(*nul)};
+        }
+        st.inventory.textsWithoutNul.insert(code);
     }
 }
 

@@ -102,6 +102,12 @@ std::int16_t returnCodeText(Server& server, std::int16_t code, hvnChar* text) {
         return rc::kNullPointer;
     }
     const std::u16string full = textFor(server, code);
+    if (server.inventoryOk && server.inventory.textsWithoutNul.contains(code)) {
+        // A library that fills the caller's buffer to its end: every
+        // character, no cut and no NUL.
+        std::memcpy(text, full.data(), full.size() * sizeof(hvnChar));
+        return rc::kOk;
+    }
     std::size_t length = std::min(full.size(), kLongestText);
     // Cutting between the halves of a pair would leave half a character.
     if (length < full.size() && length > 0 && isHighSurrogate(full[length - 1])) {

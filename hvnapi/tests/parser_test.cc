@@ -157,6 +157,7 @@ const FaultCase kFaults[] = {
     {"text_twice", "text rc=7 text=a\ntext rc=0x7 text=b\n", 2, "second \"text\" for code 7"},
     {"text_code_range", "text rc=-32769 text=a\n", 1,
      "number \"-32769\" out of range for key \"rc\" (-32768..65535)"},
+    {"text_nul_yes", "text rc=7 text=a nul=yes\n", 1, "nul must be \"no\", not \"yes\""},
 };
 
 class ParserFault : public ::testing::TestWithParam<FaultCase> {};

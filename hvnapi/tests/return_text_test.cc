@@ -137,6 +137,21 @@ TEST_P(ScriptedText, ReplacesBuiltinWithinTheLimit) {
 INSTANTIATE_TEST_SUITE_P(Texts, ScriptedText, ::testing::ValuesIn(kScripted),
                          nimbrel::testing::CaseName());
 
+// nul=no: every character of the text, no cut at 1,023 and no NUL, the
+// rest of the caller's buffer untouched.
+TEST(ScriptedTextWithoutNul, FillsTheBufferWithTheWholeText) {
+    hvnsim::resetSimulator("text rc=9009 text=\"" + std::string(1024, 'e') + "YZ\" nul=no\n");
+    const std::u16string buffer = textBuffer(9009);
+    EXPECT_EQ(buffer.substr(0, 1026), std::u16string(1024, u'e') + u"YZ");
+    EXPECT_EQ(buffer.substr(1026), std::u16string(74, kFill));
+}
+
+TEST(ScriptedTextWithoutNul, LeavesOtherCodesTerminated) {
+    hvnsim::resetSimulator("text rc=9009 text=\"ab\" nul=no\ntext rc=9010 text=\"cd\"\n");
+    EXPECT_EQ(textBuffer(9009).substr(0, 3), std::u16string(u"ab") + kFill);
+    EXPECT_EQ(textBuffer(9010).substr(0, 3), std::u16string(u"cd\0", 3));
+}
+
 TEST(ScriptedTextEffects, OnlyTheScriptedCodeChanges) {
     hvnsim::resetSimulator("text rc=121 text=\"done\"\n");
     EXPECT_EQ(simtest::codeText(121), "done");

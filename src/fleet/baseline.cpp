@@ -1,6 +1,5 @@
 #include "fleet/baseline.h"
 
-#include <cstring>
 #include <map>
 #include <string_view>
 #include <utility>
@@ -10,7 +9,6 @@
 #include "fleet/output_folder.h"
 #include "fleet/readable_numbers.h"
 #include "fleet/tsv_fields.h"
-#include "system/descriptor_io.h"
 #include "system/files.h"
 
 namespace nimbrel {
@@ -23,15 +21,11 @@ class SummaryRows {
   public:
     bool read(const std::string& path, std::string& complaint) {
         path_ = path;
-        const OpenedFile file = openForReading(path);
-        if (file.error != 0) {
-            complaint = baselineProblem(path, 0, std::strerror(file.error));
-            return false;
-        }
-        const int error = readAll(file.fd, bytes_);
-        closeDescriptor(file.fd);
-        if (error != 0) {
-            complaint = baselineProblem(path, 0, std::strerror(error));
+        // Refused at once when it is not a file: the output folder is not
+        // taken yet, but a FIFO must hold nobody and a device fill nothing.
+        if (const FileRead read = readRegularFile(path, kLargestFileRead, bytes_);
+            read.error != 0 || read.wrongKind || read.tooLarge) {
+            complaint = baselineProblem(path, 0, fileReadReason(read, kLargestFileRead));
             return false;
         }
         if (bytes_.empty() || bytes_.back() != '\n') {

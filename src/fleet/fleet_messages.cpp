@@ -7,6 +7,7 @@
 #include "survey/run_settings.h"
 #include "system/descriptor_io.h"
 #include "system/standard_streams.h"
+#include "text/visible_text.h"
 
 namespace nimbrel {
 
@@ -214,7 +215,7 @@ std::string passwordTooLongMessage() {
 }
 
 std::string passwordPrompt(std::string_view adminid) {
-    return "Password for " + std::string(adminid) + ": ";
+    return "Password for " + visibleText(adminid) + ": ";
 }
 
 std::string failedWithError(std::string_view subject, int error) {
@@ -263,6 +264,20 @@ std::string cannotReadMessage(std::string_view path, int error) {
     return "cannot read " + failedWithError(path, error);
 }
 
+std::string cannotReadMessage(std::string_view path, std::string_view reason) {
+    return "cannot read " + failedWithReason(path, reason);
+}
+
+std::string fileReadReason(const FileRead& read, std::size_t maxBytes) {
+    if (read.wrongKind) {
+        return "not a regular file";
+    }
+    if (read.tooLarge) {
+        return "larger than " + std::to_string(maxBytes) + " bytes";
+    }
+    return std::strerror(read.error);
+}
+
 std::string cannotStartMessage(int error) {
     return std::string("cannot start: ") + std::strerror(error);
 }
@@ -296,7 +311,8 @@ bool writeStandardOutput(std::string_view text) {
 }
 
 void reportFleetProblem(std::string_view message) {
-    writeToStandardError("nimbrel-fleet: " + std::string(message) + "\n");
+    // A name, a path or a server's text in it steers no terminal.
+    writeToStandardError("nimbrel-fleet: " + visibleText(message) + "\n");
 }
 
 void reportFleetUsageHint() {

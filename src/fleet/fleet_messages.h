@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "client/library_version.h"
+#include "system/files.h"
 
 namespace nimbrel {
 
@@ -121,6 +122,12 @@ std::string cannotRemoveMessage(std::string_view path, int error);
 std::string cannotWriteMessage(std::string_view path, std::string_view reason);
 /// `path` could not be read, with error number `error`.
 std::string cannotReadMessage(std::string_view path, int error);
+/// `path` could not be read, for `reason`.
+std::string cannotReadMessage(std::string_view path, std::string_view reason);
+/// Why a file was not read, as readRegularFile told it with the bound
+/// `maxBytes`: the system's text of its error, or that it is not a regular
+/// file or is too large.
+std::string fileReadReason(const FileRead& read, std::size_t maxBytes);
 /// A node's process could not be started, with error number `error`.
 std::string cannotStartMessage(int error);
 /// A node's process ended by `signal` without telling how its survey went.
@@ -134,7 +141,8 @@ std::string timedOutMessage(std::uint64_t seconds, bool killed, unsigned graceSe
 /// (UTF-8): no more nodes are started.
 std::string signOnsRefusedMessage(std::int16_t rc, std::string_view rcText);
 
-/// Writes "nimbrel-fleet: ", `message` and a line end on standard error.
+/// Writes "nimbrel-fleet: ", `message` and a line end on standard error,
+/// the message's control characters escaped (appendVisible).
 void reportFleetProblem(std::string_view message);
 
 /// Writes the hint that follows a refused command line on standard error.

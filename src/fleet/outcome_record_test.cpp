@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <cstring>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -237,6 +240,29 @@ TEST(OutcomeRecordTest, ARecordNotWholeOrNotANodesIsRefused) {
         EXPECT_FALSE(decodeOutcome(c.bytes, decoded)) << c.name << " " << c.bytes.size();
         EXPECT_EQ(decoded.message, "untouched") << c.name;
         EXPECT_TRUE(decoded.fileSpaces.empty()) << c.name;
+    }
+}
+
+// A node that ended within its record after telling the size of what it
+// did send: the size agrees, so every value's own bound is what stops the
+// read. Each piece lies in memory of exactly its size, so that a read one
+// byte past it is caught by the sanitizers and not hidden in the bytes of a
+// longer string.
+TEST(OutcomeRecordTest, ARecordCutWithItsSizeToldIsRefusedWithinItsBytes) {
+    const std::string whole = recordOf(everyField());
+    const std::string body = whole.substr(9);
+    for (std::size_t cut = 0; cut < body.size(); ++cut) {
+        std::string record(1, whole[0]);
+        const auto size = static_cast<std::uint64_t>(cut);
+        record.append(reinterpret_cast<const char*>(&size), sizeof size);
+        record += body.substr(0, cut);
+        const std::unique_ptr<char[]> exact(new char[record.size()]);
+        std::memcpy(exact.get(), record.data(), record.size());
+        NodeOutcome decoded;
+        decoded.message = "untouched";
+        EXPECT_FALSE(decodeOutcome(std::string_view(exact.get(), record.size()), decoded)) << cut;
+        EXPECT_EQ(decoded.message, "untouched") << cut;
+        EXPECT_TRUE(decoded.fileSpaces.empty()) << cut;
     }
 }
 

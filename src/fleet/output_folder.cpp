@@ -51,18 +51,15 @@ std::string inFolder(const OutputFolder& folder, const std::string& name) {
 }
 
 bool readFileIfThere(const std::string& path, std::string& bytes, std::string& complaint) {
-    const OpenedFile part = openForReading(path);
-    if (part.error == ENOENT) {
+    const FileRead read = readRegularFile(path, kLargestFileRead, bytes);
+    if (read.error == ENOENT) {
         return true;
     }
-    const int error = part.error != 0 ? part.error : readAll(part.fd, bytes);
-    if (error != 0) {
-        complaint = cannotReadMessage(path, error);
+    if (read.error != 0 || read.wrongKind || read.tooLarge) {
+        complaint = cannotReadMessage(path, fileReadReason(read, kLargestFileRead));
+        return false;
     }
-    if (part.fd >= 0) {
-        closeDescriptor(part.fd);
-    }
-    return error == 0;
+    return true;
 }
 
 bool replaceFile(const std::string& path, const std::string& bytes, std::string& complaint) {

@@ -2,6 +2,7 @@
 // summaries written into it whole or not at all.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace nimbrel {
@@ -31,8 +32,15 @@ void releaseOutputFolder(OutputFolder& folder);
 /// The path of `name` in the folder.
 std::string inFolder(const OutputFolder& folder, const std::string& name);
 
+/// The most bytes the fleet reads of a file that an earlier run left (a
+/// baseline's summary, the journal): far more than a run of the most nodes
+/// a list may name writes, and far less than would exhaust memory.
+inline constexpr std::size_t kLargestFileRead = std::size_t{1} << 30;
+
 /// Appends what the file at `path` holds to `bytes`, nothing when there is
-/// none; false with `complaint` when one that is there cannot be read.
+/// none; false with `complaint` when one that is there cannot be read, is
+/// not a regular file (refused at once, a FIFO included) or holds more than
+/// kLargestFileRead bytes.
 bool readFileIfThere(const std::string& path, std::string& bytes, std::string& complaint);
 
 /// Writes `bytes` to a new file that takes the place of `path` once it is

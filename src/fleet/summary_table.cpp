@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "fleet/readable_numbers.h"
-#include "fleet/tsv_fields.h"
 #include "text/utf8_text.h"
+#include "text/visible_text.h"
 
 namespace nimbrel {
 
@@ -61,10 +61,10 @@ void appendCounts(std::string& out, const TableWidths& widths, std::int64_t file
 
 constexpr std::string_view kChangeHeading = "CHANGE";
 
+// A name or a message as a person reads it: no control character in it
+// reaches the terminal.
 std::string shownName(std::string_view name) {
-    std::string shown;
-    appendEscaped(shown, name);
-    return shown;
+    return visibleText(name);
 }
 
 // "1 node" or "3 nodes".

@@ -18,7 +18,7 @@ namespace nimbrel {
 inline constexpr std::size_t kMaxNodeColumn = 40;
 
 /// Characters that `node` takes in the table's node column, where it is
-/// shown escaped as in the summaries.
+/// shown with its control characters escaped (appendVisible).
 std::size_t tableNameWidth(std::string_view node);
 
 /// The widths of the table's columns that depend on what they hold.

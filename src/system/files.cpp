@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <memory>
 
 #include "system/descriptor_io.h"
@@ -14,7 +16,7 @@ namespace nimbrel {
 
 FileLock lockFile(const std::string& path) {
     FileLock lock;
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) {
         lock.error = errno;
         return lock;
@@ -38,6 +40,42 @@ OpenedFile openForReading(const std::string& path) {
     opened.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     opened.error = opened.fd < 0 ? errno : 0;
     return opened;
+}
+
+FileRead readRegularFile(const std::string& path, std::size_t maxBytes, std::string& bytes) {
+    FileRead read;
+    // Without waiting: a FIFO would hold the open until a writer came.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        read.error = errno;
+        return read;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        read.error = errno;
+    } else if (!S_ISREG(info.st_mode)) {
+        read.wrongKind = true;
+    } else if (static_cast<std::uintmax_t>(info.st_size) > maxBytes) {
+        read.tooLarge = true;
+    }
+    const std::size_t before = bytes.size();
+    // One byte past the bound tells a file that grew while it was read.
+    for (std::size_t room = maxBytes + 1; read.error == 0 && !read.wrongKind && !read.tooLarge;) {
+        char chunk[65536];
+        const ReadPiece piece = readSome(fd, std::data(chunk), std::min(sizeof chunk, room));
+        read.error = piece.error;
+        if (piece.error != 0 || piece.size == 0) {
+            break;
+        }
+        bytes.append(std::data(chunk), piece.size);
+        room -= piece.size;
+        read.tooLarge = room == 0;
+    }
+    ::close(fd);
+    if (read.error != 0 || read.tooLarge || read.wrongKind) {
+        bytes.resize(before);
+    }
+    return read;
 }
 
 namespace {
@@ -136,18 +174,34 @@ bool isRegularFile(const std::string& path) {
 
 namespace {
 
-// Creates or empties `scratch` and writes `bytes` to it; its descriptor,
-// or -1 with `error` set and nothing left behind.
+// Creates `scratch` anew, without following a link: a name that is taken
+// already is given up first (the name, not what a link points at), and
+// should it be taken again in between, the open fails rather than follow.
+int createScratch(const std::string& scratch, int extraFlags) {
+    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | extraFlags;
+    const int fd = ::open(scratch.c_str(), flags, 0666);
+    if (fd >= 0 || errno != EEXIST) {
+        return fd;
+    }
+    if (::unlink(scratch.c_str()) != 0 && errno != ENOENT) {
+        return -1;
+    }
+    return ::open(scratch.c_str(), flags, 0666);
+}
+
+// Creates `scratch` and writes `bytes` to it; its descriptor, or -1 with
+// `error` set and nothing of this run's left behind.
 int writeScratch(const std::string& scratch, std::string_view bytes, int extraFlags, int& error) {
-    const int fd =
-        ::open(scratch.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | extraFlags, 0666);
-    error = fd < 0 ? errno : writeAll(fd, bytes);
+    const int fd = createScratch(scratch, extraFlags);
+    if (fd < 0) {
+        error = errno;
+        return -1;
+    }
+    error = writeAll(fd, bytes);
     if (error == 0) {
         return fd;
     }
-    if (fd >= 0) {
-        ::close(fd);
-    }
+    ::close(fd);
     ::unlink(scratch.c_str());
     return -1;
 }

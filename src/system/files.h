@@ -2,6 +2,7 @@
 // read back, the summaries put in place whole, the node list opened.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -19,9 +20,9 @@ struct FileLock {
     int error = 0;
 };
 
-/// Opens `path`, creating it empty when missing, and locks it whole for
-/// writing without waiting; the lock belongs to the open description, so
-/// it lasts until the descriptor is closed, whichever process closes it.
+/// Opens `path`, creating it empty when missing but never through a
+/// symbolic link (ELOOP), and locks it whole for writing without waiting; the lock belongs to the
+/// open description, so it lasts until the descriptor is closed, whichever process closes it.
 FileLock lockFile(const std::string& path);
 
 /// A descriptor just opened, or the error number why there is none.
@@ -32,6 +33,21 @@ struct OpenedFile {
 
 /// Opens `path` for reading.
 OpenedFile openForReading(const std::string& path);
+
+/// How reading a file whole ended.
+struct FileRead {
+    int error = 0;           ///< errno of the call that failed, 0 when none did
+    bool wrongKind = false;  ///< not a regular file (a FIFO, a device, a folder)
+    bool tooLarge = false;   ///< more bytes than the caller takes
+};
+
+/// Appends to `bytes` what the regular file `path` holds, when that is at
+/// most `maxBytes`. The file is opened without waiting and looked at before
+/// anything is read, so a FIFO without a writer holds no one and a device
+/// such as /dev/zero is not read at all; a file that grows past the bound
+/// while it is read is refused too. A file refused or not read leaves
+/// `bytes` as they were.
+FileRead readRegularFile(const std::string& path, std::size_t maxBytes, std::string& bytes);
 
 /// Makes the folder `path` and those above it that are missing, as
 /// `mkdir -p` does; a folder that is there already is no failure. Returns
@@ -65,7 +81,10 @@ bool isRegularFile(const std::string& path);
 
 /// Writes `bytes` to `path` + ".new" and renames it over `path` once it is
 /// whole, so that a reader never meets half a file; false with `error`
-/// set, and nothing left behind, when it cannot.
+/// set, and nothing left behind, when it cannot. The ".new" file is
+/// created afresh, never opened through a symbolic link: whatever has its
+/// name already (a file a killed run left, a link someone put there) is
+/// removed first, itself and not what it points at.
 bool replaceFileWhole(const std::string& path, std::string_view bytes, int& error);
 
 /// The same, durably: the file's bytes and then its name in the folder

@@ -1,6 +1,8 @@
 // nimbrel-fleet where something is in the way: standard output closed or
 // full, odd files in the output folder, a node list without end, a node name
-// that is not UTF-8, the password left where other users could read it, and
+// that is not UTF-8, a baseline or a journal that is no file, links planted
+// where the scratch files and the lock go, control characters meant to
+// steer a terminal, the password left where other users could read it, and
 // the limits of the command line and the node list. Each case has its own
 // small server.
 #include <fcntl.h>
@@ -19,6 +21,7 @@
 #include "support/fleet_cases.h"
 #include "support/fleet_expected.h"
 #include "support/run_case.h"
+#include "support/waits.h"
 
 namespace nimbrel::testing {
 namespace {
@@ -303,6 +306,36 @@ bool ended(pid_t pid) {
     return close == std::string::npos || stat.compare(close, 3, ") Z") == 0;
 }
 
+// Watches a run that must not wait on the FIFO `fifo`: should it wait all
+// the same, after ten seconds the test opens the FIFO for writing and
+// closes it again, so that the run goes on (and fails the test) instead of
+// hanging. `waited` tells whether it had to.
+std::function<void(pid_t)> freeingFifo(const fs::path& fifo, bool& waited) {
+    return [fifo, &waited](pid_t pid) {
+        if (!within(std::chrono::seconds(10), [pid] { return ended(pid); })) {
+            waited = true;
+            const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0) {
+                ::close(writer);
+            }
+        }
+    };
+}
+
+// Should a device be read to its end all the same, the run ends for want
+// of memory, not after the whole of the machine's: the sanitizer's
+// allocator stops at this size where the plain build's address space
+// limit does.
+void boundMemory(RunOptions& options) {
+    options.environment.push_back("ASAN_OPTIONS=malloc_limit_mb=300");
+    options.beforeExec = [] {
+#if !defined(__SANITIZE_ADDRESS__)
+        const rlimit limit{300000L * 1024, 300000L * 1024};
+        ::setrlimit(RLIMIT_AS, &limit);
+#endif
+    };
+}
+
 // A report that is a FIFO nobody reads: the node must not wait for a
 // reader. Should it wait all the same, the test becomes the reader after
 // ten seconds, so that the run ends (and fails the test) instead of hanging.
@@ -429,20 +462,12 @@ TEST(FleetOutputFolderTest, AReadOnlyUmaskLosesNoRow) {
 
 TEST(FleetNodeListTest, AnEndlessLineIsRefusedAtOnce) {
     ScratchDir dir;
-    const RunResult run =
-        runProgram({"-o", "out", "ops", "*", "/dev/zero"},
-                   {.inventory = kServer,
-                    .workDir = dir.path(),
-                    // The sanitizer's allocator stops at this size where the plain
-                    // build's address space limit does.
-                    .environment = {kPasswordSetting, "ASAN_OPTIONS=malloc_limit_mb=300"},
-                    .program = kFleetProgram,
-                    .beforeExec = [] {
-#if !defined(__SANITIZE_ADDRESS__)
-                        const rlimit limit{300000L * 1024, 300000L * 1024};
-                        ::setrlimit(RLIMIT_AS, &limit);
-#endif
-                    }});
+    RunOptions options{.inventory = kServer,
+                       .workDir = dir.path(),
+                       .environment = {kPasswordSetting},
+                       .program = kFleetProgram};
+    boundMemory(options);
+    const RunResult run = runProgram({"-o", "out", "ops", "*", "/dev/zero"}, options);
     EXPECT_EQ(run.status, 255);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "nimbrel-fleet: /dev/zero:1: the node name cannot exceed 64 characters\n");
@@ -509,6 +534,10 @@ INSTANTIATE_TEST_SUITE_P(
         refused("jobs_257", {"--jobs=257", "-o", "out", "ops", "*", "nodes.txt"},
                 "nimbrel-fleet: invalid number of jobs: '257' (from 1 to 256)\n" + kUsageHint),
         refused("extra_operand", {"-o", "out", "ops", "*", "nodes.txt", "more", "again"},
+                "nimbrel-fleet: extra operand 'more'\n" + kUsageHint),
+        // One operand too many is as many too many: the node list is not
+        // read from standard input instead.
+        refused("four_operands", {"-o", "out", "ops", "*", "nodes.txt", "more"},
                 "nimbrel-fleet: extra operand 'more'\n" + kUsageHint),
         refused("admin_id_of_65_bytes", {"-o", "out", std::string(65, 'a'), "*", "nodes.txt"},
                 "nimbrel-fleet: the admin ID cannot exceed 64 characters\n" + kUsageHint)),
@@ -600,6 +629,180 @@ TEST(FleetNameFormsTest, TheReportOfANameNotUtf8IsNamedWithItsBytes) {
                                               .traced = false});
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(fs::exists(dir.path() / "out" / "nimbrel_report_caf\xE9.txt"));
+}
+
+RunOptions fleetOptions(const fs::path& dir) {
+    return {.inventory = kServer,
+            .workDir = dir,
+            .environment = {kPasswordSetting},
+            .program = kFleetProgram,
+            .traced = false};
+}
+
+// ---------------------------------------------------------------------------
+// A baseline's summary or the journal that is not a regular file is refused
+// at once: no wait on a FIFO (with the output folder locked), no read of a
+// device without end.
+
+TEST(FleetReadsOnlyFilesTest, ABaselineFifoIsRefusedAtOnce) {
+    ScratchDir dir;
+    writeFile(dir.path() / "nodes.txt", "ledger\n");
+    fs::create_directory(dir.path() / "base");
+    const fs::path fifo = dir.path() / "base" / "nimbrel_fleet_nodes.tsv";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    bool waited = false;
+    RunOptions options = fleetOptions(dir.path());
+    options.whileRunning = freeingFifo(fifo, waited);
+    const RunResult run =
+        runProgram({"--compare=base", "-o", "out", "ops", "*", "nodes.txt"}, options);
+    EXPECT_FALSE(waited) << "the fleet waited for a writer of the baseline";
+    EXPECT_EQ(run.status, 255);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err,
+              "nimbrel-fleet: cannot compare with base/nimbrel_fleet_nodes.tsv: not a regular "
+              "file\n");
+    // Refused before the output folder was made.
+    EXPECT_FALSE(fs::exists(dir.path() / "out"));
+}
+
+TEST(FleetReadsOnlyFilesTest, ABaselineLinkedToADeviceIsNotRead) {
+    ScratchDir dir;
+    writeFile(dir.path() / "nodes.txt", "ledger\n");
+    fs::create_directory(dir.path() / "base");
+    writeFile(
+        dir.path() / "base" / "nimbrel_fleet_nodes.tsv",
+        kNodeHeader + "ledger\tok\t\t1\t1\t0\tnimbrel_report_ledger.txt\t1\t0\t0\t0\t0\t\t\t\n");
+    fs::create_symlink("/dev/zero", dir.path() / "base" / "nimbrel_fleet_filespaces.tsv");
+    RunOptions options = fleetOptions(dir.path());
+    boundMemory(options);
+    const RunResult run =
+        runProgram({"--compare=base", "-o", "out", "ops", "*", "nodes.txt"}, options);
+    EXPECT_EQ(run.status, 255);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err,
+              "nimbrel-fleet: cannot compare with base/nimbrel_fleet_filespaces.tsv: not a regular "
+              "file\n");
+}
+
+// The journal that --resume reads: refused with a message, and the run
+// goes on as one that knows of no run before, its own journal taking the
+// place of what was there.
+TEST(FleetReadsOnlyFilesTest, AJournalFifoIsRefusedAtOnce) {
+    ScratchDir dir;
+    writeFile(dir.path() / "nodes.txt", "ledger\n");
+    fs::create_directory(dir.path() / "out");
+    const fs::path fifo = dir.path() / "out" / "nimbrel_fleet_journal.tsv";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    bool waited = false;
+    RunOptions options = fleetOptions(dir.path());
+    options.whileRunning = freeingFifo(fifo, waited);
+    const RunResult run = runProgram({"--resume", "-o", "out", "ops", "*", "nodes.txt"}, options);
+    EXPECT_FALSE(waited) << "the fleet waited for a writer of the journal";
+    EXPECT_EQ(run.err,
+              "nimbrel-fleet: cannot read out/nimbrel_fleet_journal.tsv: not a regular file\n");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, kLedgerTable);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(fifo)));
+}
+
+TEST(FleetReadsOnlyFilesTest, AJournalLinkedToADeviceIsNotRead) {
+    ScratchDir dir;
+    writeFile(dir.path() / "nodes.txt", "ledger\n");
+    fs::create_directory(dir.path() / "out");
+    fs::create_symlink("/dev/zero", dir.path() / "out" / "nimbrel_fleet_journal.tsv");
+    RunOptions options = fleetOptions(dir.path());
+    boundMemory(options);
+    const RunResult run = runProgram({"--resume", "-o", "out", "ops", "*", "nodes.txt"}, options);
+    EXPECT_EQ(run.err,
+              "nimbrel-fleet: cannot read out/nimbrel_fleet_journal.tsv: not a regular file\n");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, kLedgerTable);
+}
+
+// ---------------------------------------------------------------------------
+// Links planted where the fleet's scratch files go are not followed: the
+// file outside the folder keeps its bytes, the summaries and the journal
+// are files of their own, and no scratch file is left.
+
+TEST(FleetScratchFilesTest, APlantedLinkIsNotFollowed) {
+    ScratchDir dir;
+    writeFile(dir.path() / "nodes.txt", "ledger\n");
+    writeFile(dir.path() / "outside.txt", "the user's own\n");
+    const fs::path out = dir.path() / "out";
+    fs::create_directory(out);
+    const std::vector<std::string> names = {"nimbrel_fleet_nodes.tsv",
+                                            "nimbrel_fleet_filespaces.tsv", "nimbrel_fleet.json",
+                                            "nimbrel_fleet_journal.tsv"};
+    for (const std::string& name : names) {
+        fs::create_symlink("../outside.txt", out / (name + ".new"));
+    }
+    const RunResult run =
+        runProgram({"-o", "out", "ops", "*", "nodes.txt"}, fleetOptions(dir.path()));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, kLedgerTable);
+    EXPECT_EQ(readFile(dir.path() / "outside.txt"), "the user's own\n");
+    for (const std::string& name : names) {
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(out / name))) << name;
+        EXPECT_FALSE(fs::exists(fs::symlink_status(out / (name + ".new")))) << name;
+    }
+    EXPECT_EQ(maskedNodeSummary(readFile(out / "nimbrel_fleet_nodes.tsv")),
+              kNodeHeader + kLedgerRow);
+    EXPECT_EQ(readFile(out / "nimbrel_fleet_filespaces.tsv"), kFileSpaceHeader + kLedgerFileSpace);
+}
+
+// The folder's lock file is not opened through a link either: a link
+// there refuses the run, and what it points at is not made.
+TEST(FleetScratchFilesTest, ALinkInPlaceOfTheLockRefusesTheRun) {
+    ScratchDir dir;
+    writeFile(dir.path() / "nodes.txt", "ledger\n");
+    fs::create_directory(dir.path() / "out");
+    fs::create_symlink("../made-through-the-link", dir.path() / "out" / ".nimbrel-fleet.lock");
+    const RunResult run =
+        runProgram({"-o", "out", "ops", "*", "nodes.txt"}, fleetOptions(dir.path()));
+    EXPECT_EQ(run.status, 255);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err,
+              "nimbrel-fleet: cannot use the output folder out: Too many levels of symbolic "
+              "links\n");
+    EXPECT_FALSE(fs::exists(dir.path() / "made-through-the-link"));
+}
+
+// ---------------------------------------------------------------------------
+// Control characters meant to steer a terminal reach it escaped: in the
+// table, a node's name and the server's text; on standard error, a path.
+// The summaries keep their own escaping (TABs and line ends alone).
+
+// The text of an unknown node's refusal, with a sequence that would set the
+// terminal window's title.
+const std::string kTitleText = "text rc=9010 text=\"unknown \\x1B]0;pwned\\x07node\"\n";
+
+TEST(FleetControlCharactersTest, TheTableShowsThemEscaped) {
+    RunCase c = fleetCaseOn(kServer + kTitleText, "table", {"-o", "out", "ops", "*", "nodes.txt"},
+                            "ledger\n\x1b[2Jwipe\n");
+    c.status = 1;
+    c.console =
+        "NODE         STATUS          FILE SPACES  DES-56 BACKUP  DES-56 ARCHIVE  DES-56 BYTES\n"
+        "ledger       ok                        1              1               0           0 B\n"
+        "\\x1B[2Jwipe  failed                                                                  \n"
+        "TOTAL        1 ok, 1 failed            1              1               0           0 B\n"
+        "\n"
+        "\\x1B[2Jwipe: nimbrel error in hvnInitEx. rcMsg=unknown \\x1B]0;pwned\\x07node\n"
+        "The totals leave out 1 node whose counts are not complete.\n" +
+        kSummariesInOut;
+    checkCase(c);
+}
+
+TEST(FleetControlCharactersTest, AMessageShowsThemEscaped) {
+    RunCase c = fleetCaseOn(
+        kServer, "message",
+        {"--compare=base\x1b]0;x\x07\x9b", "-o", "out", "ops", "*", "nodes.txt"}, "ledger\n");
+    c.status = 255;
+    c.console = "";
+    c.err =
+        "nimbrel-fleet: cannot compare with base\\x1B]0;x\\x07\\x9B/nimbrel_fleet_nodes.tsv: No "
+        "such file or directory\n";
+    checkCase(c);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,7 +1,9 @@
 // The library's texts for return codes, end to end: whatever text the
 // library gives, within its limit of 1,023 characters, is printed whole in
 // the message of each place that prints one, one byte per character, with
-// '?' for a character above U+00FF and nothing read as a format.
+// '?' for a character above U+00FF and nothing read as a format; a library
+// that fills all 1,026 characters of the buffer with no NUL has its text
+// cut at 1,025.
 #include <gtest/gtest.h>
 
 #include "support/expected.h"
@@ -71,6 +73,10 @@ const Text kTexts[] = {
     // U+1F600 comes as two 16-bit characters, and each is one '?'.
     {"AboveLatin1", textLine("caf\\u00e9 \\u0394\\u20ac \\U0001F600 \\u00ff\\u0100"),
      "caf\xe9 ?? ?? \xff?"},
+    // Past the library's promise: the whole buffer filled and no NUL; the
+    // last character gives way to the NUL that ends the text.
+    {"FillsTheBufferWithoutNul", "text rc=4711 text=\"" + kLongest + "[]Z\" nul=no\n",
+     kLongest + "[]"},
     {"Empty", textLine(""), ""},
     {"FormatCharacters", textLine("100% sure: %s %d %ls %n %%\\tend"),
      "100% sure: %s %d %ls %n %%\tend"},

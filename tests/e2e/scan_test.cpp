@@ -123,6 +123,14 @@ const std::string kNumbersServer =
 const std::string kNumbersRow = "/num                      API:SIM              YES\r\n";
 const Calls kNumbersCalls = joined({kSignOn, query(1), query(3), query(2), kSignOff});
 
+// High halves of exactly 10: two digits, the first of which is not 0.
+const std::string kTensServer = kQuill +
+                                "filespace name=/ten\n"
+                                "backup hl=/n ll=/ten idhi=10 idlo=100 sizehi=10 sizelo=1000 "
+                                "enc=4\n"
+                                "archive hl=/n ll=/tenarc idhi=10 idlo=9 sizehi=10 sizelo=99 "
+                                "enc=4\n";
+
 // ---------------------------------------------------------------------------
 // Object names at and past their width of 15, names that fill their reply
 // fields (1,025 and 356 characters) with no NUL and are taken whole, and
@@ -287,6 +295,22 @@ const std::vector<RunCase> kObjectCases = {
                 "/num\t/n\t/three\t-2\t-10\tDES_56BIT\tNO\t1\t-123456789\tA\r\n",
             kArchiveHeader + "/num\t/n\t/arc\t-2147483648\t-1\tDES_56BIT\tNO\t-2\t-2147483648\r\n"
                              "/num\t/n\t/arc2\t0\t-1\tDES_56BIT\tNO\t0\t-1\r\n")},
+    RunCase{
+        .name = "HighHalvesOfTenVerbose",
+        .server = kTensServer,
+        .args = kVerboseSurvey,
+        .console =
+            verboseRun("/ten                      API:SIM              YES\r\n") +
+            verboseBlock(
+                "/ten",
+                "/n              /ten            10 100 DES_56BIT    NO     10 1000       A\r\n", 1,
+                "/n              /tenarc         10 9 DES_56BIT    NO     10 99         \r\n", 1) +
+            closingSummary("quill"),
+        .calls = joined({kSignOn, query(1), query(1), query(1), kSignOff}),
+        .scans = scansOf({"/ten"}),
+        .folder =
+            quillFiles(kBackupHeader + "/ten\t/n\t/ten\t10\t100\tDES_56BIT\tNO\t10\t1000\tA\r\n",
+                       kArchiveHeader + "/ten\t/n\t/tenarc\t10\t9\tDES_56BIT\tNO\t10\t99\r\n")},
     RunCase{.name = "LongNamesPushTheLine",
             .server = kLongServer,
             .args = kVerboseSurvey,
