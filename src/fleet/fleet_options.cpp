@@ -14,7 +14,7 @@ namespace nimbrel {
 
 namespace {
 
-enum LongOnly { kHelp = 256, kVersion, kTimeout, kCheck, kResume, kCompare };
+enum LongOnly { kHelp = 256, kVersion, kTimeout, kCheck, kResume, kCompare, kPasswordFile };
 
 // getopt_long takes any abbreviation that begins one long option alone, as
 // GNU programs do; what it refuses in a long option ("--name" or
@@ -117,6 +117,7 @@ FleetRequest parseFleetOptions(int argc, char** argv, FleetSettings& settings,
         {"check", no_argument, nullptr, kCheck},
         {"resume", no_argument, nullptr, kResume},
         {"compare", required_argument, nullptr, kCompare},
+        {"password-file", required_argument, nullptr, kPasswordFile},
         {nullptr, 0, nullptr, 0},
     };
     // 0 starts the scan afresh, so that a second call reads a new command line.
@@ -148,6 +149,13 @@ FleetRequest parseFleetOptions(int argc, char** argv, FleetSettings& settings,
                 settings.compareDir = optarg;
                 if (settings.compareDir.empty()) {
                     complaint = emptyBaselineFolderMessage();
+                    return FleetRequest::Refused;
+                }
+                break;
+            case kPasswordFile:
+                settings.passwordFile = optarg;
+                if (settings.passwordFile.empty()) {
+                    complaint = emptyPasswordFileNameMessage();
                     return FleetRequest::Refused;
                 }
                 break;

@@ -29,6 +29,7 @@ struct FleetSettings {
     std::string compareDir;            ///< the baseline's folder; empty: none
     std::uint64_t timeoutSeconds = 0;  ///< a node's time limit; 0: none
     bool check = false;                ///< the exit status tells whether DES-56 objects remain
+    std::string passwordFile;          ///< the password's first line is read here; empty: none
 };
 
 /// What the command line asks for.

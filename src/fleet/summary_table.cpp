@@ -5,6 +5,7 @@
 
 #include "fleet/readable_numbers.h"
 #include "fleet/tsv_fields.h"
+#include "text/display_width.h"
 #include "text/utf8_text.h"
 
 namespace nimbrel {
