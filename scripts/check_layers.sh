@@ -9,16 +9,18 @@
 set -eu
 cd "$(dirname "$0")/../src"
 
-rank() {
+# Sets `rank` to the folder's place in the stack, -1 for none; no subshell,
+# so that the check stays quick on a loaded machine.
+rank_of() {
     case "$1" in
-        system) echo 0 ;;
-        text) echo 1 ;;
-        client) echo 2 ;;
-        report) echo 3 ;;
-        survey) echo 4 ;;
-        cli) echo 5 ;;
-        fleet) echo 5 ;;
-        *) echo -1 ;;
+        system) rank=0 ;;
+        text) rank=1 ;;
+        client) rank=2 ;;
+        report) rank=3 ;;
+        survey) rank=4 ;;
+        cli) rank=5 ;;
+        fleet) rank=5 ;;
+        *) rank=-1 ;;
     esac
 }
 
@@ -40,7 +42,8 @@ os_allowed() {
 status=0
 for file in */*.h */*.cpp; do
     layer=${file%%/*}
-    own=$(rank "$layer")
+    rank_of "$layer"
+    own=$rank
     if [ "$own" -lt 0 ]; then
         echo "$file: src/$layer/ is no layer of the stack" >&2
         status=1
@@ -53,7 +56,8 @@ for file in */*.h */*.cpp; do
     fi
     # Only the quoted includes of the program's own folders and the library's header.
     grep -n '^#include "' "$file" | while IFS= read -r line; do
-        target=$(echo "$line" | sed 's/^[0-9]*:#include "\([^"]*\)".*/\1/')
+        target=${line#*:#include \"}
+        target=${target%%\"*}
         case "$target" in
             hvnapi.h)
                 if [ "$layer" != client ]; then
@@ -62,7 +66,8 @@ for file in */*.h */*.cpp; do
                 ;;
             */*)
                 folder=${target%%/*}
-                other=$(rank "$folder")
+                rank_of "$folder"
+                other=$rank
                 if [ "$other" -gt "$own" ]; then
                     echo "$file: $layer/ includes $folder/, a folder above it: ${line#*:}"
                 elif [ "$folder" != "$layer" ] && [ "$other" -eq "$own" ] && [ "$other" -ge 0 ]; then

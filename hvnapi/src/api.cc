@@ -4,8 +4,10 @@
 // entry catches all and answers 9026.
 
 #include <csignal>
+#include <functional>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <utility>
 
 #pragma GCC visibility push(default)
@@ -46,7 +48,14 @@ std::optional<std::int16_t> runHooks(Server& server, Op op, const hvnsim::CallPl
         // The trace line first, so that whoever signals the waiting caller
         // can tell that it waits.
         writeLine(server, hvnsim::traceBlock(hvnsim::opName(op), plan.call, plan.blockFifo));
-        switch (hvnsim::waitOnFifo(plan.blockFifo)) {
+        std::function<void()> signalled;
+        if (plan.blockTellsSignals) {
+            signalled = [&] {
+                writeLine(server, "block op=" + std::string(hvnsim::opName(op)) +
+                                      " call=" + std::to_string(plan.call) + " signal taken");
+            };
+        }
+        switch (hvnsim::waitOnFifo(plan.blockFifo, signalled)) {
             case hvnsim::FifoWait::kDone:
                 break;
             case hvnsim::FifoWait::kInterrupted:
@@ -81,6 +90,9 @@ std::optional<std::int16_t> runHooks(Server& server, Op op, const hvnsim::CallPl
     }
     if (!plan.environmentName.empty() && server.trace.fd >= 0) {
         writeEnvironmentLine(server, plan.environmentName);
+    }
+    if (plan.dumpable && server.trace.fd >= 0) {
+        writeLine(server, "dumpable " + hvnsim::processDumpable());
     }
     return answer;
 }

@@ -32,6 +32,7 @@ FaultPlan makeFaultPlan(const Inventory& inventory) {
     }
     for (const BlockRule& rule : inventory.blockRules) {
         planOf(plans, rule.op, rule.call).blockFifo = rule.fifo;
+        planOf(plans, rule.op, rule.call).blockTellsSignals = rule.tellSignals;
     }
     for (const DelayRule& rule : inventory.delayRules) {
         planOf(plans, rule.op, rule.call).delayMs = rule.ms;
@@ -44,6 +45,9 @@ FaultPlan makeFaultPlan(const Inventory& inventory) {
     }
     for (const EnvironmentRule& rule : inventory.environmentRules) {
         planOf(plans, rule.op, rule.call).environmentName = utf16ToUtf8(rule.name);
+    }
+    for (const DumpableRule& rule : inventory.dumpableRules) {
+        planOf(plans, rule.op, rule.call).dumpable = true;
     }
     FaultPlan plan;
     for (std::size_t i = 0; i < kOpCount; ++i) {

@@ -1,5 +1,6 @@
 // Counts the calls of each operation over the process and finds what the
-// inventory's fail, signal, block, delay, mask, cmdline and environ lines ask of each call.
+// inventory's fail, signal, block, delay, mask, cmdline, environ and dumpable lines ask of each
+// call.
 #pragma once
 
 #include <array>
@@ -20,10 +21,12 @@ struct CallPlan {
     std::uint32_t signalCount = 1;    ///< how many times to raise it
     std::uint32_t signalAfterMs = 0;  ///< the pause between two raises, in milliseconds
     std::string blockFifo;            ///< a FIFO to wait on in read(2) first, empty for none
+    bool blockTellsSignals = false;   ///< a trace line for each signal taken during that wait
     std::uint32_t delayMs = 0;        ///< a wait before the call's work, 0 for none
     int maskSignal = 0;               ///< a signal to block in the caller's thread, 0 for none
     bool commandLine = false;         ///< write the process's command line into the trace
     std::string environmentName;      ///< write this variable of the environment into the trace
+    bool dumpable = false;            ///< write whether the process may be dumped into the trace
 };
 
 /// Call counters and the planned calls of each operation, sorted by call.

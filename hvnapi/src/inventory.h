@@ -79,6 +79,9 @@ struct FileSpace {
 struct Node {
     std::u16string name;
     std::int16_t fileSpaceEnd = 121;
+    /// What every sign-on to the node answers once the administrator is
+    /// admitted, when it is not 0: a server that refuses this node.
+    std::int16_t signOnRefusal = 0;
     std::vector<FileSpace> fileSpaces;
     /// Index into `fileSpaces` by name, so that a node with a hundred
     /// thousand file spaces is read and queried in linear time.
@@ -105,7 +108,8 @@ struct SignalRule {
 struct BlockRule {
     Op op = Op::kSetUp;
     std::uint32_t call = 1;
-    std::string fifo;  ///< the FIFO's path, UTF-8
+    std::string fifo;          ///< the FIFO's path, UTF-8
+    bool tellSignals = false;  ///< a trace line for each signal taken during the wait
 };
 
 /// A wait of `ms` milliseconds during the `call`th call of `op`, before its work.
@@ -137,6 +141,13 @@ struct EnvironmentRule {
     std::u16string name;
 };
 
+/// Whether the calling process may be dumped (a core file, a debugger of
+/// its user attaching) written into the trace at the `call`th call of `op`.
+struct DumpableRule {
+    Op op = Op::kSetUp;
+    std::uint32_t call = 1;
+};
+
 /// A whole simulated server.
 struct Inventory {
     LibraryVersion library;
@@ -149,6 +160,7 @@ struct Inventory {
     std::vector<MaskRule> maskRules;
     std::vector<CommandLineRule> commandLineRules;
     std::vector<EnvironmentRule> environmentRules;
+    std::vector<DumpableRule> dumpableRules;
     std::map<std::int16_t, std::u16string> texts;
     /// Codes of `texts` written whole with no NUL after them (`nul=no`).
     std::set<std::int16_t> textsWithoutNul;

@@ -117,7 +117,7 @@ void parseAdmin(ParserState& st, const LexedLine& line) {
 }
 
 void parseNode(ParserState& st, const LexedLine& line) {
-    checkKeys(line, {"name", "fs-end"});
+    checkKeys(line, {"name", "fs-end", "refuse"});
     Node node;
     node.name = requireValue(line, "name");
     for (const Node& known : st.inventory.nodes) {
@@ -126,6 +126,7 @@ void parseNode(ParserState& st, const LexedLine& line) {
         }
     }
     node.fileSpaceEnd = endCode(line, "fs-end");
+    node.signOnRefusal = static_cast<std::int16_t>(numberOr(line, "refuse", 16, 0));
     st.inventory.nodes.push_back(std::move(node));
     st.node = st.inventory.nodes.size() - 1;
     st.fileSpace = SIZE_MAX;
@@ -286,8 +287,9 @@ void parseSignal(ParserState& st, const LexedLine& line) {
 
 void parseBlock(ParserState& st, const LexedLine& line) {
     requireSignalHooks(line);
-    checkKeys(line, {"op", "call", "fifo"});
+    checkKeys(line, {"op", "call", "fifo", "tell"});
     auto rule = readCallRule<BlockRule>(line);
+    rule.tellSignals = numberWithin(line, "tell", 0, 0, 1) == 1;
     const std::u16string& fifo = requireValue(line, "fifo");
     if (fifo.empty()) {
         throw LineFault{"empty path for key \"fifo\""};
@@ -315,6 +317,11 @@ void parseMask(ParserState& st, const LexedLine& line) {
 void parseCommandLine(ParserState& st, const LexedLine& line) {
     checkKeys(line, {"op", "call"});
     addCallRule(st.inventory.commandLineRules, readCallRule<CommandLineRule>(line), "cmdline");
+}
+
+void parseDumpable(ParserState& st, const LexedLine& line) {
+    checkKeys(line, {"op", "call"});
+    addCallRule(st.inventory.dumpableRules, readCallRule<DumpableRule>(line), "dumpable");
 }
 
 void parseEnvironment(ParserState& st, const LexedLine& line) {
@@ -387,6 +394,8 @@ void parseLine(ParserState& st, std::string_view raw) {
         parseCommandLine(st, line);
     } else if (sameText(word, "environ")) {
         parseEnvironment(st, line);
+    } else if (sameText(word, "dumpable")) {
+        parseDumpable(st, line);
     } else if (sameText(word, "text")) {
         parseText(st, line);
     } else {

@@ -180,6 +180,9 @@ std::int16_t initEx(Server& server, hvnHandle* handle, const hvnSignOnRecord* si
     if (node == nullptr) {
         return rc::kUnknownNode;
     }
+    if (node->signOnRefusal != 0) {
+        return node->signOnRefusal;
+    }
     hvnHandle fresh = server.nextHandle++;
     if (fresh == 0) {
         fresh = server.nextHandle++;

@@ -1,8 +1,10 @@
 #include "process_hooks.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -135,7 +137,7 @@ void raiseSignal(int signal, std::uint32_t count, std::uint32_t afterMs) {
     }
 }
 
-FifoWait waitOnFifo(const std::string& path) {
+FifoWait waitOnFifo(const std::string& path, const std::function<void()>& signalled) {
     // Opened without waiting for a writer; the read that follows waits.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
@@ -145,6 +147,13 @@ FifoWait waitOnFifo(const std::string& path) {
     if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
         ::close(fd);
         return FifoWait::kUnusable;
+    }
+    while (signalled) {
+        pollfd ready{fd, POLLIN, 0};
+        if (::poll(&ready, 1, -1) >= 0 || errno != EINTR) {
+            break;  // a byte, no writer left, or a failure the read below meets
+        }
+        signalled();
     }
     // Not retried on EINTR: a real library takes an interrupted wait for
     // its server as a broken conversation. A handler installed with
@@ -161,6 +170,10 @@ void blockSignal(int signal) {
     sigemptyset(&only);
     sigaddset(&only, signal);
     (void)pthread_sigmask(SIG_BLOCK, &only, nullptr);
+}
+
+std::string processDumpable() {
+    return ::prctl(PR_GET_DUMPABLE, 0, 0, 0, 0) == 0 ? "no" : "yes";
 }
 
 std::vector<std::string> readCommandLine() {

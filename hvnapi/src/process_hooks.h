@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,8 +42,11 @@ enum class FifoWait {
 };
 
 /// Waits in read(2) on the FIFO at `path` for one byte, as a library waits
-/// on its server's socket.
-FifoWait waitOnFifo(const std::string& path);
+/// on its server's socket. With `signalled`, it first waits in poll(2),
+/// which a signal handler always cuts short, calls `signalled` for each
+/// signal taken meanwhile and waits on, so that a test can tell that the
+/// caller has taken a signal while it waits.
+FifoWait waitOnFifo(const std::string& path, const std::function<void()>& signalled = {});
 
 /// Adds `signal` to the calling thread's signal mask and leaves it there.
 void blockSignal(int signal);
@@ -52,6 +56,11 @@ void blockSignal(int signal);
 /// parameter block, split as the C runtime splits it); empty when it cannot
 /// be read.
 std::vector<std::string> readCommandLine();
+
+/// Whether the process may be dumped: "yes" or "no" (on Linux, what
+/// PR_GET_DUMPABLE answers: a process that is not leaves no core file and
+/// lets no debugger of its user attach), "unknown" on other systems.
+std::string processDumpable();
 
 /// The value of the variable `name` in the environment as the process itself
 /// sees it now (what a program it starts would inherit); nullopt when unset.

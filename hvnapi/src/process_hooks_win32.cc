@@ -30,7 +30,7 @@ void sleepThrough(std::uint32_t ms) {
     ::Sleep(ms);
 }
 
-FifoWait waitOnFifo(const std::string& /*path*/) {
+FifoWait waitOnFifo(const std::string& /*path*/, const std::function<void()>& /*signalled*/) {
     return FifoWait::kUnusable;
 }
 
@@ -50,6 +50,10 @@ std::string utf8FromWide(const wchar_t* text) {
 }
 
 }  // namespace
+
+std::string processDumpable() {
+    return "unknown";  // Windows has no such attribute of a process
+}
 
 std::vector<std::string> readCommandLine() {
     std::vector<std::string> arguments;

@@ -131,4 +131,22 @@ TEST(FaultInjection, InjectedSetUpLeavesTheLibraryNotSetUp) {
     EXPECT_EQ(simtest::setUpLibrary(), 0);
 }
 
+TEST(FaultInjection, RefusedNodeAnswersItsCodeOnceTheAdministratorIsAdmitted) {
+    hvnsim::resetSimulator(
+        "admin id=admin password=xxxxxx\nnode name=open\nnode name=shut refuse=9009\n"
+        "node name=odd refuse=4711\n");
+    ASSERT_EQ(simtest::setUpLibrary(), 0);
+    const auto signOn = [](std::u16string_view node, std::u16string_view password) {
+        simtest::SignOn call(node, u"admin", password);
+        hvnHandle handle = 0;
+        return hvnInitEx(&handle, &call.record, &call.result);
+    };
+    EXPECT_EQ(signOn(u"shut", u"xxxxxx"), 9009);
+    EXPECT_EQ(signOn(u"odd", u"xxxxxx"), 4711);
+    EXPECT_EQ(signOn(u"odd", u"wrong"), 9009);  // who asks is checked first
+    EXPECT_EQ(signOn(u"gone", u"xxxxxx"), 9010);
+    EXPECT_EQ(signOn(u"open", u"xxxxxx"), 0);  // the refusals used no handle
+    EXPECT_EQ(signOn(u"open", u"xxxxxx"), 0);
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // The test hooks on the calling process: a signal raised inside a call, the
 // command line as the process list shows it, and inventories that must not
 // be read at all.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -181,6 +182,65 @@ TEST_F(Hook, DelayWaitsItsTimeOutThroughASignalAndThenWorks) {
               "hvnGetNextQObj handle=1 rc=2200\n"
               "hvnGetNextQObj handle=1 rc=121\n"
               "hvnEndQuery handle=1 rc=0\n");
+}
+
+// A wait on a FIFO that tells each signal it takes: the test waits for the
+// line that says the call waits, signals the caller, waits for the line that
+// says the signal was taken, and only then answers; the call then does its
+// normal work. No step depends on how long another takes.
+TEST_F(Hook, BlockTellsTheSignalsItTakesThenWaitsOn) {
+    const CaughtSignal caught(SIGUSR1);
+    const std::string fifo = simtest::scratchPath("hook-fifo");
+    std::remove(fifo.c_str());
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int answer = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);  // a writer, so the read waits
+    ASSERT_GE(answer, 0);
+    hvnsim::resetSimulator(kServer + "block op=hvnGetNextQObj call=2 fifo=" + fifo + " tell=1\n",
+                           "(test)", trace);
+    ASSERT_EQ(simtest::setUpLibrary(), 0);
+    const hvnHandle h = simtest::signOn();
+    const pthread_t caller = pthread_self();
+    const auto traceHas = [this](const std::string& line) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (simtest::fileContent(trace).find(line + "\n") == std::string::npos) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    };
+    bool waited = false;
+    bool told = false;
+    std::thread server([&] {
+        waited = traceHas("block op=hvnGetNextQObj call=2 fifo=" + fifo);
+        pthread_kill(caller, SIGUSR1);
+        told = traceHas("block op=hvnGetNextQObj call=2 signal taken");
+        EXPECT_EQ(::write(answer, "x", 1), 1);
+    });
+    const auto listing = simtest::listBackups(h, u"/a");
+    server.join();
+    ::close(answer);
+    std::remove(fifo.c_str());
+    EXPECT_TRUE(waited);
+    EXPECT_TRUE(told);
+    EXPECT_EQ(caughtCount, 1);
+    ASSERT_EQ(listing.rows.size(), 3u);
+    EXPECT_EQ(listing.end, 121);
+    EXPECT_EQ(simtest::fileContent(trace),
+              "hvnGetLibraryVersion rc=0\n"
+              "hvnSetUp mtFlag=1 rc=0\n"
+              "hvnInitEx node=quillmere admin=admin handle=1 rc=0\n"
+              "hvnBeginQuery handle=1 type=1 fs=/a rc=0\n"
+              "hvnGetNextQObj handle=1 rc=2200\n"
+              "block op=hvnGetNextQObj call=2 fifo=" +
+                  fifo +
+                  "\n"
+                  "block op=hvnGetNextQObj call=2 signal taken\n"
+                  "hvnGetNextQObj handle=1 rc=2200\n"
+                  "hvnGetNextQObj handle=1 rc=2200\n"
+                  "hvnGetNextQObj handle=1 rc=121\n"
+                  "hvnEndQuery handle=1 rc=0\n");
 }
 
 // Starts the probe with `arguments` (argv[0] included), the inventory and

@@ -17,6 +17,16 @@ inline constexpr std::int16_t kRcFinished = 2;     ///< ends an object scan like
 inline constexpr std::int16_t kRcNoMore = 121;     ///< no more replies
 inline constexpr std::int16_t kRcMoreData = 2200;  ///< a reply lies in the buffer
 
+/// The library's answer to a sign-on whose administrator ID or password is
+/// wrong; it has no code of its own for an expired or locked ID.
+inline constexpr std::int16_t kRcWrongAdministrator = 9009;
+
+/// Whether a refused sign-on's code concerns the administrator's
+/// credentials rather than the node.
+constexpr bool refusesTheAdministrator(std::int16_t rc) {
+    return rc == kRcWrongAdministrator;
+}
+
 /// Bytes of the reply block every query hands the library with its fetches.
 inline constexpr std::size_t kReplyBlockSize = 18;
 

@@ -18,6 +18,7 @@
 #include "system/descriptor_io.h"
 #include "system/exit_status.h"
 #include "system/files.h"
+#include "system/process.h"
 #include "system/signals.h"
 #include "system/standard_streams.h"
 
@@ -66,8 +67,15 @@ int runFleetProgram(int argc, char** argv) {
     if (!readNodes(plan.settings, plan.nodes)) {
         return kExitRefused;
     }
-    const PasswordAnswer password = obtainPassword(
-        plan.settings.adminid, !nodesFromStandardInput(plan.settings), plan.password);
+    // The password is held from here on, in this process and in each
+    // node's, which is forked from it: none of them leaves it in a core file.
+    if (const int error = keepOutOfCoreFiles(); error != 0) {
+        reportFleetProblem(coreFilesNotKeptMessage(error));
+        return kExitRefused;
+    }
+    const PasswordAnswer password =
+        obtainPassword(plan.settings.adminid, !nodesFromStandardInput(plan.settings),
+                       plan.settings.passwordFile, plan.password);
     if (password.endingSignal != 0) {
         // The terminal is as it was: the signal ends the process as it
         // would have without the prompt.

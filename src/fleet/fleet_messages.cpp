@@ -1,5 +1,7 @@
 #include "fleet/fleet_messages.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -30,11 +32,12 @@ std::string_view fleetHelpText() {
            "\n"
            "Node names are read from NODEFILE, or from standard input when NODEFILE is\n"
            "'-' or missing: one per line; blank lines and lines that start with '#' are\n"
-           "skipped. The password is taken from the environment variable\n"
-           "NIMBREL_PASSWORD or, when standard input is not the node list, asked for on\n"
-           "the terminal; never from the command line. Nodes are surveyed one at a time\n"
-           "until a sign-on succeeds; when the first two are refused with the same return\n"
-           "code, no further node is started.\n"
+           "skipped. The password is taken from the first line of the file that\n"
+           "--password-file names, from the environment variable NIMBREL_PASSWORD or,\n"
+           "when standard input is not the node list, asked for on the terminal; never\n"
+           "from the command line. Nodes are surveyed one at a time until a sign-on\n"
+           "succeeds; once two sign-ons are refused for the administrator's credentials,\n"
+           "or three in a row for any reason, no further node is started.\n"
            "\n"
            "  -j, --jobs=N          survey N nodes at a time (default 4)\n"
            "  -o, --output-dir=DIR  write the reports and summaries into DIR (default: the\n"
@@ -54,6 +57,8 @@ std::string_view fleetHelpText() {
            "                          ROOT/index.html; with --resume, continue the newest\n"
            "                          run if it did not complete\n"
            "      --keep=N          with --runs, remove the oldest complete runs beyond N\n"
+           "      --password-file=FILE  read the password from the first line of FILE, a\n"
+           "                            regular file only its owner may read or write\n"
            "      --help            display this help and exit\n"
            "      --version         output version information and exit\n"
            "\n"
@@ -210,6 +215,34 @@ std::string emptyPasswordMessage(std::string_view variable, bool fromTerminal) {
                          : std::string(variable) + " is set to an empty value");
 }
 
+std::string coreFilesNotKeptMessage(int error) {
+    return failedWithError("cannot keep the password out of core files", error);
+}
+
+std::string emptyPasswordFileNameMessage() {
+    return "the password file's name may not be empty";
+}
+
+std::string passwordFileUnreadableMessage(std::string_view path, int error) {
+    return "cannot read the password file " + failedWithError(path, error);
+}
+
+std::string passwordFileNotRegularMessage(std::string_view path) {
+    return "the password file " + std::string(path) + " is not a regular file";
+}
+
+std::string passwordFileOpenToOthersMessage(std::string_view path, unsigned mode) {
+    char octal[8];
+    std::snprintf(octal, sizeof octal, "%04o", mode);
+    return "the password file " + std::string(path) + " may be read or written by group or " +
+           "others (mode " + octal + "): allow its owner alone (chmod 600)";
+}
+
+std::string emptyPasswordFileMessage(std::string_view path) {
+    return "the admin password may not be empty: the first line of the password file " +
+           std::string(path) + " is empty";
+}
+
 std::string passwordTooLongMessage() {
     return tooLong("admin password", kMaxNameBytes);
 }
@@ -296,10 +329,36 @@ std::string timedOutMessage(std::uint64_t seconds, bool killed, unsigned graceSe
                    : std::string());
 }
 
-std::string signOnsRefusedMessage(std::int16_t rc, std::string_view rcText) {
-    return "the first two sign-ons were refused with return code " + std::to_string(rc) + " (" +
+std::string signOnsRefusedMessage(bool credentials, const std::vector<std::int16_t>& codes,
+                                  std::string_view rcText) {
+    // "return code 9009", or "return codes 9010, 53 and 137" when they differ.
+    std::vector<std::int16_t> distinct;
+    for (const std::int16_t rc : codes) {
+        if (std::find(distinct.begin(), distinct.end(), rc) == distinct.end()) {
+            distinct.push_back(rc);
+        }
+    }
+    std::string named = distinct.size() == 1 ? "return code " : "return codes ";
+    for (std::size_t i = 0; i < distinct.size(); ++i) {
+        named += (i == 0                     ? ""
+                  : i + 1 == distinct.size() ? " and "
+                                             : ", ") +
+                 std::to_string(distinct[i]);
+    }
+    const std::string last = distinct.size() == 1 ? "" : "the last: ";
+    const std::string count = codes.size() == 2   ? "two"
+                              : codes.size() == 3 ? "three"
+                                                  : std::to_string(codes.size());
+    if (credentials) {
+        return count + " sign-ons were refused for the administrator's credentials with " + named +
+               " (" + last + std::string(rcText) +
+               "): the administrator ID or password is wrong, has changed or expired, or the ID "
+               "is locked; no further node was started";
+    }
+    return count + " sign-ons in a row were refused with " + named + " (" + last +
            std::string(rcText) +
-           "): the administrator ID or password is probably wrong; no further node was started";
+           "): the administrator ID, the password or the server is probably wrong; no further "
+           "node was started";
 }
 
 bool writeStandardOutput(std::string_view text) {

@@ -92,6 +92,21 @@ std::string noPasswordFromTerminalMessage();
 /// `variable`, or typed at the prompt when `fromTerminal`.
 std::string emptyPasswordMessage(std::string_view variable, bool fromTerminal);
 /// A password longer than the program accepts.
+/// The process could not be kept out of core files, with error number
+/// `error`: the run does not take the password.
+std::string coreFilesNotKeptMessage(int error);
+/// --password-file was given an empty name.
+std::string emptyPasswordFileNameMessage();
+/// The password file `path` could not be opened or read, with error
+/// number `error`.
+std::string passwordFileUnreadableMessage(std::string_view path, int error);
+/// The password file `path` is no regular file.
+std::string passwordFileNotRegularMessage(std::string_view path);
+/// Group or others may read or write the password file `path`, whose
+/// permission bits are `mode`.
+std::string passwordFileOpenToOthersMessage(std::string_view path, unsigned mode);
+/// The first line of the password file `path` is empty.
+std::string emptyPasswordFileMessage(std::string_view path);
 std::string passwordTooLongMessage();
 /// The prompt for the password of `adminid`.
 std::string passwordPrompt(std::string_view adminid);
@@ -137,9 +152,11 @@ std::string endedWithoutResultMessage(int status);
 /// A node's process ran past the time limit of `seconds` and was stopped;
 /// `killed` when it had to be killed after a grace of `graceSeconds`.
 std::string timedOutMessage(std::uint64_t seconds, bool killed, unsigned graceSeconds);
-/// The first two sign-ons were refused with `rc`, whose text is `rcText`
-/// (UTF-8): no more nodes are started.
-std::string signOnsRefusedMessage(std::int16_t rc, std::string_view rcText);
+/// Sign-ons were refused with the return codes `codes`, the last one's text
+/// `rcText` (UTF-8): two for the administrator's credentials when
+/// `credentials`, else three in a row. No more nodes are started.
+std::string signOnsRefusedMessage(bool credentials, const std::vector<std::int16_t>& codes,
+                                  std::string_view rcText);
 
 /// Writes "nimbrel-fleet: ", `message` and a line end on standard error,
 /// the message's control characters escaped (appendVisible).

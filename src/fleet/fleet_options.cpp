@@ -14,7 +14,17 @@ namespace nimbrel {
 
 namespace {
 
-enum LongOnly { kHelp = 256, kVersion, kTimeout, kCheck, kResume, kCompare, kRuns, kKeep };
+enum LongOnly {
+    kHelp = 256,
+    kVersion,
+    kTimeout,
+    kCheck,
+    kResume,
+    kCompare,
+    kRuns,
+    kKeep,
+    kPasswordFile
+};
 
 // getopt_long takes any abbreviation that begins one long option alone, as
 // GNU programs do; what it refuses in a long option ("--name" or
@@ -120,6 +130,7 @@ FleetRequest parseFleetOptions(int argc, char** argv, FleetSettings& settings,
         {"compare", required_argument, nullptr, kCompare},
         {"runs", required_argument, nullptr, kRuns},
         {"keep", required_argument, nullptr, kKeep},
+        {"password-file", required_argument, nullptr, kPasswordFile},
         {nullptr, 0, nullptr, 0},
     };
     // 0 starts the scan afresh, so that a second call reads a new command line.
@@ -166,6 +177,13 @@ FleetRequest parseFleetOptions(int argc, char** argv, FleetSettings& settings,
             case kKeep:
                 if (!parseWhole(optarg, kMaxKeptRuns, settings.keep)) {
                     complaint = invalidKeepMessage(optarg, kMaxKeptRuns);
+                    return FleetRequest::Refused;
+                }
+                break;
+            case kPasswordFile:
+                settings.passwordFile = optarg;
+                if (settings.passwordFile.empty()) {
+                    complaint = emptyPasswordFileNameMessage();
                     return FleetRequest::Refused;
                 }
                 break;

@@ -34,7 +34,8 @@ struct FleetSettings {
     /// The runs root: each run in a folder of its own under it, compared
     /// with the run before; empty: none, the run writes into outputDir.
     std::string runsRoot;
-    unsigned keep = 0;  ///< the complete runs the root keeps; 0: every one
+    unsigned keep = 0;         ///< the complete runs the root keeps; 0: every one
+    std::string passwordFile;  ///< the password's first line is read here; empty: none
 };
 
 /// What the command line asks for.

@@ -63,8 +63,54 @@ class ListReader {
     ListReader(std::string_view source, std::vector<std::string>& names, std::string& complaint)
         : source_(source), names_(names), complaint_(complaint) {}
 
-    // Takes the next byte; false when the list is refused.
+    // Takes the next byte; false when the list is refused. A UTF-8 byte
+    // order mark, which some editors put at the start of a file, is no part
+    // of the first name: the bytes of its start are held until they are
+    // known to be one, and are the list's when they are not.
     bool take(char ch) {
+        if (markHeld_ < kByteOrderMark.size()) {
+            if (ch == kByteOrderMark[markHeld_]) {
+                ++markHeld_;
+                return true;
+            }
+            if (!giveBackMark()) {
+                return false;
+            }
+        }
+        return takeByte(ch);
+    }
+
+    // The end of the list; false when it is refused.
+    bool finish() {
+        if (markHeld_ < kByteOrderMark.size() && !giveBackMark()) {
+            return false;
+        }
+        if (line_.length > 0 && !endLine()) {
+            return false;
+        }
+        if (names_.empty()) {
+            complaint_ = emptyNodeListMessage(source_);
+            return false;
+        }
+        return true;
+    }
+
+  private:
+    static constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+    // The start of a mark that was none, taken as the list's bytes.
+    bool giveBackMark() {
+        const std::size_t held = markHeld_;
+        markHeld_ = kByteOrderMark.size();
+        for (std::size_t i = 0; i < held; ++i) {
+            if (!takeByte(kByteOrderMark[i])) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool takeByte(char ch) {
         if (ch == '\n') {
             const bool kept = endLine();
             line_ = Line{};
@@ -80,19 +126,6 @@ class ListReader {
         return true;
     }
 
-    // The end of the list; false when it is refused.
-    bool finish() {
-        if (line_.length > 0 && !endLine()) {
-            return false;
-        }
-        if (names_.empty()) {
-            complaint_ = emptyNodeListMessage(source_);
-            return false;
-        }
-        return true;
-    }
-
-  private:
     bool endLine() {
         if (line_.length == 0) {
             ++lineNumber_;
@@ -126,6 +159,7 @@ class ListReader {
     std::unordered_map<std::string, std::size_t> seen_;
     Line line_;
     std::size_t lineNumber_ = 0;
+    std::size_t markHeld_ = 0;  // bytes of a byte order mark held; its size once decided
 };
 
 }  // namespace

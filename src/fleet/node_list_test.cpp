@@ -35,6 +35,17 @@ Read readList(const std::string& list) {
 const std::string k64(64, 'n');
 const std::string kTooLong = "nodes.txt:2: the node name cannot exceed 64 characters";
 
+// A name of 64 bytes after a byte order mark is a name; one of 65 is refused
+// on the first line, as without the mark.
+TEST(NodeListTest, AByteOrderMarkCountsNoByteOfTheName) {
+    const Read longest = readList("\xEF\xBB\xBF" + k64 + "\n");
+    EXPECT_TRUE(longest.ok) << longest.complaint;
+    EXPECT_EQ(longest.names, std::vector<std::string>{k64});
+    const Read over = readList("\xEF\xBB\xBF" + k64 + "n\n");
+    EXPECT_FALSE(over.ok);
+    EXPECT_EQ(over.complaint, "nodes.txt:1: the node name cannot exceed 64 characters");
+}
+
 TEST(NodeListTest, TakesTheNamesAsTyped) {
     struct Case {
         const char* name;
@@ -47,6 +58,18 @@ TEST(NodeListTest, TakesTheNamesAsTyped) {
         {"a long comment", "#" + std::string(100000, 'c') + "\nledger\n", {"ledger"}},
         {"a long line of blanks", std::string(100000, ' ') + "\r\nledger\n", {"ledger"}},
         {"a CR inside a name", "led\rger\n", {"led\rger"}},
+        // A UTF-8 byte order mark at the start is dropped; anywhere else,
+        // or a part of one, is the name's.
+        {"a byte order mark", "\xEF\xBB\xBFledger\r\npayroll\n", {"ledger", "payroll"}},
+        {"a mark before a comment", "\xEF\xBB\xBF# nodes\nledger\n", {"ledger"}},
+        {"a mark alone on the first line", "\xEF\xBB\xBF\nledger\n", {"ledger"}},
+        {"a mark on the second line",
+         "ledger\n\xEF\xBB\xBFpayroll\n",
+         {"ledger", "\xEF\xBB\xBFpayroll"}},
+        {"two bytes of a mark", "\xEF\xBBledger\n", {"\xEF\xBBledger"}},
+        {"a mark's first byte, then a line end", "\xEF\nledger\n", {"\xEF", "ledger"}},
+        {"two bytes of a mark, then the end", "\xEF\xBB", {"\xEF\xBB"}},
+        {"a mark twice", "\xEF\xBB\xBF\xEF\xBB\xBFledger", {"\xEF\xBB\xBFledger"}},
     };
     for (const auto& c : cases) {
         const Read read = readList(c.list);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "client/library_types.h"
 #include "fleet/fleet_messages.h"
 #include "system/signals.h"
 #include "system/wall_clock.h"
@@ -13,6 +14,11 @@ namespace {
 // How long one wait for the nodes lasts at most: the time limits and the
 // progress line are looked at between two waits.
 constexpr std::chrono::milliseconds kWaitSlice{200};
+
+// Refused sign-ons that shut the gate: for the administrator's credentials
+// at any point of the run, or of any code in a row.
+constexpr std::size_t kCredentialRefusalsThatShut = 2;
+constexpr std::size_t kRefusalsInARowThatShut = 3;
 
 // A node whose process is running.
 struct Running {
@@ -41,7 +47,7 @@ class Schedule {
             if (runner_.interruption() != 0) {
                 passOnInterruption();
             }
-            while (runner_.interruption() == 0 && !refusedAlike_ && !starved_ && next_ < count_ &&
+            while (runner_.interruption() == 0 && !gateShut_ && !starved_ && next_ < count_ &&
                    running_.size() < nodesAtATime()) {
                 if (start(next_)) {
                     ++next_;
@@ -62,7 +68,7 @@ class Schedule {
         }
         // The nodes that never started.
         for (std::size_t i = next_; i < count_; ++i) {
-            results_[i].status = refusedAlike_ ? NodeStatus::NotStarted : NodeStatus::Interrupted;
+            results_[i].status = gateShut_ ? NodeStatus::NotStarted : NodeStatus::Interrupted;
         }
         clearProgress();
     }
@@ -101,6 +107,7 @@ class Schedule {
     void take(const NodeEvent& event) {
         if (event.kind == NodeEvent::Kind::SignedOn) {
             signedOn_ = true;
+            refusedInARow_.clear();
             return;
         }
         const auto found = std::find_if(running_.begin(), running_.end(), [&](const Running& node) {
@@ -140,22 +147,27 @@ class Schedule {
         reports_.nodeEnded(node.index, result);
     }
 
-    // Until a sign-on has succeeded, the nodes run one at a time: when the
-    // first two sign-ons are refused with the same return code, the
-    // administrator ID or password is wrong for them all, and no more
-    // nodes are started.
+    // The sign-on gate, for the whole run: two sign-ons refused for the
+    // administrator's credentials (a wrong password, or one that changed or
+    // expired mid-run) or three refused in a row, whatever their codes,
+    // start no more nodes, as a server may lock the ID out after a few
+    // failures. A sign-on that succeeds breaks the row.
     void noteSignOn(const NodeOutcome& result) {
-        if (signedOn_ || !result.signOnRefused || !result.rc) {
+        if (!result.signOnRefused || !result.rc) {
             return;
         }
-        ++signOnsRefused_;
-        if (signOnsRefused_ == 1) {
-            firstRefusal_ = *result.rc;
-        } else if (signOnsRefused_ == 2 && *result.rc == firstRefusal_) {
-            refusedAlike_ = true;
-            clearProgress();
-            reports_.startsStopped(signOnsRefusedMessage(*result.rc, result.rcText));
+        refusedInARow_.push_back(*result.rc);
+        if (refusesTheAdministrator(*result.rc)) {
+            credentialRefusals_.push_back(*result.rc);
         }
+        const bool credentials = credentialRefusals_.size() >= kCredentialRefusalsThatShut;
+        if (gateShut_ || (!credentials && refusedInARow_.size() < kRefusalsInARowThatShut)) {
+            return;
+        }
+        gateShut_ = true;
+        clearProgress();
+        reports_.startsStopped(signOnsRefusedMessage(
+            credentials, credentials ? credentialRefusals_ : refusedInARow_, result.rcText));
     }
 
     // A node past its time limit is told to stop, so that it signs off and
@@ -214,11 +226,11 @@ class Schedule {
     std::size_t done_ = 0;
     std::size_t failed_ = 0;
     bool passedOn_ = false;
-    bool starved_ = false;   // a node waits for descriptors or processes
-    bool signedOn_ = false;  // a node's sign-on has succeeded
-    std::size_t signOnsRefused_ = 0;
-    std::int16_t firstRefusal_ = 0;  // the return code of the first refused sign-on
-    bool refusedAlike_ = false;      // the first two were refused alike: no more nodes start
+    bool starved_ = false;                          // a node waits for descriptors or processes
+    bool signedOn_ = false;                         // a node's sign-on has succeeded
+    std::vector<std::int16_t> credentialRefusals_;  // the codes of those for the credentials
+    std::vector<std::int16_t> refusedInARow_;       // the codes of those since the last success
+    bool gateShut_ = false;                         // the gate has shut: no more nodes start
 };
 
 }  // namespace

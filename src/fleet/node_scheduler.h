@@ -77,8 +77,9 @@ struct ScheduleReports {
 };
 
 /// The nodes 0 to count - 1 of a run, at most settings.jobs at a time and
-/// one at a time until a sign-on has succeeded; none after the first two
-/// sign-ons were refused alike (those left are NotStarted). A node past
+/// one at a time until a sign-on has succeeded; none more once two sign-ons
+/// of the run were refused for the administrator's credentials, or three in
+/// a row with any codes (those left are NotStarted). A node past
 /// settings.timeoutSeconds gets the terminate signal, and the kill signal
 /// when it outlasts the grace. An interruption is passed on to the running
 /// nodes once and starts no more (those left are Interrupted). Returns the

@@ -316,59 +316,102 @@ Script refusing(std::int16_t rc) {
 
 class SignOnGateTest : public ::testing::TestWithParam<GateCase> {};
 
-TEST_P(SignOnGateTest, StopsStartingOnlyAfterTwoAlikeRefusals) {
+TEST_P(SignOnGateTest, ShutsOnTwoCredentialRefusalsOrThreeInARow) {
     const GateCase& c = GetParam();
     FakeRunner runner(c.scripts);
-    const Schedule run = schedule(runner, c.scripts.size(), 4);
+    const Schedule run = schedule(runner, c.scripts.size(), 1);
 
     EXPECT_EQ(statuses(run), c.statuses);
     EXPECT_EQ(run.complaints, c.complaints);
-    EXPECT_EQ(runner.mostAtOnce, 1U) << "no sign-on succeeded: one at a time";
     for (std::size_t i = 0; i < run.results.size(); ++i) {
         EXPECT_EQ(runner.starts.count(i) == 0, c.statuses[i] == NodeStatus::NotStarted) << i;
     }
 }
 
-const std::string kRefused137 =
-    "the first two sign-ons were refused with return code 137 (text of 137): the "
-    "administrator ID or password is probably wrong; no further node was started";
+// 9009 is the library's answer to a wrong administrator ID or password; the
+// other codes concern the node or the server.
+constexpr std::int16_t kWrongPassword = 9009;
+
+const std::string kTwoWrongPasswords =
+    "two sign-ons were refused for the administrator's credentials with return code 9009 (text "
+    "of 9009): the administrator ID or password is wrong, has changed or expired, or the ID is "
+    "locked; no further node was started";
+
+constexpr auto F = NodeStatus::Failed;
+constexpr auto K = NodeStatus::Ok;
+constexpr auto N = NodeStatus::NotStarted;
+
+const Script kClean = cleanNode(seconds(1));
+const Script kFailsAfterSignOn{.signsOn = milliseconds(10),
+                               .ends = seconds(1),
+                               .result = told(NodeStatus::Failed, "scan failed", 77)};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SignOnGateTest,
     ::testing::Values(
-        GateCase{"two_alike",
-                 {refusing(137), refusing(137), cleanNode(seconds(1)), cleanNode(seconds(1))},
-                 {NodeStatus::Failed, NodeStatus::Failed, NodeStatus::NotStarted,
-                  NodeStatus::NotStarted},
-                 {kRefused137}},
-        GateCase{"two_different",
-                 {refusing(137), refusing(53), refusing(137)},
-                 {NodeStatus::Failed, NodeStatus::Failed, NodeStatus::Failed},
-                 {}},
-        // Only the first two count: a third refusal like the first is no
-        // reason to stop.
-        GateCase{"first_and_third_alike",
-                 {refusing(137), refusing(53), refusing(137), refusing(53)},
-                 {NodeStatus::Failed, NodeStatus::Failed, NodeStatus::Failed, NodeStatus::Failed},
-                 {}},
-        // A failure that is no refused sign-on does not count.
+        GateCase{"two_wrong_passwords_first",
+                 {refusing(kWrongPassword), refusing(kWrongPassword), kClean, kClean},
+                 {F, F, N, N},
+                 {kTwoWrongPasswords}},
+        // The password changed or expired mid-run: refusals after successes.
+        GateCase{"two_wrong_passwords_after_successes",
+                 {kClean, kClean, refusing(kWrongPassword), kClean, refusing(kWrongPassword),
+                  kClean, kClean},
+                 {K, K, F, K, F, N, N},
+                 {kTwoWrongPasswords}},
+        // A server that checks the node before the password: the first
+        // refusal names an unknown node, the next ones the password.
+        GateCase{"unknown_node_then_wrong_passwords",
+                 {refusing(9010), refusing(kWrongPassword), refusing(kWrongPassword), kClean},
+                 {F, F, F, N},
+                 {kTwoWrongPasswords}},
+        GateCase{"three_in_a_row_of_any_codes",
+                 {kClean, refusing(9010), refusing(53), refusing(137), kClean},
+                 {K, F, F, F, N},
+                 {"three sign-ons in a row were refused with return codes 9010, 53 and 137 (the "
+                  "last: text of 137): the administrator ID, the password or the server is "
+                  "probably wrong; no further node was started"}},
+        GateCase{"three_in_a_row_alike",
+                 {refusing(137), refusing(137), refusing(137), kClean},
+                 {F, F, F, N},
+                 {"three sign-ons in a row were refused with return code 137 (text of 137): the "
+                  "administrator ID, the password or the server is probably wrong; no further "
+                  "node was started"}},
+        // Two refusals for other reasons are two nodes the server does not
+        // know: the run goes on.
+        GateCase{"two_unknown_nodes", {refusing(9010), refusing(9010), kClean}, {F, F, K}, {}},
+        GateCase{"two_different_first", {refusing(137), refusing(53), kClean}, {F, F, K}, {}},
+        // A sign-on that succeeds breaks the row, even on a node that fails
+        // later; a failure that is no refused sign-on neither counts nor breaks it.
         GateCase{
-            "failure_between",
-            {refusing(137), Script{.ends = seconds(1), .result = told(NodeStatus::Failed)},
-             refusing(137), cleanNode(seconds(1))},
-            {NodeStatus::Failed, NodeStatus::Failed, NodeStatus::Failed, NodeStatus::NotStarted},
-            {kRefused137}}),
+            "success_breaks_the_row",
+            {refusing(137), refusing(53), kFailsAfterSignOn, refusing(137), refusing(53), kClean},
+            {F, F, F, F, F, K},
+            {}},
+        GateCase{"failure_before_sign_on_in_between",
+                 {refusing(137), Script{.ends = seconds(1), .result = told(NodeStatus::Failed)},
+                  refusing(53), refusing(7), kClean},
+                 {F, F, F, F, N},
+                 {"three sign-ons in a row were refused with return codes 137, 53 and 7 (the "
+                  "last: text of 7): the administrator ID, the password or the server is "
+                  "probably wrong; no further node was started"}}),
     [](const ::testing::TestParamInfo<GateCase>& gate) { return gate.param.name; });
 
-TEST(SignOnGateTest, ARefusalAfterASignOnSucceededStopsNothing) {
-    std::vector<Script> scripts = {cleanNode(seconds(1)), refusing(137), refusing(137),
-                                   cleanNode(seconds(1))};
+TEST(SignOnGateTest, NodesStillRunningFinishWhenTheGateShuts) {
+    // Four at a time after the first sign-on: node 1 and 2 are refused while
+    // nodes 3 to 5 run on; they end as they would, and no node starts after.
+    Script slowRefusal = refusing(kWrongPassword);
+    slowRefusal.ends = milliseconds(1500);
+    const Script slow = cleanNode(seconds(5));
+    std::vector<Script> scripts = {kClean, refusing(kWrongPassword), slowRefusal, slow, slow, slow,
+                                   kClean};
     FakeRunner runner(scripts);
-    const Schedule run = schedule(runner, 4, 1);
+    const Schedule run = schedule(runner, scripts.size(), 4);
 
-    EXPECT_EQ(statuses(run), std::vector<NodeStatus>({NodeStatus::Ok, NodeStatus::Failed,
-                                                      NodeStatus::Failed, NodeStatus::Ok}));
-    EXPECT_TRUE(run.complaints.empty());
+    EXPECT_EQ(statuses(run), std::vector<NodeStatus>({K, F, F, K, K, K, N}));
+    EXPECT_EQ(run.complaints, std::vector<std::string>{kTwoWrongPasswords});
+    EXPECT_EQ(runner.starts.count(6), 0U);
+    EXPECT_EQ(runner.mostAtOnce, 4U);
 }
 
 // --- Time limits and grace -----------------------------------------------------

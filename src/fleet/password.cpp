@@ -1,11 +1,14 @@
 #include "fleet/password.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 #include "fleet/fleet_messages.h"
 #include "survey/run_settings.h"
+#include "system/descriptor_io.h"
 #include "system/environment.h"
+#include "system/files.h"
 #include "system/terminal.h"
 
 namespace nimbrel {
@@ -18,14 +21,69 @@ void hideFromEnvironment() {
     eraseEnvironmentVariable(kPasswordVariable);
 }
 
+// The first line of a password file, its line end and a carriage return
+// before it dropped; no more of the file is read than a password that is
+// one byte too long needs. Refused, with `complaint`, when the file is
+// not a regular file or group or others may read or write it, as a
+// password of the administrator's must be kept.
+bool readPasswordFile(const std::string& path, std::string& password, std::string& complaint) {
+    const SecretFile file = openSecretFile(path);
+    if (file.error != 0) {
+        complaint = passwordFileUnreadableMessage(path, file.error);
+        return false;
+    }
+    if (!file.regular) {
+        complaint = passwordFileNotRegularMessage(path);
+        return false;
+    }
+    if (file.openToOthers) {
+        closeDescriptor(file.fd);
+        complaint = passwordFileOpenToOthersMessage(path, file.mode);
+        return false;
+    }
+    constexpr std::size_t kMost = kMaxNameBytes + 2;  // a CR LF after the longest
+    char buffer[kMost];
+    std::size_t held = 0;
+    while (held < kMost) {
+        const ReadPiece piece = readSome(file.fd, buffer + held, kMost - held);
+        if (piece.error != 0) {
+            closeDescriptor(file.fd);
+            complaint = passwordFileUnreadableMessage(path, piece.error);
+            return false;
+        }
+        if (piece.size == 0 || std::memchr(buffer + held, '\n', piece.size) != nullptr) {
+            held += piece.size;
+            break;
+        }
+        held += piece.size;
+    }
+    closeDescriptor(file.fd);
+    const std::string_view start(buffer, held);
+    std::string_view line = start.substr(0, start.find('\n'));
+    if (line.ends_with('\r')) {
+        line.remove_suffix(1);
+    }
+    password.assign(line);
+    std::memset(buffer, 0, sizeof buffer);
+    return true;
+}
+
 }  // namespace
 
-PasswordAnswer obtainPassword(const std::string& adminid, bool mayPrompt, std::string& password) {
+PasswordAnswer obtainPassword(const std::string& adminid, bool mayPrompt,
+                              const std::string& passwordFile, std::string& password) {
     PasswordAnswer answer;
     const char* fromEnvironment = std::getenv(kPasswordVariable);
     // The refusal of an empty password says where it came from.
-    const bool typed = fromEnvironment == nullptr;
-    if (!typed) {
+    const bool typed = fromEnvironment == nullptr && passwordFile.empty();
+    if (!passwordFile.empty()) {
+        if (fromEnvironment != nullptr) {
+            hideFromEnvironment();
+        }
+        if (!readPasswordFile(passwordFile, password, answer.complaint)) {
+            return answer;
+        }
+    } else if (!typed) {
         password = fromEnvironment;
         hideFromEnvironment();
     } else {
@@ -45,7 +103,8 @@ PasswordAnswer obtainPassword(const std::string& adminid, bool mayPrompt, std::s
     // Refused before any sign-on: a server takes an empty password for a
     // wrong one, and each refusal counts against the administrator's ID.
     if (password.empty()) {
-        answer.complaint = emptyPasswordMessage(kPasswordVariable, typed);
+        answer.complaint = passwordFile.empty() ? emptyPasswordMessage(kPasswordVariable, typed)
+                                                : emptyPasswordFileMessage(passwordFile);
         return answer;
     }
     if (password.size() > kMaxNameBytes) {

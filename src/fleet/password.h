@@ -19,11 +19,15 @@ struct PasswordAnswer {
     int endingSignal = 0;
 };
 
-/// Takes the password from NIMBREL_PASSWORD (and removes the variable, so
-/// that nothing started later inherits it) or, when `mayPrompt` (standard
-/// input is not the node list) and the process has a terminal, asks for it
-/// there without echo. Not obtained, with the complaint, when there is
-/// none, it is empty, or it is longer than the program accepts.
-PasswordAnswer obtainPassword(const std::string& adminid, bool mayPrompt, std::string& password);
+/// Takes the password from the first line of `passwordFile` when it is not
+/// empty, else from NIMBREL_PASSWORD or, when `mayPrompt` (standard input
+/// is not the node list) and the process has a terminal, asks for it there
+/// without echo; NIMBREL_PASSWORD is removed in any case, so that nothing
+/// started later inherits it. Not obtained, with the complaint, when there
+/// is none, it is empty, or it is longer than the program accepts, and
+/// when the file is not a regular file or group or others may read or
+/// write it.
+PasswordAnswer obtainPassword(const std::string& adminid, bool mayPrompt,
+                              const std::string& passwordFile, std::string& password);
 
 }  // namespace nimbrel

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "fleet/readable_numbers.h"
+#include "text/display_width.h"
 #include "text/utf8_text.h"
 #include "text/visible_text.h"
 

@@ -29,7 +29,7 @@ NodeOutcome node(std::string name, NodeStatus status, std::string message, std::
 // blanks; the counts grouped by thousands and right-aligned under their
 // headings, 11, 13 and 14 wide, the bytes 12, with two blanks between; an
 // unknown count is blanks. A name wider than its column pushes the rest of
-// its row right; a UTF-8 name counts its characters, not its bytes.
+// its row right; a UTF-8 name counts the columns it takes, not its bytes.
 TEST(SummaryTableTest, RowsLineUpUnderTheHeadings) {
     const TableWidths widths{6, 12, 0};
     std::string out;
@@ -114,6 +114,22 @@ TEST(SummaryTableTest, TheTableFitsItsRunAndSaysWhatItLeavesOut) {
         "3 file spaces were passed over: this survey reaches only file spaces whose type "
         "begins with \"API:\".\n"
         "Summaries in the working folder: a.tsv\n");
+}
+
+// A name of wide characters (CJK) takes two columns for each: the column
+// is as wide as the name shows, and the rows after it line up.
+TEST(SummaryTableTest, WideCharactersTakeTwoColumns) {
+    RunRecord run;
+    run.nodes = {node("\xE6\x9D\xB1\xE4\xBA\xAC-01", NodeStatus::Ok, "", 1, 0, 0),  // 東京-01
+                 node("ab", NodeStatus::Ok, "", 1, 0, 0)};
+    run.totals = totalsOf(run.nodes);
+    EXPECT_EQ(
+        summaryTable(run, nullptr, ""),
+        "NODE     STATUS        FILE SPACES  DES-56 BACKUP  DES-56 ARCHIVE  DES-56 BYTES\n"
+        "\xE6\x9D\xB1\xE4\xBA\xAC-01  ok                      1              0               0"
+        "           0 B\n"
+        "ab       ok                      1              0               0           0 B\n"
+        "TOTAL    2 ok                    2              0               0           0 B\n");
 }
 
 TEST(SummaryTableTest, TheClosingLineNamesTheSummariesWritten) {

@@ -21,7 +21,7 @@ enum class NodeStatus {
     Failed,       ///< a library call failed, or an output could not be written
     Interrupted,  ///< stopped by an interruption, or never started because of one
     Crashed,      ///< its process ended without telling how its survey went
-    NotStarted,   ///< never started: the sign-ons before it were refused alike
+    NotStarted,   ///< never started: sign-ons before it were refused
     TimedOut,     ///< stopped when it ran past the time limit
 };
 

@@ -78,6 +78,30 @@ FileRead readRegularFile(const std::string& path, std::size_t maxBytes, std::str
     return read;
 }
 
+SecretFile openSecretFile(const std::string& path) {
+    SecretFile file;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        file.error = errno;
+        return file;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        file.error = errno;
+        ::close(fd);
+        return file;
+    }
+    file.regular = S_ISREG(info.st_mode);
+    file.mode = static_cast<unsigned>(info.st_mode & 07777);
+    file.openToOthers = (info.st_mode & (S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH)) != 0;
+    if (!file.regular) {
+        ::close(fd);
+        return file;
+    }
+    file.fd = fd;
+    return file;
+}
+
 namespace {
 
 // 0 when `path` is a folder (after a symbolic link), ENOTDIR when it is

@@ -48,6 +48,20 @@ struct FileRead {
 /// while it is read is refused too. A file refused or not read leaves
 /// `bytes` as they were.
 FileRead readRegularFile(const std::string& path, std::size_t maxBytes, std::string& bytes);
+/// A file opened to read a secret from, and what it is.
+struct SecretFile {
+    int fd = -1;           ///< open when `error` is 0 and the file is regular
+    int error = 0;         ///< errno of the call that failed, 0 when none did
+    bool regular = false;  ///< a regular file (after a symbolic link)
+    unsigned mode = 0;     ///< its permission bits (07777)
+    /// Group or others may read or write it.
+    bool openToOthers = false;
+};
+
+/// Opens `path` for reading without waiting (a FIFO with no writer does not
+/// hold the caller, and no terminal becomes the process's) and says what it
+/// is; a file that is not regular is closed again at once.
+SecretFile openSecretFile(const std::string& path);
 
 /// Makes the folder `path` and those above it that are missing, as
 /// `mkdir -p` does; a folder that is there already is no failure. Returns

@@ -103,15 +103,4 @@ void appendTypedAsUtf8(std::string& out, std::string_view bytes) {
     }
 }
 
-std::size_t displayWidth(std::string_view utf8) {
-    std::size_t width = 0;
-    for (char ch : utf8) {
-        // Every byte but a continuation byte starts a character.
-        if ((static_cast<unsigned char>(ch) & 0xC0) != 0x80) {
-            ++width;
-        }
-    }
-    return width;
-}
-
 }  // namespace nimbrel

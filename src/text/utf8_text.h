@@ -20,7 +20,4 @@ void appendTypedAsUtf8(std::string& out, std::string_view bytes);
 /// Whether `bytes` are valid UTF-8 (no overlong forms, no surrogates).
 bool isValidUtf8(std::string_view bytes);
 
-/// Characters of UTF-8 text, as a terminal's columns count them roughly.
-std::size_t displayWidth(std::string_view utf8);
-
 }  // namespace nimbrel

@@ -53,7 +53,10 @@ const std::string kServer = "admin id=ops password=" + kPassword +
                             "\n"
                             "filespace name=/W type=API:W\n"
                             "node name=\"caf\\u00E9\"\n"
-                            "filespace name=/C type=API:C\n";
+                            "filespace name=/C type=API:C\n"
+                            // 東京, as the node's process widens its UTF-8 bytes
+                            "node name=\"\\u00E6\\u009D\\u00B1\\u00E4\\u00BA\\u00AC\"\n"
+                            "filespace name=/T type=API:T\n";
 
 const std::string kLedgerRow =
     "ledger\tok\t\t1\t1\t0\tnimbrel_report_ledger.txt\t1\t0\t0\t0\t0" + kRan + "\n";
@@ -576,6 +579,25 @@ INSTANTIATE_TEST_SUITE_P(
             "caf\xC3\xA9\tok\t\t1\t0\t0\tnimbrel_report_caf\xC3\xA9.txt\t0\t0\t0\t0\t0" + kRan +
                 "\n",
             "caf\xC3\xA9\t/C\tAPI:C\tYES\t0\t0\t0\t0\t0\t0\tyes\n"),
+        // A UTF-8 byte order mark before the first name is dropped: the
+        // node is the server's "ledger", not an unknown one.
+        named("byte_order_mark", "\xEF\xBB\xBFledger\r\n", kLedgerTable, kLedgerRow,
+              kLedgerFileSpace),
+        // Wide characters take two columns each: the rows line up under
+        // the headings.
+        named("wide_characters", "\xE6\x9D\xB1\xE4\xBA\xAC\nledger\n",
+              "NODE    STATUS        FILE SPACES  DES-56 BACKUP  DES-56 ARCHIVE  DES-56 BYTES\n"
+              "\xE6\x9D\xB1\xE4\xBA\xAC    ok                      1              0               0"
+              "           0 B\n"
+              "ledger  ok                      1              1               0           0 B\n"
+              "TOTAL   2 ok                    2              1               0           0 B\n"
+              "\n" +
+                  kSummariesInOut,
+              "\xE6\x9D\xB1\xE4\xBA\xAC\tok\t\t1\t0\t0\tnimbrel_report_\xE6\x9D\xB1\xE4\xBA\xAC.txt"
+              "\t0\t0\t0\t0\t0" +
+                  kRan + "\n" + kLedgerRow,
+              "\xE6\x9D\xB1\xE4\xBA\xAC\t/T\tAPI:T\tYES\t0\t0\t0\t0\t0\t0\tyes\n" +
+                  kLedgerFileSpace),
         named(
             "backslash", "back\\slash\n",
             "NODE         STATUS        FILE SPACES  DES-56 BACKUP  DES-56 ARCHIVE  DES-56 BYTES\n"
@@ -807,7 +829,9 @@ TEST(FleetControlCharactersTest, AMessageShowsThemEscaped) {
 
 // ---------------------------------------------------------------------------
 // The password: out of the environment once read, and its bytes overwritten
-// where /proc/PID/environ shows them, in the fleet and in every node.
+// where /proc/PID/environ shows them, in the fleet and in every node; and
+// none of those processes, which hold it, may be dumped (no core file, no
+// debugger of the user attaching).
 
 TEST(FleetPasswordEnvironmentTest, IsGoneAndOverwrittenInTheFleetAndEachNode) {
     ScratchDir dir;
@@ -816,7 +840,9 @@ TEST(FleetPasswordEnvironmentTest, IsGoneAndOverwrittenInTheFleetAndEachNode) {
     // sign-on is its first call of hvnInitEx.
     const std::string server = kServer +
                                "environ op=hvnGetLibraryVersion call=1 name=NIMBREL_PASSWORD\n"
-                               "environ op=hvnInitEx call=1 name=NIMBREL_PASSWORD\n";
+                               "environ op=hvnInitEx call=1 name=NIMBREL_PASSWORD\n"
+                               "dumpable op=hvnGetLibraryVersion call=1\n"
+                               "dumpable op=hvnInitEx call=1\n";
     const RunResult run = runProgram({"-j", "2", "-o", "out", "ops", "*", "nodes.txt"},
                                      {.inventory = server,
                                       .workDir = dir.path(),
@@ -829,6 +855,130 @@ TEST(FleetPasswordEnvironmentTest, IsGoneAndOverwrittenInTheFleetAndEachNode) {
     std::copy_if(run.trace.begin(), run.trace.end(), std::back_inserter(lines),
                  [](const std::string& line) { return line.starts_with("environ "); });
     EXPECT_EQ(lines, std::vector<std::string>(3, hidden));
+    EXPECT_EQ(std::count(run.trace.begin(), run.trace.end(), "dumpable no"), 3);
+    EXPECT_EQ(std::count(run.trace.begin(), run.trace.end(), "dumpable yes"), 0);
+}
+
+// ---------------------------------------------------------------------------
+// --password-file: the first line of a file that only its owner may read or
+// write; anything else is refused before the library is asked anything.
+
+const std::string kPasswordFileUse = "--password-file=pw";
+
+// The first line, without its CR LF, is the password, and NIMBREL_PASSWORD,
+// wrong here, is not used but is gone from every process all the same.
+TEST(FleetPasswordFileTest, TheFirstLineIsThePassword) {
+    ScratchDir dir;
+    writeFile(dir.path() / "nodes.txt", "ledger\n");
+    writeFile(dir.path() / "pw", kPassword + "\r\nnot-the-password\n");
+    fs::permissions(dir.path() / "pw", fs::perms::owner_read | fs::perms::owner_write);
+    const RunResult run =
+        runProgram({kPasswordFileUse, "-o", "out", "ops", "*", "nodes.txt"},
+                   {.inventory = kServer + "environ op=hvnInitEx call=1 name=NIMBREL_PASSWORD\n",
+                    .workDir = dir.path(),
+                    .environment = {"NIMBREL_PASSWORD=wrong"},
+                    .program = kFleetProgram});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, kLedgerTable);
+    EXPECT_NE(std::find(run.trace.begin(), run.trace.end(),
+                        "environ name=NIMBREL_PASSWORD env=(null) proc=xxxxx"),
+              run.trace.end());
+}
+
+// Through a symbolic link to a file of the owner alone, a file without a
+// line end and one of the longest password: taken.
+TEST(FleetPasswordFileTest, TakesALinkAndALastLineWithoutItsEnd) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string adminid;
+        bool linked;
+    };
+    const Case cases[] = {
+        {"through a link", kPassword + "\n", "ops", true},
+        {"no line end", kPassword, "ops", false},
+        {"64 bytes and CR LF", kPassword64 + "\r\n", "long", false},
+    };
+    for (const Case& c : cases) {
+        ScratchDir dir;
+        writeFile(dir.path() / "nodes.txt", "ledger\n");
+        const fs::path file = dir.path() / (c.linked ? "real" : "pw");
+        writeFile(file, c.bytes);
+        fs::permissions(file, fs::perms::owner_read);
+        if (c.linked) {
+            fs::create_symlink("real", dir.path() / "pw");
+        }
+        const RunResult run = runProgram(
+            {kPasswordFileUse, "-o", "out", c.adminid, "*", "nodes.txt"}, {.inventory = kServer,
+                                                                           .workDir = dir.path(),
+                                                                           .program = kFleetProgram,
+                                                                           .traced = false});
+        EXPECT_EQ(run.status, 0) << c.name << ": " << run.err;
+    }
+}
+
+TEST(FleetPasswordFileTest, RefusesAFileOthersMayReachOrThatIsNoFile) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;  // makes pw in the folder
+        std::string err;
+    };
+    const auto withMode = [](fs::perms mode) {
+        return [mode](const fs::path& dir) {
+            writeFile(dir / "pw", kPassword + "\n");
+            fs::permissions(dir / "pw", mode);
+        };
+    };
+    using P = fs::perms;
+    const std::string loose =
+        "nimbrel-fleet: the password file pw may be read or written by "
+        "group or others (mode ";
+    const std::string fix = "): allow its owner alone (chmod 600)\n";
+    const Case cases[] = {
+        {"read by group", withMode(P::owner_read | P::owner_write | P::group_read),
+         loose + "0640" + fix},
+        {"written by group", withMode(P::owner_read | P::group_write), loose + "0420" + fix},
+        {"read by others", withMode(P::owner_read | P::others_read), loose + "0404" + fix},
+        {"written by others", withMode(P::owner_read | P::others_write), loose + "0402" + fix},
+        {"a folder", [](const fs::path& dir) { fs::create_directory(dir / "pw"); },
+         "nimbrel-fleet: the password file pw is not a regular file\n"},
+        // A FIFO that nobody writes does not hold the run.
+        {"a FIFO", [](const fs::path& dir) { ASSERT_EQ(::mkfifo((dir / "pw").c_str(), 0600), 0); },
+         "nimbrel-fleet: the password file pw is not a regular file\n"},
+        {"a device", [](const fs::path& dir) { fs::create_symlink("/dev/zero", dir / "pw"); },
+         "nimbrel-fleet: the password file pw is not a regular file\n"},
+        {"missing", [](const fs::path&) {},
+         "nimbrel-fleet: cannot read the password file pw: No such file or directory\n"},
+        {"an empty first line",
+         [](const fs::path& dir) {
+             writeFile(dir / "pw", "\n" + kPassword + "\n");
+             fs::permissions(dir / "pw", P::owner_read);
+         },
+         "nimbrel-fleet: the admin password may not be empty: the first line of the password "
+         "file pw is empty\n"},
+        {"65 bytes",
+         [](const fs::path& dir) {
+             writeFile(dir / "pw", kPassword64 + "p\n");
+             fs::permissions(dir / "pw", P::owner_read);
+         },
+         "nimbrel-fleet: the admin password cannot exceed 64 characters\n"},
+    };
+    for (const Case& c : cases) {
+        ScratchDir dir;
+        writeFile(dir.path() / "nodes.txt", "ledger\n");
+        c.make(dir.path());
+        const RunResult run = runProgram({kPasswordFileUse, "-o", "out", "ops", "*", "nodes.txt"},
+                                         {.inventory = kServer,
+                                          .workDir = dir.path(),
+                                          .environment = {kPasswordSetting},
+                                          .program = kFleetProgram});
+        EXPECT_EQ(run.status, 255) << c.name;
+        EXPECT_EQ(run.out, "") << c.name;
+        EXPECT_EQ(run.err, c.err) << c.name;
+        EXPECT_EQ(run.trace, std::vector<std::string>{}) << c.name;
+        EXPECT_FALSE(fs::exists(dir.path() / "out")) << c.name;
+    }
 }
 
 }  // namespace

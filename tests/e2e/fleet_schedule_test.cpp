@@ -1,10 +1,14 @@
 // nimbrel-fleet's scheduling of its nodes: one at a time until a sign-on
-// succeeds and none after two alike refusals, a time limit per node, the
+// succeeds and none after two refusals for the administrator's credentials
+// or three in a row, a time limit per node, the
 // times and return codes of the node summary, and the exit status that
 // --check gives a monitoring system. The expected bytes are written out
 // here by hand.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -15,6 +19,7 @@
 #include "support/expected.h"
 #include "support/fleet_expected.h"
 #include "support/run_case.h"
+#include "support/waits.h"
 
 namespace nimbrel::testing {
 namespace {
@@ -87,19 +92,20 @@ void expectEnd(const RunResult& run, int status, const std::string& err, const s
 // ---------------------------------------------------------------------------
 // The sign-on.
 
-// A wrong password: the first node is refused, then the second alike, and
-// no other starts, however many may run at once. The trace shows the two
+// A wrong password: the first node is refused, then the second, and no
+// other starts, however many may run at once. The trace shows the two
 // sign-ons one after the other.
-TEST(FleetSignOnTest, TwoAlikeRefusalsStartNoFurtherNode) {
+TEST(FleetSignOnTest, AWrongPasswordStartsNoThirdNode) {
     ScratchDir dir;
     const RunResult run = runFleet({"-j", "4", "-o", "out", "ops", "*", "nodes.txt"},
                                    "clean\ndes\nextra1\nextra2\nslow\n", dir.path(),
                                    "NIMBREL_PASSWORD=not-the-password");
     expectEnd(
         run, 1,
-        "nimbrel-fleet: the first two sign-ons were refused with return code 9009 (HVNSIM: "
-        "sign-on refused: wrong administrator ID or password): the administrator ID or "
-        "password is probably wrong; no further node was started\n",
+        "nimbrel-fleet: two sign-ons were refused for the administrator's credentials with "
+        "return code 9009 (HVNSIM: sign-on refused: wrong administrator ID or password): the "
+        "administrator ID or password is wrong, has changed or expired, or the ID is locked; no "
+        "further node was started\n",
         "NODE    STATUS                   FILE SPACES  DES-56 BACKUP  DES-56 ARCHIVE  DES-56 "
         "BYTES\n"
         "clean   failed                                                                           "
@@ -206,6 +212,155 @@ TEST(FleetSignOnTest, ASuccessAfterAnotherRefusalFansOut) {
     EXPECT_EQ(std::count(run.trace.begin(), run.trace.end(), "hvnTearDown mtFlag=1 rc=0"), 5);
 }
 
+// The sign-on gate holds for the whole run. Nodes that the server refuses
+// with a code of their own: "expired1" and "expired2" as after the password
+// changed or expired mid-run (9009, the code of a wrong password), "odd"
+// with a code the fleet does not know; "ghost" is unknown to the server.
+const std::string kRefusingNodes =
+    "node name=expired1 refuse=9009\n"
+    "node name=expired2 refuse=9009\n"
+    "node name=odd refuse=4711\n";
+
+struct GateRun {
+    std::string name;
+    std::string list;
+    std::vector<std::string> signOns;  // the nodes whose sign-on was tried, in order
+    std::string err;
+    std::string table;
+};
+
+void PrintTo(const GateRun& gate, std::ostream* out) {
+    *out << gate.name;
+}
+
+class FleetSignOnGateTest : public ::testing::TestWithParam<GateRun> {};
+
+TEST_P(FleetSignOnGateTest, StartsNoNodeAfterTwoCredentialRefusalsOrThreeInARow) {
+    const GateRun& c = GetParam();
+    ScratchDir dir;
+    const RunResult run = runFleet({"-j", "1", "-o", "out", "ops", "*", "nodes.txt"}, c.list,
+                                   dir.path(), kPasswordSetting, kRefusingNodes);
+    expectEnd(run, 1, c.err, c.table + kSummariesInOut);
+    std::vector<std::string> signOns;
+    for (const std::string& line : run.trace) {
+        if (line.starts_with("hvnInitEx node=")) {
+            signOns.push_back(line.substr(15, line.find(' ', 15) - 15));
+        }
+    }
+    EXPECT_EQ(signOns, c.signOns);
+}
+
+const std::string kWrongPasswordLine =
+    "nimbrel error in hvnInitEx. rcMsg=HVNSIM: sign-on refused: wrong administrator ID or "
+    "password\n";
+const std::string kCredentialsRefused =
+    "nimbrel-fleet: two sign-ons were refused for the administrator's credentials with return "
+    "code 9009 (HVNSIM: sign-on refused: wrong administrator ID or password): the administrator "
+    "ID or password is wrong, has changed or expired, or the ID is locked; no further node was "
+    "started\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FleetSignOnGateTest,
+    ::testing::Values(
+        // Two refusals for the credentials after sign-ons that succeeded.
+        GateRun{"password_expires_mid_run",
+                "clean\nexpired1\ndes\nexpired2\nextra1\nextra2\n",
+                {"clean", "expired1", "des", "expired2"},
+                kCredentialsRefused,
+                "NODE      STATUS                         FILE SPACES  DES-56 BACKUP  DES-56 "
+                "ARCHIVE  DES-56 BYTES\n"
+                "clean     ok                                       1              0               "
+                "0           0 B\n"
+                "expired1  failed                                                                  "
+                "               \n"
+                "des       ok                                       1              1               "
+                "0           0 B\n"
+                "expired2  failed                                                                  "
+                "               \n"
+                "extra1    not-started                                                             "
+                "               \n"
+                "extra2    not-started                                                             "
+                "               \n"
+                "TOTAL     2 ok, 2 failed, 2 not-started            2              1               "
+                "0           0 B\n"
+                "\n"
+                "expired1: " +
+                    kWrongPasswordLine + "expired2: " + kWrongPasswordLine +
+                    "The totals leave out 4 nodes whose counts are not complete.\n"},
+        // A server that looks at the node before the password: the first
+        // refusal is for the node, the next two for the password.
+        GateRun{"unknown_node_then_wrong_passwords",
+                "ghost\nexpired1\nexpired2\nclean\n",
+                {"ghost", "expired1", "expired2"},
+                kCredentialsRefused,
+                "NODE      STATUS                   FILE SPACES  DES-56 BACKUP  DES-56 ARCHIVE  "
+                "DES-56 BYTES\n"
+                "ghost     failed                                                                  "
+                "         \n"
+                "expired1  failed                                                                  "
+                "         \n"
+                "expired2  failed                                                                  "
+                "         \n"
+                "clean     not-started                                                             "
+                "         \n"
+                "TOTAL     3 failed, 1 not-started            0              0               0     "
+                "      0 B\n"
+                "\n"
+                "ghost: nimbrel error in hvnInitEx. rcMsg=HVNSIM: sign-on refused: unknown node "
+                "name\n"
+                "expired1: " +
+                    kWrongPasswordLine + "expired2: " + kWrongPasswordLine +
+                    "The totals leave out 4 nodes whose counts are not complete.\n"},
+        // Three refused in a row, each with a code of its own.
+        GateRun{"three_in_a_row",
+                "clean\nghost\nodd\nexpired1\ndes\n",
+                {"clean", "ghost", "odd", "expired1"},
+                "nimbrel-fleet: three sign-ons in a row were refused with return codes 9010, "
+                "4711 and 9009 (the last: HVNSIM: sign-on refused: wrong administrator ID or "
+                "password): the administrator ID, the password or the server is probably wrong; "
+                "no further node was started\n",
+                "NODE      STATUS                         FILE SPACES  DES-56 BACKUP  DES-56 "
+                "ARCHIVE  DES-56 BYTES\n"
+                "clean     ok                                       1              0               "
+                "0           0 B\n"
+                "ghost     failed                                                                  "
+                "               \n"
+                "odd       failed                                                                  "
+                "               \n"
+                "expired1  failed                                                                  "
+                "               \n"
+                "des       not-started                                                             "
+                "               \n"
+                "TOTAL     1 ok, 3 failed, 1 not-started            1              0               "
+                "0           0 B\n"
+                "\n"
+                "ghost: nimbrel error in hvnInitEx. rcMsg=HVNSIM: sign-on refused: unknown node "
+                "name\n"
+                "odd: nimbrel error in hvnInitEx. rcMsg=HVNSIM: return code 4711\n"
+                "expired1: " +
+                    kWrongPasswordLine +
+                    "The totals leave out 4 nodes whose counts are not complete.\n"},
+        // The first two refused with different codes, one of them for the
+        // password: neither rule holds, and the run goes on.
+        GateRun{
+            "first_two_differ",
+            "ghost\nexpired1\nclean\ndes\n",
+            {"ghost", "expired1", "clean", "des"},
+            "",
+            "NODE      STATUS          FILE SPACES  DES-56 BACKUP  DES-56 ARCHIVE  DES-56 BYTES\n"
+            "ghost     failed                                                                  \n"
+            "expired1  failed                                                                  \n"
+            "clean     ok                        1              0               0           0 B\n"
+            "des       ok                        1              1               0           0 B\n"
+            "TOTAL     2 ok, 2 failed            2              1               0           0 B\n"
+            "\n"
+            "ghost: nimbrel error in hvnInitEx. rcMsg=HVNSIM: sign-on refused: unknown node "
+            "name\n"
+            "expired1: " +
+                kWrongPasswordLine +
+                "The totals leave out 2 nodes whose counts are not complete.\n"}),
+    [](const ::testing::TestParamInfo<GateRun>& gate) { return gate.param.name; });
+
 // An empty password is refused before the library is asked anything.
 TEST(FleetSignOnTest, AnEmptyPasswordSignsOnNowhere) {
     ScratchDir dir;
@@ -245,16 +400,37 @@ std::string fieldOf(const std::string& summary, const std::string& node, std::si
     return summary.substr(at, summary.find_first_of("\t\n", at) - at);
 }
 
-// "slow" waits three seconds on its server with a limit of one: it is told
-// to stop, signs off after the reply it waited for (not counted) and keeps
-// its rows whole; "clean", after it, is surveyed as usual.
+// "slow" waits on its server, in its fifth backup reply, with a limit of
+// one second: it is told to stop, signs off after the reply it waited for
+// (not counted) and keeps its rows whole; "clean", after it, is surveyed as
+// usual. The server answers only once the node has taken the signal, as the
+// stand-in's trace tells: no step depends on how fast another goes.
 TEST(FleetTimeLimitTest, ANodePastItsLimitSignsOffAndTimesOut) {
     ScratchDir dir;
+    const fs::path fifo = dir.path() / "server";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int answer = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);  // a writer: the node waits
+    ASSERT_GE(answer, 0);
+    const std::string wait = "block op=hvnGetNextQObj call=7 fifo=" + fifo.string();
+    const std::string taken = "block op=hvnGetNextQObj call=7 signal taken";
+    writeFile(dir.path() / "nodes.txt", "slow\nclean\n");
+    bool told = false;
     const auto before = std::chrono::system_clock::now();
-    const RunResult run =
-        runFleet({"-v", "-j", "1", "--timeout", "1s", "-o", "out", "ops", "*", "nodes.txt"},
-                 "slow\nclean\n", dir.path());
+    const RunResult run = runProgram(
+        {"-v", "-j", "1", "--timeout", "1s", "-o", "out", "ops", "*", "nodes.txt"},
+        {.inventory = server(wait + " tell=1\n"),
+         .workDir = dir.path(),
+         .environment = {kPasswordSetting},
+         .program = kFleetProgram,
+         .whileRunning = [&](pid_t) {
+             told = within(std::chrono::milliseconds(30000), [&] {
+                 return readFile(dir.path() / ".trace").find(taken + "\n") != std::string::npos;
+             });
+             EXPECT_EQ(::write(answer, "x", 1), 1);
+         }});
     const auto after = std::chrono::system_clock::now();
+    ::close(answer);
+    EXPECT_TRUE(told);
     expectEnd(run, 1, "",
               "NODE   STATUS             FILE SPACES  DES-56 BACKUP  DES-56 ARCHIVE  DES-56 BYTES\n"
               "slow   timed-out                    1                                             \n"
@@ -277,7 +453,8 @@ TEST(FleetTimeLimitTest, ANodePastItsLimitSignsOffAndTimesOut) {
                              "hvnGetNextQObj handle=1 rc=2200",
                              "hvnGetNextQObj handle=1 rc=2200",
                              "hvnGetNextQObj handle=1 rc=2200",
-                             "delay op=hvnGetNextQObj call=7 ms=3000",
+                             wait,
+                             taken,
                              "hvnGetNextQObj handle=1 rc=2200",
                              "hvnTerminate handle=1 rc=0",
                              "hvnTearDown mtFlag=1 rc=0",
@@ -318,7 +495,7 @@ TEST(FleetTimeLimitTest, ANodePastItsLimitSignsOffAndTimesOut) {
                   "clean\t/c\tAPI:C\tYES\t0\t0\t0\t0\t0\t0\tyes\n");
 
     // The times are the fleet's clock's, in the run: "slow" from its start
-    // to the end of its wait, "clean" after it.
+    // to the end of its wait, past its limit, "clean" after it.
     const std::int64_t first =
         std::chrono::floor<std::chrono::seconds>(before).time_since_epoch().count();
     const std::int64_t last =
@@ -328,7 +505,7 @@ TEST(FleetTimeLimitTest, ANodePastItsLimitSignsOffAndTimesOut) {
     const std::int64_t cleanStarted = secondsOf(fieldOf(summary, "clean", 12));
     const std::int64_t cleanFinished = secondsOf(fieldOf(summary, "clean", 13));
     EXPECT_LE(first, slowStarted);
-    EXPECT_GE(slowFinished - slowStarted, 2);
+    EXPECT_GE(slowFinished - slowStarted, 1);
     EXPECT_LE(slowFinished, cleanStarted);
     EXPECT_LE(cleanStarted, cleanFinished);
     EXPECT_LE(cleanFinished, last);

@@ -28,6 +28,7 @@
 
 #include "support/fleet_expected.h"
 #include "support/run_case.h"
+#include "support/waits.h"
 
 namespace nimbrel::testing {
 namespace {
@@ -338,31 +339,58 @@ TEST(FleetSignalTest, PassesOnTheSignalThatCame) {
 
 // Nodes held in a library call for well over a second after the signal:
 // passed on once, it stays one request, and each node stops cleanly once
-// it is let go.
+// it is let go. Every step waits for the one before it through the
+// stand-in's trace: both nodes wait on the "server" in their backup scan,
+// each tells that it took the signal passed on, and only then, held past
+// the second in which a signal again would be the same request, are they
+// answered.
 TEST(FleetSignalTest, PassesItOnOnce) {
     const std::vector<std::string> names = {"n1", "n2"};
     ScratchDir dir;
     writeFile(dir.path() / "nodes.txt", listOf(names));
-    ThrottledTrace trace(dir.path());
+    const fs::path fifo = dir.path() / "server";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int answer = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);  // a writer: the nodes wait
+    ASSERT_GE(answer, 0);
+    const std::string wait = "block op=hvnGetNextQObj call=3 fifo=" + fifo.string();
+    const std::string taken = "block op=hvnGetNextQObj call=3 signal taken";
+    const fs::path traceFile = dir.path() / ".trace";
+    const auto traceHolds = [&](const std::string& line, std::size_t times) {
+        return within(milliseconds(20000), [&] {
+            const std::string text = readFile(traceFile);
+            std::size_t found = 0;
+            for (std::size_t at = text.find(line + "\n"); at != std::string::npos;
+                 at = text.find(line + "\n", at + 1)) {
+                ++found;
+            }
+            return found >= times;
+        });
+    };
+    bool waiting = false;
+    bool told = false;
     const RunResult run = runProgram({"-j", "2", "-o", "out", "ops", "*", "nodes.txt"},
-                                     {.inventory = endlessNodes(names),
+                                     {.inventory = endlessNodes(names, wait + " tell=1\n"),
                                       .workDir = dir.path(),
-                                      .environment = {kPasswordSetting, trace.setting()},
+                                      .environment = {kPasswordSetting},
                                       .program = kFleetProgram,
                                       .whileRunning = [&](pid_t fleet) {
-                                          waitForChildren(fleet, names.size());
-                                          EXPECT_TRUE(trace.waitForLines(2000));
-                                          trace.shut();
-                                          std::this_thread::sleep_for(milliseconds(300));
+                                          waiting = traceHolds(wait, names.size());
                                           ::kill(fleet, SIGHUP);
-                                          // Several of the fleet's rounds, past the nodes' window.
+                                          told = traceHolds(taken, names.size());
+                                          // Several of the fleet's rounds, past the
+                                          // nodes' second: a signal passed on again
+                                          // would be taken now.
                                           std::this_thread::sleep_for(milliseconds(1600));
-                                          trace.open();
+                                          EXPECT_EQ(::write(answer, "xx", 2), 2);
                                       }});
+    ::close(answer);
+    EXPECT_TRUE(waiting);
+    EXPECT_TRUE(told);
     EXPECT_EQ(run.signal, SIGHUP);
     EXPECT_EQ(run.err, "nimbrel-fleet: interrupted by SIGHUP\n");
     EXPECT_EQ(run.out, kTwoInterrupted);
-    const std::vector<std::string> ops = trace.operations();
+    EXPECT_EQ(std::count(run.trace.begin(), run.trace.end(), taken), 2);
+    const std::vector<std::string> ops = traceOperations(run.trace);
     EXPECT_EQ(count(ops, "hvnTerminate"), names.size());
     EXPECT_EQ(count(ops, "hvnTearDown"), names.size());
 }
