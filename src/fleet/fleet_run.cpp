@@ -154,6 +154,8 @@ RunOutcome runInFolder(const FleetPlan& plan, RunRecord& run, RunFacts& facts, b
                      .resume = settings.resume,
                      .check = settings.check,
                      .timeoutSeconds = settings.timeoutSeconds,
+                     .runsRoot = settings.runsRoot,
+                     .keep = settings.keep,
                      .started = utcTimestamp(started),
                      .finished = utcTimestamp(wallClockSeconds())};
     const bool written = writeSummaries(folder, run, facts, compared ? &baseline : nullptr);

@@ -175,6 +175,20 @@ TEST(FleetRunsTest, WeekAfterWeekInOneRoot) {
     EXPECT_EQ(fs::read_symlink(root / "latest"), week2);
     EXPECT_EQ(maskedHistory(readFile(root / "history.tsv")),
               kHistoryHeader + historyRow(week1, kFirstCounts) + historyRow(week2, kNextCounts));
+    // The run's page: the options as given, the baseline the root chose, a
+    // node's row with its values to sort by, and the totals.
+    const std::string page = readFile(root / week2 / "nimbrel_fleet.html");
+    for (const std::string& fragment :
+         {std::string("<tr><th>Options</th><td>--jobs=4 --runs=root</td></tr>\n"),
+          "<tr><th>Compared with</th><td>root/" + week1 + "</td></tr>\n",
+          std::string("<tr><td>payroll</td><td>ok</td><td class=\"n\" data-v=\"1\">1</td>"
+                      "<td class=\"n\" data-v=\"1\">1</td><td class=\"n\" data-v=\"1\">1</td>"
+                      "<td class=\"n\" data-v=\"0\">0</td><td class=\"n\" data-v=\"0\">0</td>"
+                      "<td class=\"n\" data-v=\"4000\">3.9 KiB</td><td>-1 / -3.9 KiB</td></tr>\n"),
+          std::string("<tr><th>All</th><td class=\"n\" data-v=\"4\">4</td>"
+                      "<td class=\"n\" data-v=\"5150\">5.0 KiB</td></tr>\n")}) {
+        EXPECT_NE(page.find(fragment), std::string::npos) << fragment;
+    }
 
     nextSecond();
     const RunResult third = runFleet(dir.path(), kNextWeek, {"--runs", "root", "--keep", "2"});
