@@ -208,6 +208,13 @@ TEST(FleetRunsTest, WeekAfterWeekInOneRoot) {
     EXPECT_NE(index.find("<a href=\"" + week3 + "/nimbrel_fleet.html\">"), std::string::npos);
     EXPECT_NE(index.find("<a href=\"" + week2 + "/nimbrel_fleet.html\">"), std::string::npos);
     EXPECT_EQ(index.find("<a href=\"" + week1), std::string::npos);
+    // A point for each run in each of the two charts, the first run's too.
+    std::size_t points = 0;
+    for (std::size_t at = 0; (at = index.find("<circle class=\"all\"", at)) != std::string::npos;
+         ++at) {
+        ++points;
+    }
+    EXPECT_EQ(points, 6U);
     EXPECT_FALSE(fs::exists(root / "latest.new"));
     EXPECT_FALSE(fs::exists(root / "history.tsv.new"));
 }
@@ -328,6 +335,33 @@ TEST(FleetRunsTest, WhatTheRootCannotTakeIsSaid) {
         EXPECT_TRUE(fs::exists(root / runs[0] / "nimbrel_fleet_run.tsv"));
         EXPECT_TRUE(fs::exists(root / "history.tsv"));
         EXPECT_FALSE(fs::exists(root / "latest.new"));
+    }
+}
+
+// A node named like markup is text on the page, in its table, its
+// failures and its file spaces alike.
+TEST(FleetRunsTest, ANodeNamedLikeMarkupIsTextOnThePage) {
+    ScratchDir dir;
+    writeFile(dir.path() / "nodes.txt", "<script>alert(1)</script>\n<b>&amp;\n");
+    const RunResult run =
+        runProgram({"-o", "out", "ops", "*", "nodes.txt"},
+                   {.inventory = kAdmin + "node name=<script>alert(1)</script>\n"
+                                          "filespace name=/<i>x type=API:S\n"
+                                          "backup hl=/a ll=/b idlo=1 sizelo=100 enc=4\n",
+                    .workDir = dir.path(),
+                    .environment = {"NIMBREL_PASSWORD=" + kPassword},
+                    .program = kFleetProgram});
+    EXPECT_EQ(run.status, 1);
+    const std::string page = readFile(dir.path() / "out" / "nimbrel_fleet.html");
+    EXPECT_EQ(page.find("<script>alert"), std::string::npos);
+    EXPECT_EQ(page.find("<b>"), std::string::npos);
+    EXPECT_EQ(page.find("<i>"), std::string::npos);
+    for (const char* fragment :
+         {"<tr><td>&lt;script&gt;alert(1)&lt;/script&gt;</td><td>ok</td>",
+          "<tr class=\"bad\"><td>&lt;b&gt;&amp;amp;</td><td>failed</td>",
+          "<details><summary>&lt;script&gt;alert(1)&lt;/script&gt; (1)</summary>",
+          "<tr><td>/&lt;i&gt;x</td><td>API:S</td>"}) {
+        EXPECT_NE(page.find(fragment), std::string::npos) << fragment;
     }
 }
 
