@@ -121,7 +121,8 @@ std::string historyRow(const std::string& folder, const std::string& counts) {
 // Three weeks in one root: each run in a folder of its own, the second
 // compared with the first without being told, latest moved each time;
 // with --keep 2 the third removes the first's folder, and no folder the
-// fleet did not make, while the history keeps its row.
+// fleet did not make nor a run that did not complete, while the history
+// keeps its row.
 TEST(FleetRunsTest, WeekAfterWeekInOneRoot) {
     ScratchDir dir;
     writeFile(dir.path() / "nodes.txt", kList);
@@ -129,13 +130,18 @@ TEST(FleetRunsTest, WeekAfterWeekInOneRoot) {
     // Not the fleet's: a folder with a run's name but no journal, and a file.
     fs::create_directories(root / "2020-01-01T000000Z");
     writeFile(root / "notes.txt", "mine\n");
+    // The fleet's, but a run that never completed: neither a baseline nor
+    // one that --keep counts or removes.
+    fs::create_directories(root / "2020-06-01T000000Z");
+    writeFile(root / "2020-06-01T000000Z" / "nimbrel_fleet_journal.tsv",
+              "nimbrel-fleet journal\t1\t*\tbrief\talone\n");
 
     const RunResult first = runFleet(dir.path(), kFirstWeek, {"--runs", "root"});
     ASSERT_EQ(first.status, 0) << first.err;
     EXPECT_EQ(first.err, "");
     std::vector<std::string> runs = runFolders(root);
-    ASSERT_EQ(runs.size(), 2U);
-    const std::string week1 = runs[1];
+    ASSERT_EQ(runs.size(), 3U);
+    const std::string week1 = runs[2];
     EXPECT_EQ(first.out,
               "NODE     STATUS        FILE SPACES  DES-56 BACKUP  DES-56 ARCHIVE  DES-56 BYTES\n"
               "ledger   ok                      1              2               1       1.1 KiB\n"
@@ -156,8 +162,8 @@ TEST(FleetRunsTest, WeekAfterWeekInOneRoot) {
     const RunResult second = runFleet(dir.path(), kNextWeek, {"--runs", "root"});
     ASSERT_EQ(second.status, 0) << second.err;
     runs = runFolders(root);
-    ASSERT_EQ(runs.size(), 3U);
-    const std::string week2 = runs[2];
+    ASSERT_EQ(runs.size(), 4U);
+    const std::string week2 = runs[3];
     EXPECT_EQ(second.out,
               "NODE     STATUS        FILE SPACES  DES-56 BACKUP  DES-56 ARCHIVE  DES-56 BYTES"
               "         CHANGE\n"
@@ -194,10 +200,11 @@ TEST(FleetRunsTest, WeekAfterWeekInOneRoot) {
     const RunResult third = runFleet(dir.path(), kNextWeek, {"--runs", "root", "--keep", "2"});
     ASSERT_EQ(third.status, 0) << third.err;
     runs = runFolders(root);
-    ASSERT_EQ(runs.size(), 3U);
+    ASSERT_EQ(runs.size(), 4U);
     EXPECT_EQ(runs[0], "2020-01-01T000000Z");
-    EXPECT_EQ(runs[1], week2);
-    const std::string week3 = runs[2];
+    EXPECT_EQ(runs[1], "2020-06-01T000000Z");
+    EXPECT_EQ(runs[2], week2);
+    const std::string week3 = runs[3];
     EXPECT_EQ(fs::read_symlink(root / "latest"), week3);
     EXPECT_EQ(readFile(root / "notes.txt"), "mine\n");
     EXPECT_EQ(maskedHistory(readFile(root / "history.tsv")),
