@@ -13,6 +13,7 @@
 #include "fleet/utc_time.h"
 #include "survey/interruption.h"
 #include "system/exit_status.h"
+#include "system/files.h"
 #include "system/wall_clock.h"
 
 namespace nimbrel {
@@ -212,6 +213,11 @@ RunOutcome runFleet(const FleetPlan& plan) {
             }
             outcome.status = kExitFailure;
         }
+    }
+    // A run refused before any node started leaves no folder of its own
+    // behind, which would hold nothing but the lock.
+    if (outcome.status == kExitRefused && !root.resumed) {
+        (void)removeTree(root.runFolder);
     }
     releaseRunsRoot(root);
     return outcome;

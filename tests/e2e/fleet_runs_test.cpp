@@ -308,6 +308,7 @@ TEST(FleetRunsTest, WhatTheRootCannotTakeIsSaid) {
         int status;
         std::string err;
         bool completes;
+        std::vector<std::string> left = {};  ///< the runs' folders left when it does not
     } cases[] = {
         {"a file where the root goes", [](const fs::path& root) { writeFile(root, "mine\n"); }, 255,
          "nimbrel-fleet: cannot use the output folder root: Not a directory\n", false},
@@ -334,7 +335,11 @@ TEST(FleetRunsTest, WhatTheRootCannotTakeIsSaid) {
         EXPECT_EQ(run.status, c.status);
         EXPECT_EQ(run.err, c.err);
         if (!c.completes) {
-            EXPECT_EQ(readFile(root), "mine\n");
+            // The run refused leaves no folder of its own.
+            EXPECT_EQ(runFolders(root), c.left);
+            if (fs::is_regular_file(root)) {
+                EXPECT_EQ(readFile(root), "mine\n");
+            }
             continue;
         }
         const std::vector<std::string> runs = runFolders(root);
