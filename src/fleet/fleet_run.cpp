@@ -209,6 +209,8 @@ RunOutcome runInFolder(const FleetPlan& plan, RunRecord& run, RunFacts& facts, b
                      .resume = settings.resume,
                      .check = settings.check,
                      .timeoutSeconds = settings.timeoutSeconds,
+                     .runsRoot = settings.runsRoot,
+                     .keep = settings.keep,
                      .started = utcTimestamp(started),
                      .finished = utcTimestamp(wallClockSeconds())};
     // Named in the journal before they are written: whatever stands under
@@ -277,6 +279,11 @@ RunOutcome runFleet(const FleetPlan& plan) {
             }
             outcome.status = kExitFailure;
         }
+    }
+    // A run refused before any node started leaves no folder of its own
+    // behind, which would hold nothing but the lock.
+    if (outcome.status == kExitRefused && !root.resumed) {
+        (void)removeTree(root.runFolder);
     }
     releaseRunsRoot(root);
     return outcome;

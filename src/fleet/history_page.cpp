@@ -1,7 +1,8 @@
 #include "fleet/history_page.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
+#include <iterator>
 
 #include "fleet/html_text.h"
 #include "fleet/readable_numbers.h"
@@ -61,10 +62,12 @@ const Series kByteSeries[] = {
      }},
 };
 
+// A coordinate with one decimal.
 std::string number(double value) {
     char text[32];
-    std::snprintf(text, sizeof text, "%.1f", value);
-    return text;
+    const std::to_chars_result end =
+        std::to_chars(std::begin(text), std::end(text), value, std::chars_format::fixed, 1);
+    return std::string(std::begin(text), end.ptr);
 }
 
 std::string dateOf(std::int64_t seconds) {

@@ -24,8 +24,12 @@ struct RunFacts {
     bool resume = false;
     bool check = false;
     std::uint64_t timeoutSeconds = 0;  ///< 0: no time limit
-    std::string started;               ///< ISO 8601, UTC
-    std::string finished;              ///< ISO 8601, UTC
+    /// The runs root that chose the output folder and the baseline; empty:
+    /// none, they were given.
+    std::string runsRoot;
+    unsigned keep = 0;     ///< the complete runs the root keeps; 0: every one
+    std::string started;   ///< ISO 8601, UTC
+    std::string finished;  ///< ISO 8601, UTC
 };
 
 /// The library's version as the outputs write it: "8.1.27.0".

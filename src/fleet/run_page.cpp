@@ -49,10 +49,14 @@ std::string optionsText(const RunFacts& facts) {
     if (facts.timeoutSeconds > 0) {
         text += " --timeout=" + std::to_string(facts.timeoutSeconds) + "s";
     }
-    if (!facts.compareDir.empty()) {
-        text += " --compare=" + facts.compareDir;
+    if (!facts.runsRoot.empty()) {
+        text += " --runs=" + facts.runsRoot;
+        text += facts.keep != 0 ? " --keep=" + std::to_string(facts.keep) : "";
+    } else {
+        text += facts.compareDir.empty() ? "" : " --compare=" + facts.compareDir;
+        text += " --output-dir=" + facts.outputDir;
     }
-    return text + " --output-dir=" + facts.outputDir;
+    return text;
 }
 
 void appendFacts(std::string& out, const RunFacts& facts) {
@@ -61,6 +65,8 @@ void appendFacts(std::string& out, const RunFacts& facts) {
     appendFact(out, "Administrator ID", facts.adminid);
     appendFact(out, "File space pattern", facts.pattern);
     appendFact(out, "Options", optionsText(facts));
+    appendFact(out, "Output folder", facts.outputDir);
+    appendFact(out, "Compared with", facts.compareDir.empty() ? "no run" : facts.compareDir);
     appendFact(out, "Started", facts.started);
     appendFact(out, "Finished", facts.finished);
     out += "</table>\n";

@@ -121,7 +121,8 @@ std::string historyRow(const std::string& folder, const std::string& counts) {
 // Three weeks in one root: each run in a folder of its own, the second
 // compared with the first without being told, latest moved each time;
 // with --keep 2 the third removes the first's folder, and no folder the
-// fleet did not make, while the history keeps its row.
+// fleet did not make nor a run that did not complete, while the history
+// keeps its row.
 TEST(FleetRunsTest, WeekAfterWeekInOneRoot) {
     ScratchDir dir;
     writeFile(dir.path() / "nodes.txt", kList);
@@ -129,13 +130,18 @@ TEST(FleetRunsTest, WeekAfterWeekInOneRoot) {
     // Not the fleet's: a folder with a run's name but no journal, and a file.
     fs::create_directories(root / "2020-01-01T000000Z");
     writeFile(root / "notes.txt", "mine\n");
+    // The fleet's, but a run that never completed: neither a baseline nor
+    // one that --keep counts or removes.
+    fs::create_directories(root / "2020-06-01T000000Z");
+    writeFile(root / "2020-06-01T000000Z" / "nimbrel_fleet_journal.tsv",
+              "nimbrel-fleet journal\t1\t*\tbrief\talone\n");
 
     const RunResult first = runFleet(dir.path(), kFirstWeek, {"--runs", "root"});
     ASSERT_EQ(first.status, 0) << first.err;
     EXPECT_EQ(first.err, "");
     std::vector<std::string> runs = runFolders(root);
-    ASSERT_EQ(runs.size(), 2U);
-    const std::string week1 = runs[1];
+    ASSERT_EQ(runs.size(), 3U);
+    const std::string week1 = runs[2];
     EXPECT_EQ(first.out,
               "NODE     STATUS        FILE SPACES  DES-56 BACKUP  DES-56 ARCHIVE  DES-56 BYTES\n"
               "ledger   ok                      1              2               1       1.1 KiB\n"
@@ -156,8 +162,8 @@ TEST(FleetRunsTest, WeekAfterWeekInOneRoot) {
     const RunResult second = runFleet(dir.path(), kNextWeek, {"--runs", "root"});
     ASSERT_EQ(second.status, 0) << second.err;
     runs = runFolders(root);
-    ASSERT_EQ(runs.size(), 3U);
-    const std::string week2 = runs[2];
+    ASSERT_EQ(runs.size(), 4U);
+    const std::string week2 = runs[3];
     EXPECT_EQ(second.out,
               "NODE     STATUS        FILE SPACES  DES-56 BACKUP  DES-56 ARCHIVE  DES-56 BYTES"
               "         CHANGE\n"
@@ -175,15 +181,30 @@ TEST(FleetRunsTest, WeekAfterWeekInOneRoot) {
     EXPECT_EQ(fs::read_symlink(root / "latest"), week2);
     EXPECT_EQ(maskedHistory(readFile(root / "history.tsv")),
               kHistoryHeader + historyRow(week1, kFirstCounts) + historyRow(week2, kNextCounts));
+    // The run's page: the options as given, the baseline the root chose, a
+    // node's row with its values to sort by, and the totals.
+    const std::string page = readFile(root / week2 / "nimbrel_fleet.html");
+    for (const std::string& fragment :
+         {std::string("<tr><th>Options</th><td>--jobs=4 --runs=root</td></tr>\n"),
+          "<tr><th>Compared with</th><td>root/" + week1 + "</td></tr>\n",
+          std::string("<tr><td>payroll</td><td>ok</td><td class=\"n\" data-v=\"1\">1</td>"
+                      "<td class=\"n\" data-v=\"1\">1</td><td class=\"n\" data-v=\"1\">1</td>"
+                      "<td class=\"n\" data-v=\"0\">0</td><td class=\"n\" data-v=\"0\">0</td>"
+                      "<td class=\"n\" data-v=\"4000\">3.9 KiB</td><td>-1 / -3.9 KiB</td></tr>\n"),
+          std::string("<tr><th>All</th><td class=\"n\" data-v=\"4\">4</td>"
+                      "<td class=\"n\" data-v=\"5150\">5.0 KiB</td></tr>\n")}) {
+        EXPECT_NE(page.find(fragment), std::string::npos) << fragment;
+    }
 
     nextSecond();
     const RunResult third = runFleet(dir.path(), kNextWeek, {"--runs", "root", "--keep", "2"});
     ASSERT_EQ(third.status, 0) << third.err;
     runs = runFolders(root);
-    ASSERT_EQ(runs.size(), 3U);
+    ASSERT_EQ(runs.size(), 4U);
     EXPECT_EQ(runs[0], "2020-01-01T000000Z");
-    EXPECT_EQ(runs[1], week2);
-    const std::string week3 = runs[2];
+    EXPECT_EQ(runs[1], "2020-06-01T000000Z");
+    EXPECT_EQ(runs[2], week2);
+    const std::string week3 = runs[3];
     EXPECT_EQ(fs::read_symlink(root / "latest"), week3);
     EXPECT_EQ(readFile(root / "notes.txt"), "mine\n");
     EXPECT_EQ(maskedHistory(readFile(root / "history.tsv")),
@@ -194,6 +215,13 @@ TEST(FleetRunsTest, WeekAfterWeekInOneRoot) {
     EXPECT_NE(index.find("<a href=\"" + week3 + "/nimbrel_fleet.html\">"), std::string::npos);
     EXPECT_NE(index.find("<a href=\"" + week2 + "/nimbrel_fleet.html\">"), std::string::npos);
     EXPECT_EQ(index.find("<a href=\"" + week1), std::string::npos);
+    // A point for each run in each of the two charts, the first run's too.
+    std::size_t points = 0;
+    for (std::size_t at = 0; (at = index.find("<circle class=\"all\"", at)) != std::string::npos;
+         ++at) {
+        ++points;
+    }
+    EXPECT_EQ(points, 6U);
     EXPECT_FALSE(fs::exists(root / "latest.new"));
     EXPECT_FALSE(fs::exists(root / "history.tsv.new"));
 }
@@ -280,6 +308,7 @@ TEST(FleetRunsTest, WhatTheRootCannotTakeIsSaid) {
         int status;
         std::string err;
         bool completes;
+        std::vector<std::string> left = {};  ///< the runs' folders left when it does not
     } cases[] = {
         {"a file where the root goes", [](const fs::path& root) { writeFile(root, "mine\n"); }, 255,
          "nimbrel-fleet: cannot use the output folder root: Not a directory\n", false},
@@ -306,7 +335,11 @@ TEST(FleetRunsTest, WhatTheRootCannotTakeIsSaid) {
         EXPECT_EQ(run.status, c.status);
         EXPECT_EQ(run.err, c.err);
         if (!c.completes) {
-            EXPECT_EQ(readFile(root), "mine\n");
+            // The run refused leaves no folder of its own.
+            EXPECT_EQ(runFolders(root), c.left);
+            if (fs::is_regular_file(root)) {
+                EXPECT_EQ(readFile(root), "mine\n");
+            }
             continue;
         }
         const std::vector<std::string> runs = runFolders(root);
@@ -314,6 +347,33 @@ TEST(FleetRunsTest, WhatTheRootCannotTakeIsSaid) {
         EXPECT_TRUE(fs::exists(root / runs[0] / "nimbrel_fleet_run.tsv"));
         EXPECT_TRUE(fs::exists(root / "history.tsv"));
         EXPECT_FALSE(fs::exists(root / "latest.new"));
+    }
+}
+
+// A node named like markup is text on the page, in its table, its
+// failures and its file spaces alike.
+TEST(FleetRunsTest, ANodeNamedLikeMarkupIsTextOnThePage) {
+    ScratchDir dir;
+    writeFile(dir.path() / "nodes.txt", "<script>alert(1)</script>\n<b>&amp;\n");
+    const RunResult run =
+        runProgram({"-o", "out", "ops", "*", "nodes.txt"},
+                   {.inventory = kAdmin + "node name=<script>alert(1)</script>\n"
+                                          "filespace name=/<i>x type=API:S\n"
+                                          "backup hl=/a ll=/b idlo=1 sizelo=100 enc=4\n",
+                    .workDir = dir.path(),
+                    .environment = {"NIMBREL_PASSWORD=" + kPassword},
+                    .program = kFleetProgram});
+    EXPECT_EQ(run.status, 1);
+    const std::string page = readFile(dir.path() / "out" / "nimbrel_fleet.html");
+    EXPECT_EQ(page.find("<script>alert"), std::string::npos);
+    EXPECT_EQ(page.find("<b>"), std::string::npos);
+    EXPECT_EQ(page.find("<i>"), std::string::npos);
+    for (const char* fragment :
+         {"<tr><td>&lt;script&gt;alert(1)&lt;/script&gt;</td><td>ok</td>",
+          "<tr class=\"bad\"><td>&lt;b&gt;&amp;amp;</td><td>failed</td>",
+          "<details><summary>&lt;script&gt;alert(1)&lt;/script&gt; (1)</summary>",
+          "<tr><td>/&lt;i&gt;x</td><td>API:S</td>"}) {
+        EXPECT_NE(page.find(fragment), std::string::npos) << fragment;
     }
 }
 
