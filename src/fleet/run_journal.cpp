@@ -70,15 +70,17 @@ bool readNodeLine(std::string_view line, JournalNode& node) {
     return true;
 }
 
-// A file's line: false when it is not one, or its name could lead out of
-// the folder or to the folder itself.
+// A file's line: false when it is not one, or its name is not one the fleet
+// writes: one that could lead out of the folder, a hidden one (the lock)
+// or the journal's own.
 bool readFileLine(std::string_view line, std::string& name) {
     std::vector<std::string> fields;
     if (!splitFields(line, fields) || fields.size() != 2 || fields[0] != kFileMark) {
         return false;
     }
     name = std::move(fields[1]);
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+    return !name.empty() && name.front() != '.' && name != kJournalName &&
+           name.find('/') == std::string::npos;
 }
 
 void addFile(std::vector<std::string>& files, std::string name) {

@@ -123,14 +123,16 @@ TEST(RunJournalTest, LinesNotWholeArePassedOver) {
 }
 
 // The second format names each file a run wrote, once, in the order first
-// written; a name that could lead out of the folder is not one of them.
+// written; a name that could lead out of the folder, a hidden one (the
+// lock) or the journal's own is not one of them.
 TEST(RunJournalTest, FilesWrittenAreReadBackOnce) {
     NodeOutcome ok;
     ok.status = NodeStatus::Ok;
     const std::string bytes =
         journalRunLine({"*", true, false}) + journalFileLine("nimbrel_report_a.txt") +
         "file\t../etc/passwd\n" + "file\tsub/x\n" + "file\t..\n" + "file\t.\n" + "file\t\n" +
-        "file\ta\tb\n" + journalFileLine("nimbrel_fleet_nodes.tsv") + journalNodeLine("a", ok) +
+        "file\t.nimbrel-fleet.lock\n" + "file\tnimbrel_fleet_journal.tsv\n" + "file\ta\tb\n" +
+        journalFileLine("nimbrel_fleet_nodes.tsv") + journalNodeLine("a", ok) +
         journalFileLine("nimbrel_report_a.txt") + "file\tcut";
     Journal journal;
     ASSERT_TRUE(readJournal(bytes, journal));
