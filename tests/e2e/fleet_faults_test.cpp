@@ -706,9 +706,8 @@ TEST(FleetReadsOnlyFilesTest, ABaselineLinkedToADeviceIsNotRead) {
               "file\n");
 }
 
-// The journal that --resume reads: refused with a message, and the run
-// goes on as one that knows of no run before, its own journal taking the
-// place of what was there.
+// The journal that --resume reads: refused at once with a message, the run
+// refused before any node starts and nothing in the folder touched.
 TEST(FleetReadsOnlyFilesTest, AJournalFifoIsRefusedAtOnce) {
     ScratchDir dir;
     writeFile(dir.path() / "nodes.txt", "ledger\n");
@@ -721,10 +720,11 @@ TEST(FleetReadsOnlyFilesTest, AJournalFifoIsRefusedAtOnce) {
     const RunResult run = runProgram({"--resume", "-o", "out", "ops", "*", "nodes.txt"}, options);
     EXPECT_FALSE(waited) << "the fleet waited for a writer of the journal";
     EXPECT_EQ(run.err,
-              "nimbrel-fleet: cannot read out/nimbrel_fleet_journal.tsv: not a regular file\n");
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, kLedgerTable);
-    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(fifo)));
+              "nimbrel-fleet: cannot read out/nimbrel_fleet_journal.tsv: not a regular file; "
+              "nothing was removed: move the journal away to run afresh\n");
+    EXPECT_EQ(run.status, 255);
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(fifo)));
 }
 
 TEST(FleetReadsOnlyFilesTest, AJournalLinkedToADeviceIsNotRead) {
@@ -736,9 +736,10 @@ TEST(FleetReadsOnlyFilesTest, AJournalLinkedToADeviceIsNotRead) {
     boundMemory(options);
     const RunResult run = runProgram({"--resume", "-o", "out", "ops", "*", "nodes.txt"}, options);
     EXPECT_EQ(run.err,
-              "nimbrel-fleet: cannot read out/nimbrel_fleet_journal.tsv: not a regular file\n");
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, kLedgerTable);
+              "nimbrel-fleet: cannot read out/nimbrel_fleet_journal.tsv: not a regular file; "
+              "nothing was removed: move the journal away to run afresh\n");
+    EXPECT_EQ(run.status, 255);
+    EXPECT_EQ(run.out, "");
 }
 
 // ---------------------------------------------------------------------------

@@ -202,7 +202,7 @@ TEST(FleetResumeTest, AKilledRunIsResumedFromItsJournal) {
     // the files the run before wrote, so that it can be resumed in turn; then
     // the three nodes surveyed, each after its report, and the summaries.
     const std::string journal = readFile(out / "nimbrel_fleet_journal.tsv");
-    EXPECT_EQ(linesOf(journal), 13U);
+    EXPECT_EQ(linesOf(journal), 14U);
     EXPECT_TRUE(
         journal.starts_with("nimbrel-fleet journal\t2\t*\tbrief\talone\n"
                             "file\tnimbrel_report_ledger.txt\n"
@@ -211,7 +211,7 @@ TEST(FleetResumeTest, AKilledRunIsResumedFromItsJournal) {
         << journal;
     EXPECT_TRUE(
         journal.ends_with("file\tnimbrel_fleet_nodes.tsv\nfile\tnimbrel_fleet_filespaces.tsv\n"
-                          "file\tnimbrel_fleet.json\n"))
+                          "file\tnimbrel_fleet.json\nfile\tnimbrel_fleet.html\n"))
         << journal;
 }
 
@@ -258,7 +258,7 @@ TEST(FleetResumeTest, ARunAfreshClearsTheFilesOfTheRunBefore) {
                   kRan +
                   "\t1\t/S\tAPI:S\tYES\t1\t0\t1\t0\t100\t0\tyes\n"
                   "file\tnimbrel_fleet_nodes.tsv\nfile\tnimbrel_fleet_filespaces.tsv\n"
-                  "file\tnimbrel_fleet.json\n");
+                  "file\tnimbrel_fleet.json\nfile\tnimbrel_fleet.html\n");
     left.erase("nimbrel_fleet_nodes.tsv");
     left.erase("nimbrel_fleet_journal.tsv");
     EXPECT_EQ(left,
@@ -422,11 +422,12 @@ TEST(FleetResumeTest, ARunAfreshRemovesOnlyRegularFilesARunWrote) {
     writeFile(dir.path() / "nodes.txt", "ledger\npipe\nstranger\n");
     const RunResult first = runFleet(dir.path(), kNextWeek, {"-v", "-j", "1"});
     EXPECT_EQ(first.status, 1) << first.err;
-    EXPECT_EQ(journalFiles(out), (std::vector<std::string>{
-                                     "nimbrel_report_ledger.txt", "nimbrel_bkup_detail_ledger.txt",
-                                     "nimbrel_arch_detail_ledger.txt",
-                                     "nimbrel_report_stranger.txt", "nimbrel_fleet_nodes.tsv",
-                                     "nimbrel_fleet_filespaces.tsv", "nimbrel_fleet.json"}));
+    EXPECT_EQ(
+        journalFiles(out),
+        (std::vector<std::string>{"nimbrel_report_ledger.txt", "nimbrel_bkup_detail_ledger.txt",
+                                  "nimbrel_arch_detail_ledger.txt", "nimbrel_report_stranger.txt",
+                                  "nimbrel_fleet_nodes.tsv", "nimbrel_fleet_filespaces.tsv",
+                                  "nimbrel_fleet.json", "nimbrel_fleet.html"}));
     writeFile(out / "nimbrel_bkup_detail_stranger.txt", "made by hand\n");
     writeFile(out / "nimbrel_arch_detail_stranger.txt", "made by hand\n");
     writeFile(dir.path() / "outside.txt", "not in the folder\n");
@@ -440,7 +441,7 @@ TEST(FleetResumeTest, ARunAfreshRemovesOnlyRegularFilesARunWrote) {
     Listing left = listFolder(out);
     for (const char* made :
          {"nimbrel_report_payroll.txt", "nimbrel_fleet_nodes.tsv", "nimbrel_fleet_filespaces.tsv",
-          "nimbrel_fleet.json", "nimbrel_fleet_journal.tsv"}) {
+          "nimbrel_fleet.json", "nimbrel_fleet.html", "nimbrel_fleet_journal.tsv"}) {
         ASSERT_EQ(left.count(made), 1U) << made;
         left.erase(made);
     }
@@ -509,7 +510,8 @@ TEST(FleetResumeTest, AFileThatCannotBeRemovedIsNamedAndTheRestGo) {
     EXPECT_EQ(journalFiles(out),
               (std::vector<std::string>{"nimbrel_report_ledger.txt", "nimbrel_report_payroll.txt",
                                         "nimbrel_report_bulk.txt", "nimbrel_fleet_nodes.tsv",
-                                        "nimbrel_fleet_filespaces.tsv", "nimbrel_fleet.json"}));
+                                        "nimbrel_fleet_filespaces.tsv", "nimbrel_fleet.json",
+                                        "nimbrel_fleet.html"}));
     const RunResult later = runFleet(dir.path(), kNextWeek, {});
     EXPECT_EQ(later.status, 0) << later.err;
     EXPECT_FALSE(fs::exists(out / "nimbrel_report_ledger.txt"));
