@@ -7,10 +7,15 @@
 #include "cli/program.h"
 #include "report/failure_messages.h"
 #include "survey/interruption.h"
+#include "system/core_files.h"
 #include "system/exit_status.h"
 #include "system/standard_streams.h"
 
 int main(int argc, char** argv) {
+    // The password is on the command line from the start: no core file and
+    // no debugger of the user may read it. Where the system refuses, the
+    // run goes on as it would have without (the report has no line for it).
+    (void)nimbrel::keepOutOfCoreFiles();
     static nimbrel::Output console;
     const bool consoleOpen = nimbrel::prepareStandardStreams();
     nimbrel::openOutput(console, nimbrel::kStandardOutput);

@@ -15,10 +15,10 @@
 #include "fleet/node_list.h"
 #include "fleet/password.h"
 #include "report/failure_messages.h"
+#include "system/core_files.h"
 #include "system/descriptor_io.h"
 #include "system/exit_status.h"
 #include "system/files.h"
-#include "system/process.h"
 #include "system/signals.h"
 #include "system/standard_streams.h"
 

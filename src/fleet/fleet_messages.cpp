@@ -1,7 +1,6 @@
 #include "fleet/fleet_messages.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -232,8 +231,11 @@ std::string passwordFileNotRegularMessage(std::string_view path) {
 }
 
 std::string passwordFileOpenToOthersMessage(std::string_view path, unsigned mode) {
-    char octal[8];
-    std::snprintf(octal, sizeof octal, "%04o", mode);
+    // The permission bits as chmod takes them: four octal digits.
+    std::string octal(4, '0');
+    for (std::size_t i = octal.size(); i-- > 0; mode >>= 3) {
+        octal[i] = static_cast<char>('0' + (mode & 7U));
+    }
     return "the password file " + std::string(path) + " may be read or written by group or " +
            "others (mode " + octal + "): allow its owner alone (chmod 600)";
 }

@@ -64,7 +64,6 @@ bool readPasswordFile(const std::string& path, std::string& password, std::strin
         line.remove_suffix(1);
     }
     password.assign(line);
-    std::memset(buffer, 0, sizeof buffer);
     return true;
 }
 

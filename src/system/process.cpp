@@ -1,10 +1,8 @@
 #include "system/process.h"
 
 #include <sys/mman.h>
-#include <sys/prctl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <csignal>
 
 namespace nimbrel {
@@ -19,10 +17,6 @@ void signalProcess(int pid, int signal) {
 
 void endProcessNow(int status) {
     ::_exit(status);
-}
-
-int keepOutOfCoreFiles() {
-    return ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0) == 0 ? 0 : errno;
 }
 
 void* sharedWithChildren(std::size_t size) {

@@ -16,12 +16,6 @@ void signalProcess(int pid, int signal);
 /// destructors, which in a forked child belong to the parent.
 [[noreturn]] void endProcessNow(int status);
 
-/// Keeps this process, and the children it forks later, out of core files
-/// and out of reach of another process of its user (a debugger attaching,
-/// /proc/PID/mem, /proc/PID/environ): for a process that holds a
-/// password. Returns 0, or the error number why not.
-int keepOutOfCoreFiles();
-
 /// `size` bytes of zeroed memory that this process shares with the
 /// children it forks later; nullptr when there is none to be had.
 void* sharedWithChildren(std::size_t size);

@@ -139,13 +139,16 @@ TEST(SignalTest, SignalIgnoredAtStartStaysIgnored) {
 
 // The command lines the library saw at its set-up and at the sign-on of a
 // run of the program (under Wine: nimbrel.exe, whose command line other
-// processes read in its parameter block, apart from main's arguments).
+// processes read in its parameter block, apart from main's arguments); and,
+// on Linux, that the process holding the password could not be dumped from
+// the library's first call on.
 void expectPasswordGoneAfterSetUp(bool underWine) {
     ScratchDir dir;
     const std::string password = "s3cr3t-pw";
     const std::string server =
         "admin id=admin password=" + password +
-        "\nnode name=n\ncmdline op=hvnSetUp call=1\ncmdline op=hvnInitEx call=1\n";
+        "\nnode name=n\ncmdline op=hvnSetUp call=1\ncmdline op=hvnInitEx call=1\n"
+        "dumpable op=hvnGetLibraryVersion call=1\n";
     RunOptions options = optionsIn(dir, server);
     options.underWine = underWine;
     RunResult run = runProgram({"n", "admin", password, "n", "*"}, options);
@@ -164,6 +167,8 @@ void expectPasswordGoneAfterSetUp(bool underWine) {
               (std::vector<std::string>{" n admin <password> n *", " n admin xxxxxxxxx n *"}));
     // The sign-on used the password as typed: the server accepted it.
     EXPECT_EQ(run.out.find("hvnInitEx"), std::string::npos);
+    ASSERT_FALSE(run.trace.empty());
+    EXPECT_EQ(run.trace.front(), underWine ? "dumpable unknown" : "dumpable no");
 }
 
 TEST(PasswordTest, GoneFromTheProcessListOnceTheLibraryIsSetUp) {

@@ -18,8 +18,8 @@
 
 #include "support/expected.h"
 #include "support/fleet_expected.h"
+#include "support/held_server.h"
 #include "support/run_case.h"
-#include "support/waits.h"
 
 namespace nimbrel::testing {
 namespace {
@@ -407,29 +407,21 @@ std::string fieldOf(const std::string& summary, const std::string& node, std::si
 // stand-in's trace tells: no step depends on how fast another goes.
 TEST(FleetTimeLimitTest, ANodePastItsLimitSignsOffAndTimesOut) {
     ScratchDir dir;
-    const fs::path fifo = dir.path() / "server";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const int answer = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);  // a writer: the node waits
-    ASSERT_GE(answer, 0);
-    const std::string wait = "block op=hvnGetNextQObj call=7 fifo=" + fifo.string();
-    const std::string taken = "block op=hvnGetNextQObj call=7 signal taken";
+    const HeldServer held(dir.path(), "hvnGetNextQObj", 7);
     writeFile(dir.path() / "nodes.txt", "slow\nclean\n");
     bool told = false;
     const auto before = std::chrono::system_clock::now();
-    const RunResult run = runProgram(
-        {"-v", "-j", "1", "--timeout", "1s", "-o", "out", "ops", "*", "nodes.txt"},
-        {.inventory = server(wait + " tell=1\n"),
-         .workDir = dir.path(),
-         .environment = {kPasswordSetting},
-         .program = kFleetProgram,
-         .whileRunning = [&](pid_t) {
-             told = within(std::chrono::milliseconds(30000), [&] {
-                 return readFile(dir.path() / ".trace").find(taken + "\n") != std::string::npos;
-             });
-             EXPECT_EQ(::write(answer, "x", 1), 1);
-         }});
+    const RunResult run =
+        runProgram({"-v", "-j", "1", "--timeout", "1s", "-o", "out", "ops", "*", "nodes.txt"},
+                   {.inventory = server(held.directive()),
+                    .workDir = dir.path(),
+                    .environment = {kPasswordSetting},
+                    .program = kFleetProgram,
+                    .whileRunning = [&](pid_t) {
+                        told = held.signalled(1);
+                        EXPECT_TRUE(held.answer(1));
+                    }});
     const auto after = std::chrono::system_clock::now();
-    ::close(answer);
     EXPECT_TRUE(told);
     expectEnd(run, 1, "",
               "NODE   STATUS             FILE SPACES  DES-56 BACKUP  DES-56 ARCHIVE  DES-56 BYTES\n"
@@ -453,8 +445,8 @@ TEST(FleetTimeLimitTest, ANodePastItsLimitSignsOffAndTimesOut) {
                              "hvnGetNextQObj handle=1 rc=2200",
                              "hvnGetNextQObj handle=1 rc=2200",
                              "hvnGetNextQObj handle=1 rc=2200",
-                             wait,
-                             taken,
+                             held.waitsLine(),
+                             held.takenLine(),
                              "hvnGetNextQObj handle=1 rc=2200",
                              "hvnTerminate handle=1 rc=0",
                              "hvnTearDown mtFlag=1 rc=0",

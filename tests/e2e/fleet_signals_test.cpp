@@ -27,8 +27,8 @@
 #include <vector>
 
 #include "support/fleet_expected.h"
+#include "support/held_server.h"
 #include "support/run_case.h"
-#include "support/waits.h"
 
 namespace nimbrel::testing {
 namespace {
@@ -348,48 +348,30 @@ TEST(FleetSignalTest, PassesItOnOnce) {
     const std::vector<std::string> names = {"n1", "n2"};
     ScratchDir dir;
     writeFile(dir.path() / "nodes.txt", listOf(names));
-    const fs::path fifo = dir.path() / "server";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const int answer = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);  // a writer: the nodes wait
-    ASSERT_GE(answer, 0);
-    const std::string wait = "block op=hvnGetNextQObj call=3 fifo=" + fifo.string();
-    const std::string taken = "block op=hvnGetNextQObj call=3 signal taken";
-    const fs::path traceFile = dir.path() / ".trace";
-    const auto traceHolds = [&](const std::string& line, std::size_t times) {
-        return within(milliseconds(20000), [&] {
-            const std::string text = readFile(traceFile);
-            std::size_t found = 0;
-            for (std::size_t at = text.find(line + "\n"); at != std::string::npos;
-                 at = text.find(line + "\n", at + 1)) {
-                ++found;
-            }
-            return found >= times;
-        });
-    };
+    const HeldServer server(dir.path(), "hvnGetNextQObj", 3);
     bool waiting = false;
     bool told = false;
     const RunResult run = runProgram({"-j", "2", "-o", "out", "ops", "*", "nodes.txt"},
-                                     {.inventory = endlessNodes(names, wait + " tell=1\n"),
+                                     {.inventory = endlessNodes(names, server.directive()),
                                       .workDir = dir.path(),
                                       .environment = {kPasswordSetting},
                                       .program = kFleetProgram,
                                       .whileRunning = [&](pid_t fleet) {
-                                          waiting = traceHolds(wait, names.size());
+                                          waiting = server.waiting(names.size());
                                           ::kill(fleet, SIGHUP);
-                                          told = traceHolds(taken, names.size());
+                                          told = server.signalled(names.size());
                                           // Several of the fleet's rounds, past the
                                           // nodes' second: a signal passed on again
                                           // would be taken now.
                                           std::this_thread::sleep_for(milliseconds(1600));
-                                          EXPECT_EQ(::write(answer, "xx", 2), 2);
+                                          EXPECT_TRUE(server.answer(names.size()));
                                       }});
-    ::close(answer);
     EXPECT_TRUE(waiting);
     EXPECT_TRUE(told);
     EXPECT_EQ(run.signal, SIGHUP);
     EXPECT_EQ(run.err, "nimbrel-fleet: interrupted by SIGHUP\n");
     EXPECT_EQ(run.out, kTwoInterrupted);
-    EXPECT_EQ(std::count(run.trace.begin(), run.trace.end(), taken), 2);
+    EXPECT_EQ(std::count(run.trace.begin(), run.trace.end(), server.takenLine()), 2);
     const std::vector<std::string> ops = traceOperations(run.trace);
     EXPECT_EQ(count(ops, "hvnTerminate"), names.size());
     EXPECT_EQ(count(ops, "hvnTearDown"), names.size());
