@@ -29,7 +29,8 @@ std::vector<JournalNode> keptNodes(const std::vector<std::string>& nodes, const 
     kept.assign(nodes.size(), false);
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         const auto found = last.find(nodes[i]);
-        if (found != last.end() && found->second->record.status == NodeStatus::Ok) {
+        if (found != last.end() && found->second->record.status == NodeStatus::Ok &&
+            !found->second->countsRefused) {
             keep.push_back(*found->second);
             kept[i] = true;
         }
@@ -161,9 +162,15 @@ RunOutcome runFleet(const FleetPlan& plan) {
     if (!written || outputsLost || run.totals.failed != 0) {
         return {kExitFailure};
     }
-    // For a monitoring system: whether the migration is done.
-    const bool des56Left = run.totals.backup + run.totals.archive > 0;
-    return {settings.check && des56Left ? kExitDes56Found : kExitSuccess};
+    // For a monitoring system: whether the migration is done; never "done"
+    // for nodes on which nothing was surveyed.
+    if (!settings.check) {
+        return {kExitSuccess};
+    }
+    if (run.totals.backup > 0 || run.totals.archive > 0) {
+        return {kExitDes56Found};
+    }
+    return {run.totals.matchedNone > 0 ? kExitNothingMatched : kExitSuccess};
 }
 
 }  // namespace nimbrel

@@ -14,7 +14,13 @@ bool readFolderJournal(const OutputFolder& folder, Journal& journal, std::string
     if (!readFileIfThere(inFolder(folder, kJournalName), bytes, complaint)) {
         return false;
     }
-    return !bytes.empty() && readJournal(bytes, journal);
+    if (bytes.empty() || !readJournal(bytes, journal)) {
+        return false;
+    }
+    if (journal.lineOutOfRange != 0) {
+        complaint = journalCountsRefused(inFolder(folder, kJournalName), journal.lineOutOfRange);
+    }
+    return true;
 }
 
 bool removeFilesOfRun(const OutputFolder& folder, const Journal& journal, std::string& complaint) {

@@ -53,8 +53,8 @@ const std::string kServer = "admin id=ops password=" + kPassword +
                             "filespace name=/C type=API:C\n";
 
 const std::string kLedgerRow =
-    "ledger\tok\t\t1\t1\t0\tnimbrel_report_ledger.txt\t1\t0\t0\t0\t0" + kRan + "\n";
-const std::string kLedgerFileSpace = "ledger\t/S\tAPI:S\tYES\t1\t0\t1\t0\t0\t0\tyes\n";
+    "ledger\tok\t\t1\t1\t0\tnimbrel_report_ledger.txt\t1\t0\t0\t0\t0" + kRan + "\t0\t0\tno\n";
+const std::string kLedgerFileSpace = "ledger\t/S\tAPI:S\tYES\t1\t0\t1\t0\t0\t0\tyes\t0\t0\n";
 const std::string kLedgerTable =
     "NODE    STATUS        FILE SPACES  DES-56 BACKUP  DES-56 ARCHIVE  DES-56 BYTES\n"
     "ledger  ok                      1              1               0           0 B\n"
@@ -133,11 +133,13 @@ RunCase ledgerFailed(std::string name, std::vector<std::string> args,
                                 std::move(arrange));
     const std::string counts = backup < 0 ? "\t\t" : "1\t1\t0";
     const std::string volume = backup < 0 ? "\t\t\t\t" : "1\t0\t0\t0\t0";
+    const std::string stateBytes = backup < 0 ? kNoStateBytes : "\t0\t0\tno";
     c.status = 1;
-    c.files = {{kNodeSummaryFile, kNodeHeader + "ledger\tfailed\t" + message + "\t" + counts +
-                                      "\tnimbrel_report_ledger.txt\t" + volume + kRan + "\n"},
-               {kFileSpaceSummaryFile,
-                kFileSpaceHeader + (fileSpaceRows ? kLedgerFileSpace : std::string())}};
+    c.files = {
+        {kNodeSummaryFile, kNodeHeader + "ledger\tfailed\t" + message + "\t" + counts +
+                               "\tnimbrel_report_ledger.txt\t" + volume + kRan + stateBytes + "\n"},
+        {kFileSpaceSummaryFile,
+         kFileSpaceHeader + (fileSpaceRows ? kLedgerFileSpace : std::string())}};
     // The reason under the table; a node that failed before its counts
     // were complete is left out of the totals.
     c.console =
@@ -263,7 +265,7 @@ TEST(FleetOutputFolderTest, AReportFifoWithoutAReaderIsRefusedAtOnce) {
               kNodeHeader +
                   "ledger\tfailed\tcannot write nimbrel_report_ledger.txt: No such device or "
                   "address\t\t\t\tnimbrel_report_ledger.txt\t\t\t\t\t" +
-                  kRan + "\n");
+                  kRan + kNoStateBytes + "\n");
     EXPECT_EQ(readFile(dir.path() / kFileSpaceSummaryFile), kFileSpaceHeader);
 }
 
@@ -291,7 +293,7 @@ TEST(FleetOutputFolderTest, AReportFifoWithAReaderIsRefused) {
               kNodeHeader +
                   "ledger\tfailed\tcannot write nimbrel_report_ledger.txt: not a regular file or "
                   "a character device\t\t\t\tnimbrel_report_ledger.txt\t\t\t\t\t" +
-                  kRan + "\n");
+                  kRan + kNoStateBytes + "\n");
 }
 
 // The node's report holds the refusal and is whole, and the detail file
@@ -464,8 +466,8 @@ INSTANTIATE_TEST_SUITE_P(
             "\n" +
                 kSummariesInOut,
             "caf\xC3\xA9\tok\t\t1\t0\t0\tnimbrel_report_caf\xC3\xA9.txt\t0\t0\t0\t0\t0" + kRan +
-                "\n",
-            "caf\xC3\xA9\t/C\tAPI:C\tYES\t0\t0\t0\t0\t0\t0\tyes\n"),
+                "\t0\t0\tno\n",
+            "caf\xC3\xA9\t/C\tAPI:C\tYES\t0\t0\t0\t0\t0\t0\tyes\t0\t0\n"),
         named(
             "backslash", "back\\slash\n",
             "NODE         STATUS        FILE SPACES  DES-56 BACKUP  DES-56 ARCHIVE  DES-56 BYTES\n"
@@ -475,8 +477,8 @@ INSTANTIATE_TEST_SUITE_P(
             "\n" +
                 kSummariesInOut,
             "back\\\\slash\tok\t\t1\t0\t0\tnimbrel_report_back\\\\slash.txt\t0\t0\t0\t0\t0" + kRan +
-                "\n",
-            "back\\\\slash\t/B\tAPI:B\tYES\t0\t0\t0\t0\t0\t0\tyes\n"),
+                "\t0\t0\tno\n",
+            "back\\\\slash\t/B\tAPI:B\tYES\t0\t0\t0\t0\t0\t0\tyes\t0\t0\n"),
         // Wider than the column's cap of 40: the column stays at 40 and
         // the name is shown whole.
         named("longer_than_the_column", kName50 + "\nledger\n",
@@ -491,8 +493,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "\n" +
                   kSummariesInOut,
               kName50 + "\tok\t\t1\t0\t0\tnimbrel_report_" + kName50 + ".txt\t0\t0\t0\t0\t0" +
-                  kRan + "\n" + kLedgerRow,
-              kName50 + "\t/W\tAPI:W\tYES\t0\t0\t0\t0\t0\t0\tyes\n" + kLedgerFileSpace)),
+                  kRan + "\t0\t0\tno\n" + kLedgerRow,
+              kName50 + "\t/W\tAPI:W\tYES\t0\t0\t0\t0\t0\t0\tyes\t0\t0\n" + kLedgerFileSpace)),
     CaseName());
 
 // The node's message names its report file in the same form.
@@ -505,7 +507,7 @@ TEST(FleetNameFormsTest, AMessageNamesTheReportAsTheSummaryDoes) {
         {kNodeSummaryFile, kNodeHeader +
                                "caf\xC3\xA9\tfailed\tcannot write nimbrel_report_caf\xC3\xA9.txt: "
                                "Is a directory\t\t\t\tnimbrel_report_caf\xC3\xA9.txt\t\t\t\t\t" +
-                               kRan + "\n"}};
+                               kRan + kNoStateBytes + "\n"}};
     checkCase(c);
 }
 
