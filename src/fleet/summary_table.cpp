@@ -98,7 +98,7 @@ std::string comparisonNotes(const RunChanges& changes) {
     if (changes.nodesNotTold > 0) {
         notes += ", but " +
                  counted(static_cast<std::int64_t>(changes.nodesNotTold), "node", "nodes") +
-                 " whose counts both runs do not know";
+                 " whose change cannot be told";
     }
     notes += "; new and gone nodes are not in it.\n";
     for (const auto& [rows, word] :
