@@ -495,6 +495,57 @@ TEST(FleetSumsTest, BytesPastTheLargestValueStopThere) {
                   "\t18446744073709551615\t0\n");
 }
 
+// Files written before the backup bytes were counted by state are still
+// read: a journal of the first format is resumed, its node kept with the
+// bytes by state told (its one DES-56 object is active); summaries without
+// those columns are a baseline whose bytes by state are not known, so that
+// their changes are left empty.
+TEST(FleetResumeTest, FilesOfAnEarlierVersionAreStillRead) {
+    ScratchDir dir;
+    writeFile(dir.path() / "nodes.txt", "ledger\npayroll\n");
+    const fs::path out = dir.path() / "out";
+    fs::create_directory(out);
+    writeFile(out / "nimbrel_report_ledger.txt", "kept\n");
+    writeFile(out / "nimbrel_fleet_journal.tsv",
+              "nimbrel-fleet journal\t1\t*\tbrief\talone\n"
+              "node\tledger\tok\t\t1\t1\t0\t1\t0\t100\t0\t0\tnimbrel_report_ledger.txt\t1765598706"
+              "\t1765598710\t\t1\t/S\tAPI:S\tYES\t1\t0\t1\t0\t100\t0\tyes\n");
+    const RunResult resumed = runFleet(dir.path(), kNextWeek, {"--resume"});
+    EXPECT_EQ(resumed.status, 0) << resumed.err;
+    EXPECT_EQ(resumed.err, "");
+    EXPECT_EQ(signOns(resumed.trace), std::vector<std::string>{"payroll"});
+    EXPECT_EQ(resumed.out,
+              "NODE     STATUS        FILE SPACES  DES-56 BACKUP  DES-56 ARCHIVE  DES-56 BYTES\n"
+              "ledger   ok                      1              1               0         100 B\n"
+              "payroll  ok                      1              0               1       2.0 KiB\n"
+              "TOTAL    2 ok                    2              1               1       2.1 KiB\n"
+              "\n" +
+                  kLedgerStateBytes + kSummariesInOut);
+    EXPECT_EQ(maskedNodeSummary(readFile(out / "nimbrel_fleet_nodes.tsv")),
+              kNodeHeader + kLedgerRow +
+                  "payroll\tok\t\t1\t0\t1\tnimbrel_report_payroll.txt\t0\t0\t0\t2048\t0" + kRan +
+                  "\t0\t0\tno\n");
+    EXPECT_EQ(readFile(out / "nimbrel_report_ledger.txt"), "kept\n");
+
+    fs::create_directory(dir.path() / "base");
+    writeFile(dir.path() / "base/nimbrel_fleet_nodes.tsv",
+              "node\tstatus\tmessage\tfile_spaces\tdes56_backup\tdes56_archive\treport"
+              "\tdes56_backup_active\tdes56_backup_inactive\tdes56_backup_bytes"
+              "\tdes56_archive_bytes\tfile_spaces_skipped\tstarted\tfinished\trc\n"
+              "ledger\tok\t\t1\t1\t0\tnimbrel_report_ledger.txt\t1\t0\t100\t0\t0\t\t\t\n");
+    writeFile(dir.path() / "base/nimbrel_fleet_filespaces.tsv",
+              "node\tfile_space\ttype\tunicode\tdes56_backup\tdes56_archive\tdes56_backup_active"
+              "\tdes56_backup_inactive\tdes56_backup_bytes\tdes56_archive_bytes\tsurveyed\n"
+              "ledger\t/S\tAPI:S\tYES\t1\t0\t1\t0\t100\t0\tyes\n");
+    writeFile(dir.path() / "nodes.txt", "ledger\n");
+    const RunResult compared = compareRun(dir.path(), "base");
+    EXPECT_EQ(compared.status, 0) << compared.err;
+    const std::string changes = readFile(dir.path() / "after/nimbrel_fleet_changes.tsv");
+    EXPECT_EQ(changes.substr(changes.find('\n') + 1),
+              "ledger\t\tboth\t1\t0\t-1\t0\t0\t0\t100\t0\t-100\t1\t0\t-1\t\t0\t\t\t0\t\n"
+              "ledger\t/S\tboth\t1\t0\t-1\t0\t0\t0\t100\t0\t-100\t1\t0\t-1\t\t0\t\t\t0\t\n");
+}
+
 // A baseline that cannot be read refuses the run before any node starts
 // and before the output folder is made.
 TEST(FleetCompareTest, ABaselineThatCannotBeReadIsRefusedFirst) {
