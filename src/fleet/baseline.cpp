@@ -8,6 +8,7 @@
 #include "fleet/output_columns.h"
 #include "fleet/output_folder.h"
 #include "fleet/readable_numbers.h"
+#include "fleet/run_record.h"
 #include "fleet/tsv_fields.h"
 #include "system/files.h"
 
@@ -97,6 +98,9 @@ class SummaryRows {
         return true;
     }
 
+    // `why` at the row last read.
+    std::string problem(std::string_view why) const { return baselineProblem(path_, line_, why); }
+
     // Whether the header has every column of `columns`.
     template <typename Row, std::size_t N>
     bool hasColumns(const std::array<const Column<Row>*, N>& columns) const {
@@ -121,18 +125,28 @@ class SummaryRows {
 constexpr auto kNodeName = nodeColumns({"node"});
 constexpr auto kNodeCounts = nodeColumns({"des56_backup", "des56_archive"});
 constexpr auto kNodeBytes = nodeColumns({"des56_backup_bytes", "des56_archive_bytes"});
+constexpr auto kNodeStateBytes =
+    nodeColumns({"des56_backup_active", "des56_backup_inactive", "des56_backup_active_bytes",
+                 "des56_backup_inactive_bytes"});
 constexpr auto kFileSpaceName = fileSpaceColumns({"file_space"});
 constexpr auto kFileSpaceCounts = fileSpaceColumns({"des56_backup", "des56_archive"});
 constexpr auto kFileSpaceBytes = fileSpaceColumns({"des56_backup_bytes", "des56_archive_bytes"});
+constexpr auto kFileSpaceStateBytes =
+    fileSpaceColumns({"des56_backup_active", "des56_backup_inactive", "des56_backup_active_bytes",
+                      "des56_backup_inactive_bytes"});
 constexpr auto kFileSpaceSurveyed = fileSpaceColumns({"surveyed"});
 
-// The counts of a row read back: the bytes known only where the summary has
-// them.
+// The counts of a row read back: the bytes, and those by state, known only
+// where the summary has them.
 template <typename Row>
-ComparedCounts countsRead(const Row& row, bool bytesThere) {
+ComparedCounts countsRead(const Row& row, bool bytesThere, bool stateBytesThere) {
     ComparedCounts counts = comparedCounts(row);
     counts.bytesKnown = counts.bytesKnown && bytesThere;
     counts.bytes = counts.bytesKnown ? counts.bytes : 0;
+    counts.stateBytesKnown = counts.stateBytesKnown && stateBytesThere;
+    if (!counts.stateBytesKnown) {
+        counts.activeBytes = counts.inactiveBytes = 0;
+    }
     return counts;
 }
 
@@ -148,17 +162,23 @@ bool readBaseline(const std::string& folder, Baseline& baseline, std::string& co
         return false;
     }
     const bool nodeBytes = nodes.hasColumns(kNodeBytes);
+    const bool nodeStateBytes = nodes.hasColumns(kNodeStateBytes);
     std::map<std::string, std::size_t, std::less<>> where;
     std::vector<std::string> fields;
     while (nodes.nextRow(fields, complaint)) {
         NodeOutcome read;
         if (!nodes.readColumns(fields, kNodeName, read, complaint) ||
             !nodes.readColumns(fields, kNodeCounts, read, complaint) ||
-            !nodes.readColumns(fields, kNodeBytes, read, complaint)) {
+            !nodes.readColumns(fields, kNodeBytes, read, complaint) ||
+            !nodes.readColumns(fields, kNodeStateBytes, read, complaint)) {
+            return false;
+        }
+        if (!countsHoldTogether(read)) {
+            complaint = nodes.problem("DES-56 counts out of range");
             return false;
         }
         where.emplace(read.name, baseline.nodes.size());
-        baseline.nodes.push_back({read.name, countsRead(read, nodeBytes), {}});
+        baseline.nodes.push_back({read.name, countsRead(read, nodeBytes, nodeStateBytes), {}});
     }
     if (!complaint.empty()) {
         return false;
@@ -172,6 +192,7 @@ bool readBaseline(const std::string& folder, Baseline& baseline, std::string& co
         return false;
     }
     const bool spaceBytes = spaces.hasColumns(kFileSpaceBytes);
+    const bool spaceStateBytes = spaces.hasColumns(kFileSpaceStateBytes);
     while (spaces.nextRow(fields, complaint)) {
         NodeOutcome node;
         FileSpaceOutcome read;
@@ -185,7 +206,12 @@ bool readBaseline(const std::string& folder, Baseline& baseline, std::string& co
             continue;
         }
         if (!spaces.readColumns(fields, kFileSpaceCounts, read, complaint) ||
-            !spaces.readColumns(fields, kFileSpaceBytes, read, complaint)) {
+            !spaces.readColumns(fields, kFileSpaceBytes, read, complaint) ||
+            !spaces.readColumns(fields, kFileSpaceStateBytes, read, complaint)) {
+            return false;
+        }
+        if (!countsHoldTogether(read)) {
+            complaint = spaces.problem("DES-56 counts out of range");
             return false;
         }
         // A file space of a node the node summary does not list has no
@@ -197,7 +223,7 @@ bool readBaseline(const std::string& folder, Baseline& baseline, std::string& co
             return false;
         }
         baseline.nodes[found->second].fileSpaces.push_back(
-            {read.name, countsRead(read, spaceBytes)});
+            {read.name, countsRead(read, spaceBytes, spaceStateBytes)});
     }
     return complaint.empty();
 }

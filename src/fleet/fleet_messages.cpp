@@ -45,7 +45,8 @@ std::string_view fleetHelpText() {
            "      --timeout=DURATION  stop a node still running after DURATION: a number\n"
            "                            of seconds, or with s, m or h (30s, 90m, 2h)\n"
            "      --check           end with status 3 when every node was surveyed cleanly\n"
-           "                          and some hold DES-56 objects\n"
+           "                          and some hold DES-56 objects, 4 when none do but the\n"
+           "                          pattern matched nothing on some\n"
            "      --resume          keep the nodes that the run recorded in DIR surveyed\n"
            "                          cleanly, and survey only the others\n"
            "      --compare=BASE    show and list the changes since the run whose\n"
@@ -63,7 +64,8 @@ std::string_view fleetHelpText() {
            "\n"
            "Exit status: 0 if every node was surveyed cleanly, 1 if a node failed or an\n"
            "output could not be written, 3 with --check if every node was surveyed cleanly\n"
-           "and some hold DES-56 objects, 128+N if the run was ended by signal N, 255 if\n"
+           "and some hold DES-56 objects, 4 with --check if none do but on some nodes the\n"
+           "pattern matched no file space, 128+N if the run was ended by signal N, 255 if\n"
            "the run was refused before any node ran.\n"
            "See nimbrel-fleet(1) for the files it writes.\n";
 }
@@ -267,6 +269,11 @@ std::string baselineProblem(std::string_view path, std::size_t line, std::string
         message += ", line " + std::to_string(line);
     }
     return message + ": " + std::string(why);
+}
+
+std::string journalCountsRefused(std::string_view path, std::size_t line) {
+    return std::string(path) + ", line " + std::to_string(line) +
+           ": DES-56 counts out of range, not kept; the node is surveyed again";
 }
 
 std::string cannotResumeMessage(std::string_view folder, std::string_view pattern, bool verbose) {

@@ -124,6 +124,8 @@ std::string folderInUseMessage(std::string_view folder);
 /// A baseline summary that cannot be compared: the file, the line (0: the
 /// file as a whole) and why.
 std::string baselineProblem(std::string_view path, std::size_t line, std::string_view why);
+/// A node line of the journal `path` whose counts cannot be a survey's.
+std::string journalCountsRefused(std::string_view path, std::size_t line);
 /// --resume on a folder whose run surveyed other file spaces, or in the
 /// other mode.
 std::string cannotResumeMessage(std::string_view folder, std::string_view pattern, bool verbose);

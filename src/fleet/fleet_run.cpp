@@ -48,7 +48,7 @@ std::vector<JournalNode> keptNodes(const std::vector<std::string>& nodes, const 
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         const auto found = last.find(nodes[i]);
         if (found != last.end() && found->second->record.status == NodeStatus::Ok &&
-            nodeFilesThere(folder, nodes[i], before.run.verbose)) {
+            !found->second->countsRefused && nodeFilesThere(folder, nodes[i], before.run.verbose)) {
             keep.push_back(*found->second);
             kept[i] = true;
         }
@@ -110,6 +110,11 @@ bool prepareJournal(const FleetSettings& settings, const std::vector<std::string
     if (!readFolderJournal(folder, before, found, complaint)) {
         reportFleetProblem(complaint);
         return false;
+    }
+    if (!complaint.empty()) {
+        // Lines whose counts no survey gives: their nodes are surveyed again.
+        reportFleetProblem(complaint);
+        complaint.clear();
     }
     kept.assign(nodes.size(), false);
     if (!found || !settings.resume) {
@@ -215,8 +220,8 @@ RunOutcome runInFolder(const FleetPlan& plan, RunRecord& run, RunFacts& facts, b
                      .finished = utcTimestamp(wallClockSeconds())};
     // Named in the journal before they are written: whatever stands under
     // their names is replaced.
-    std::vector<std::string> summaries = {kNodeSummaryName, kFileSpaceSummaryName,
-                                          kRunDocumentName, kRunPageName};
+    std::vector<std::string> summaries = {kNodeSummaryName, kFileSpaceSummaryName, kRunDocumentName,
+                                          kRunPageName};
     if (compared) {
         summaries.emplace_back(kChangesName);
     }
@@ -234,9 +239,15 @@ RunOutcome runInFolder(const FleetPlan& plan, RunRecord& run, RunFacts& facts, b
     if (!written || outputsLost || run.totals.failed != 0) {
         return {kExitFailure};
     }
-    // For a monitoring system: whether the migration is done.
-    const bool des56Left = run.totals.backup + run.totals.archive > 0;
-    return {settings.check && des56Left ? kExitDes56Found : kExitSuccess};
+    // For a monitoring system: whether the migration is done; never "done"
+    // for nodes on which nothing was surveyed.
+    if (!settings.check) {
+        return {kExitSuccess};
+    }
+    if (run.totals.backup > 0 || run.totals.archive > 0) {
+        return {kExitDes56Found};
+    }
+    return {run.totals.matchedNone > 0 ? kExitNothingMatched : kExitSuccess};
 }
 
 // "2026-12-13T154200Z", a run's folder, as the outputs write a time.

@@ -9,6 +9,10 @@ namespace nimbrel {
 /// nimbrel-fleet --check: every node was surveyed cleanly and some hold
 /// DES-56 objects.
 inline constexpr int kExitDes56Found = 3;
+/// nimbrel-fleet --check: every node was surveyed cleanly and none holds a
+/// DES-56 object, but on some the pattern matched no file space surveyed:
+/// nothing says that they hold none.
+inline constexpr int kExitNothingMatched = 4;
 
 /// How a run ended.
 struct RunOutcome {

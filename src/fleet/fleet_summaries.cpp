@@ -38,10 +38,12 @@ bool writeSummaries(const OutputFolder& folder, const RunRecord& run, const RunF
     };
     write(kNodeSummaryName, nodeSummaryTsv(run));
     write(kFileSpaceSummaryName, fileSpaceSummaryTsv(run));
-    write(kRunDocumentName, runDocument(run, facts));
     RunChanges changes;
     if (baseline != nullptr) {
         changes = compareRuns(run, *baseline);
+    }
+    write(kRunDocumentName, runDocument(run, facts, baseline != nullptr ? &changes : nullptr));
+    if (baseline != nullptr) {
         write(kChangesName, changesTsv(changes));
     }
     write(kRunPageName, runPage(run, facts, baseline != nullptr ? &changes : nullptr));

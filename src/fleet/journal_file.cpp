@@ -53,6 +53,9 @@ bool readFolderJournal(const OutputFolder& folder, Journal& journal, bool& found
             "cannot use " + failedWithReason(path, "not a journal of nimbrel-fleet"));
         return false;
     }
+    if (found && journal.lineOutOfRange != 0) {
+        complaint = journalCountsRefused(path, journal.lineOutOfRange);
+    }
     return true;
 }
 

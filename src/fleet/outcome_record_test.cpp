@@ -51,6 +51,7 @@ NodeOutcome everyField() {
     node.rc = -32768;
     node.rcText = "wrong password";
     node.signOnRefused = true;
+    node.matchedNone = true;
     node.started = 1797134706;
     node.finished = 0x7FFF'FFFF'FFFF'FFFF;
     node.fileSpaceCount = 1;
@@ -58,7 +59,7 @@ NodeOutcome everyField() {
     const auto setCounts = [](auto& row) {
         row.backup = 1234567890123;
         row.archive = 7;
-        testing::Volume{5, 6, 0xFFFF'FFFF'FFFF'FFFF, 17}.setIn(row);
+        testing::Volume{5, 6, 0xFFFF'FFFF'FFFF'FFFF, 17, 9, 0x8000'0000'0000'0000}.setIn(row);
     };
     setCounts(node);
     FileSpaceOutcome db;

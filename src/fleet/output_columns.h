@@ -60,7 +60,7 @@ using HistoryColumn = Column<RunHistoryRow>;
 /// The DES-56 counts, which a node and each of its file spaces have alike:
 /// each row here is a column of both.
 template <typename Row>
-inline constexpr std::array<Column<Row>, 6> kCountColumns = {{
+inline constexpr std::array<Column<Row>, 8> kCountColumns = {{
     {.name = "des56_backup", .kind = ColumnKind::Count, .count = &Row::backup},
     {.name = "des56_archive", .kind = ColumnKind::Count, .count = &Row::archive},
     {.name = "des56_backup_active", .kind = ColumnKind::Count, .count = &Row::backupActive},
@@ -73,6 +73,14 @@ inline constexpr std::array<Column<Row>, 6> kCountColumns = {{
      .kind = ColumnKind::Bytes,
      .count = &Row::archive,
      .bytes = &Row::archiveBytes},
+    {.name = "des56_backup_active_bytes",
+     .kind = ColumnKind::Bytes,
+     .count = &Row::backupActive,
+     .bytes = &Row::backupActiveBytes},
+    {.name = "des56_backup_inactive_bytes",
+     .kind = ColumnKind::Bytes,
+     .count = &Row::backupInactive,
+     .bytes = &Row::backupInactiveBytes},
 }};
 
 /// The columns of `own`, then the counts.
@@ -109,6 +117,11 @@ inline constexpr auto kNodeColumns = withCounts(std::to_array<NodeColumn>({
     {.name = "finished", .kind = ColumnKind::Time, .count = &NodeOutcome::finished},
     {.name = "rc", .kind = ColumnKind::ReturnCode, .rc = &NodeOutcome::rc},
     {.name = "rc_text", .kind = ColumnKind::Text, .text = &NodeOutcome::rcText},
+    {.name = "nothing_matched",
+     .kind = ColumnKind::Flag,
+     .flag = &NodeOutcome::matchedNone,
+     .yes = "yes",
+     .no = "no"},
     {.name = "sign_on_refused",
      .kind = ColumnKind::Flag,
      .flag = &NodeOutcome::signOnRefused,
@@ -235,30 +248,45 @@ consteval const FileSpaceColumn& fileSpaceColumn(std::string_view name) {
 inline constexpr auto kNodeSummaryColumns =
     nodeColumns({"node", "status", "message", "file_spaces", "des56_backup", "des56_archive",
                  "report", "des56_backup_active", "des56_backup_inactive", "des56_backup_bytes",
-                 "des56_archive_bytes", "file_spaces_skipped", "started", "finished", "rc"});
+                 "des56_archive_bytes", "file_spaces_skipped", "started", "finished", "rc",
+                 "des56_backup_active_bytes", "des56_backup_inactive_bytes", "nothing_matched"});
 
 /// A file space's columns in the file space summary, after its node's name,
 /// and in the journal's line of its node.
 inline constexpr auto kFileSpaceRowColumns = fileSpaceColumns(
     {"file_space", "type", "unicode", "des56_backup", "des56_archive", "des56_backup_active",
-     "des56_backup_inactive", "des56_backup_bytes", "des56_archive_bytes", "surveyed"});
+     "des56_backup_inactive", "des56_backup_bytes", "des56_archive_bytes", "surveyed",
+     "des56_backup_active_bytes", "des56_backup_inactive_bytes"});
 
 /// A node's columns in its journal line, after the node's name as typed and
 /// before its file spaces.
-inline constexpr auto kJournalNodeColumns = nodeColumns(
+inline constexpr auto kJournalNodeColumns =
+    nodeColumns({"status", "message", "file_spaces", "des56_backup", "des56_archive",
+                 "des56_backup_active", "des56_backup_inactive", "des56_backup_bytes",
+                 "des56_archive_bytes", "file_spaces_skipped", "report", "started", "finished",
+                 "rc", "des56_backup_active_bytes", "des56_backup_inactive_bytes"});
+
+/// The same two in a journal of the first format, written before the
+/// backup bytes were counted by state.
+inline constexpr auto kFirstJournalNodeColumns = nodeColumns(
     {"status", "message", "file_spaces", "des56_backup", "des56_archive", "des56_backup_active",
      "des56_backup_inactive", "des56_backup_bytes", "des56_archive_bytes", "file_spaces_skipped",
      "report", "started", "finished", "rc"});
+inline constexpr auto kFirstJournalFileSpaceColumns = fileSpaceColumns(
+    {"file_space", "type", "unicode", "des56_backup", "des56_archive", "des56_backup_active",
+     "des56_backup_inactive", "des56_backup_bytes", "des56_archive_bytes", "surveyed"});
 
 /// A node's members in the document, before its file spaces.
-inline constexpr auto kDocumentNodeColumns =
-    nodeColumns({"node", "status", "message", "report", "started", "finished", "rc", "file_spaces",
-                 "file_spaces_skipped", "des56_backup", "des56_archive", "des56_backup_active",
-                 "des56_backup_inactive", "des56_backup_bytes", "des56_archive_bytes"});
+inline constexpr auto kDocumentNodeColumns = nodeColumns(
+    {"node", "status", "message", "report", "started", "finished", "rc", "file_spaces",
+     "file_spaces_skipped", "nothing_matched", "des56_backup", "des56_archive",
+     "des56_backup_active", "des56_backup_inactive", "des56_backup_bytes", "des56_archive_bytes",
+     "des56_backup_active_bytes", "des56_backup_inactive_bytes"});
 
 /// A file space's members in the document.
 inline constexpr auto kDocumentFileSpaceColumns = fileSpaceColumns(
     {"file_space", "type", "unicode", "surveyed", "des56_backup", "des56_archive",
-     "des56_backup_active", "des56_backup_inactive", "des56_backup_bytes", "des56_archive_bytes"});
+     "des56_backup_active", "des56_backup_inactive", "des56_backup_bytes", "des56_archive_bytes",
+     "des56_backup_active_bytes", "des56_backup_inactive_bytes"});
 
 }  // namespace nimbrel

@@ -1,7 +1,6 @@
 #include "fleet/readable_numbers.h"
 
 #include <array>
-#include <limits>
 
 namespace nimbrel {
 
@@ -30,6 +29,18 @@ std::uint64_t magnitude(std::int64_t value) {
 
 std::string groupedCount(std::int64_t value) {
     return (value < 0 ? "-" : "") + groupedMagnitude(magnitude(value));
+}
+
+std::string groupedAmount(std::uint64_t value) {
+    return groupedMagnitude(value);
+}
+
+std::string shownCount(std::int64_t value) {
+    return (atLeast(value) ? ">=" : "") + groupedCount(value);
+}
+
+std::string shownBytes(std::uint64_t bytes) {
+    return (atLeast(bytes) ? ">=" : "") + binaryBytes(bytes);
 }
 
 std::string signedCount(std::int64_t change) {
@@ -75,11 +86,6 @@ std::string signedBytes(ByteChange change) {
         return "0 B";
     }
     return (change.negative ? "-" : "+") + binaryBytes(change.amount);
-}
-
-std::uint64_t addBytes(std::uint64_t a, std::uint64_t b) {
-    const std::uint64_t most = std::numeric_limits<std::uint64_t>::max();
-    return a > most - b ? most : a + b;
 }
 
 }  // namespace nimbrel

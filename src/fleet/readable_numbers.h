@@ -6,10 +6,21 @@
 #include <cstdint>
 #include <string>
 
+#include "survey/saturating_sums.h"
+
 namespace nimbrel {
 
 /// "1,234,567": the digits of a count grouped by thousands.
 std::string groupedCount(std::int64_t value);
+
+/// "18,446,744,073,709,551,615": the digits of an amount grouped by
+/// thousands.
+std::string groupedAmount(std::uint64_t value);
+
+/// A count or a volume as the table shows it: grouped, or in binary units,
+/// with ">=" before a sum held at its largest value (saturating_sums.h).
+std::string shownCount(std::int64_t value);
+std::string shownBytes(std::uint64_t bytes);
 
 /// A change of a count with its sign: "+1,234", "-5", "0".
 std::string signedCount(std::int64_t change);
@@ -31,8 +42,5 @@ ByteChange byteChange(std::uint64_t before, std::uint64_t after);
 
 /// A change of a volume with its sign: "+1.5 GiB", "-512 B", "0 B".
 std::string signedBytes(ByteChange change);
-
-/// The sum of two volumes, held at 2^64 - 1 rather than wrapping round.
-std::uint64_t addBytes(std::uint64_t a, std::uint64_t b);
 
 }  // namespace nimbrel

@@ -5,17 +5,15 @@
 
 #include "fleet/output_columns.h"
 #include "fleet/tsv_fields.h"
+#include "survey/saturating_sums.h"
 
 namespace nimbrel {
 
 namespace {
 
-bool objectsKnown(const ComparedCounts& counts) {
-    return counts.backup >= 0 && counts.archive >= 0;
-}
-
-std::int64_t objectsOf(const ComparedCounts& counts) {
-    return counts.backup + counts.archive;
+bool countOf(std::int64_t count, std::uint64_t& value) {
+    value = count >= 0 ? static_cast<std::uint64_t>(count) : 0;
+    return count >= 0;
 }
 
 // Both runs' file spaces of one node: this run's in its order, then the
@@ -52,32 +50,63 @@ void addFileSpaceRows(RunChanges& changes, const NodeOutcome* node, const Baseli
     }
 }
 
-// The sums of the changes that can be told, the bytes up and down apart,
-// since their difference may not fit a signed number.
-struct TotalChange {
-    std::int64_t objects = 0;
-    std::uint64_t bytesUp = 0;
-    std::uint64_t bytesDown = 0;
-
-    void add(const ChangeRow& row) {
-        const bool before = row.presence != Presence::New;
-        const bool after = row.presence != Presence::Gone;
-        if ((!before || objectsKnown(row.before)) && (!after || objectsKnown(row.after))) {
-            objects += (after ? objectsOf(row.after) : 0) - (before ? objectsOf(row.before) : 0);
-        }
-        if ((!before || row.before.bytesKnown) && (!after || row.after.bytesKnown)) {
-            bytesUp = addBytes(bytesUp, after ? row.after.bytes : 0);
-            bytesDown = addBytes(bytesDown, before ? row.before.bytes : 0);
-        }
+// A node's row in both runs counted into the total change.
+void addToTotal(RunChanges& changes, const ChangeRow& row) {
+    ++changes.nodesInBoth;
+    for (std::size_t i = 0; i < kComparedFigures.size(); ++i) {
+        changes.total[i].add(figureChange(row, kComparedFigures[i]));
     }
-};
-
-void appendSignedField(std::string& out, bool known, std::int64_t change) {
-    out += '\t';
-    if (known) {
-        out += std::to_string(change);
+    if (!figureChange(row, kComparedFigures[kObjectsFigure]).known ||
+        !figureChange(row, kComparedFigures[kBytesFigure]).known) {
+        ++changes.nodesNotTold;
     }
 }
+
+void appendFigure(std::string& out, const FigureValue& value) {
+    out += '\t';
+    if (value.known) {
+        out += (value.negative ? "-" : "") + std::to_string(value.amount);
+    }
+}
+
+FigureValue figureOn(const ComparedCounts& counts, bool present, const ComparedFigure& figure) {
+    FigureValue value;
+    value.known = present && figure.of(counts, value.amount);
+    return value;
+}
+
+// The largest value of a figure: a sum held there is only "at least".
+bool heldAtMost(const ComparedFigure& figure, std::uint64_t value) {
+    return figure.bytes ? atLeast(value) : value == static_cast<std::uint64_t>(kMostCount);
+}
+
+}  // namespace
+
+const std::array<ComparedFigure, 6> kComparedFigures = {{
+    {nodeColumn("des56_backup").name, false,
+     [](const ComparedCounts& c, std::uint64_t& v) { return countOf(c.backup, v); }},
+    {nodeColumn("des56_archive").name, false,
+     [](const ComparedCounts& c, std::uint64_t& v) { return countOf(c.archive, v); }},
+    {"des56_bytes", true,
+     [](const ComparedCounts& c, std::uint64_t& v) {
+         v = c.bytes;
+         return c.bytesKnown;
+     }},
+    {"des56_objects", false,
+     [](const ComparedCounts& c, std::uint64_t& v) {
+         return c.backup >= 0 && c.archive >= 0 && countOf(addCounts(c.backup, c.archive), v);
+     }},
+    {nodeColumn("des56_backup_active_bytes").name, true,
+     [](const ComparedCounts& c, std::uint64_t& v) {
+         v = c.activeBytes;
+         return c.stateBytesKnown;
+     }},
+    {nodeColumn("des56_backup_inactive_bytes").name, true,
+     [](const ComparedCounts& c, std::uint64_t& v) {
+         v = c.inactiveBytes;
+         return c.stateBytesKnown;
+     }},
+}};
 
 std::string_view presenceWord(Presence presence) {
     switch (presence) {
@@ -91,64 +120,52 @@ std::string_view presenceWord(Presence presence) {
     return "both";
 }
 
-// The counts compared, each in three columns: before, after and the change.
-struct ComparedColumn {
-    std::string_view name;
-    std::int64_t ComparedCounts::*count;  // null: the bytes, backup and archive together
-};
-
-constexpr ComparedColumn kComparedColumns[] = {
-    {nodeColumn("des56_backup").name, &ComparedCounts::backup},
-    {nodeColumn("des56_archive").name, &ComparedCounts::archive},
-    {"des56_bytes", nullptr},
-};
-
-// After the node's and the file space's columns: whether they are in both runs.
-constexpr std::string_view kPresenceName = "presence";
-
-void appendChangeRow(std::string& out, const ChangeRow& row) {
-    const bool before = row.presence != Presence::New;
-    const bool after = row.presence != Presence::Gone;
-    appendEscaped(out, row.node);
-    out += '\t';
-    appendEscaped(out, row.fileSpace);
-    out += '\t';
-    out += presenceWord(row.presence);
-    for (const ComparedColumn& column : kComparedColumns) {
-        if (column.count != nullptr) {
-            const std::int64_t was = before ? row.before.*column.count : -1;
-            const std::int64_t is = after ? row.after.*column.count : -1;
-            out += '\t';
-            appendCount(out, was);
-            out += '\t';
-            appendCount(out, is);
-            appendSignedField(out, was >= 0 && is >= 0, is - was);
-            continue;
-        }
-        const bool wasKnown = before && row.before.bytesKnown;
-        const bool isKnown = after && row.after.bytesKnown;
-        out += '\t';
-        appendBytes(out, wasKnown ? 0 : -1, row.before.bytes);
-        out += '\t';
-        appendBytes(out, isKnown ? 0 : -1, row.after.bytes);
-        out += '\t';
-        if (wasKnown && isKnown) {
-            const ByteChange change = byteChange(row.before.bytes, row.after.bytes);
-            out += (change.negative ? "-" : "") + std::to_string(change.amount);
-        }
-    }
-    out += '\n';
+FigureValue figureBefore(const ChangeRow& row, const ComparedFigure& figure) {
+    return figureOn(row.before, row.presence != Presence::New, figure);
 }
 
-}  // namespace
+FigureValue figureAfter(const ChangeRow& row, const ComparedFigure& figure) {
+    return figureOn(row.after, row.presence != Presence::Gone, figure);
+}
+
+FigureValue figureChange(const ChangeRow& row, const ComparedFigure& figure) {
+    const FigureValue before = figureBefore(row, figure);
+    const FigureValue after = figureAfter(row, figure);
+    if (!before.known || !after.known || heldAtMost(figure, before.amount) ||
+        heldAtMost(figure, after.amount)) {
+        return {};
+    }
+    const ByteChange change = byteChange(before.amount, after.amount);
+    return {true, change.negative, change.amount};
+}
+
+void ChangeSum::add(const FigureValue& change) {
+    if (!change.known) {
+        return;
+    }
+    if (change.negative) {
+        down = addBytes(down, change.amount);
+    } else {
+        up = addBytes(up, change.amount);
+    }
+}
+
+FigureValue ChangeSum::net() const {
+    if (atLeast(up) || atLeast(down)) {
+        return {};
+    }
+    const ByteChange change = byteChange(down, up);
+    return {true, change.negative, change.amount};
+}
 
 RunChanges compareRuns(const RunRecord& run, const Baseline& baseline) {
     RunChanges changes;
+    changes.baselineFolder = baseline.folder;
+    changes.baselineNodes = baseline.nodes.size();
     std::map<std::string, const BaselineNode*, std::less<>> earlier;
     for (const BaselineNode& node : baseline.nodes) {
         earlier.emplace(node.name, &node);
     }
-    TotalChange total;
     for (const NodeOutcome& node : run.nodes) {
         ChangeRow row{node.name, "", true, Presence::New, {}, comparedCounts(node)};
         const BaselineNode* before = nullptr;
@@ -157,8 +174,10 @@ RunChanges compareRuns(const RunRecord& run, const Baseline& baseline) {
             row.presence = Presence::Both;
             row.before = before->counts;
             earlier.erase(found);
+            addToTotal(changes, row);
+        } else {
+            changes.newRows.push_back(changes.rows.size());
         }
-        total.add(row);
         changes.nodeRow.push_back(changes.rows.size());
         changes.rows.push_back(std::move(row));
         addFileSpaceRows(changes, &node, before, node.name);
@@ -167,51 +186,75 @@ RunChanges compareRuns(const RunRecord& run, const Baseline& baseline) {
         if (!earlier.contains(node.name)) {
             continue;
         }
-        ChangeRow row{node.name, "", true, Presence::Gone, node.counts, {}};
-        total.add(row);
-        changes.rows.push_back(std::move(row));
+        changes.goneRows.push_back(changes.rows.size());
+        changes.rows.push_back({node.name, "", true, Presence::Gone, node.counts, {}});
         addFileSpaceRows(changes, nullptr, &node, node.name);
-        ++changes.goneNodes;
     }
-    changes.objects = total.objects;
-    changes.bytes = byteChange(total.bytesDown, total.bytesUp);
     return changes;
 }
+
+namespace {
+
+std::string signedObjects(const FigureValue& change) {
+    if (change.amount == 0) {
+        return "0";
+    }
+    return (change.negative ? "-" : "+") + groupedAmount(change.amount);
+}
+
+std::string signedVolume(const FigureValue& change) {
+    return signedBytes({change.negative, change.amount});
+}
+
+}  // namespace
 
 std::string changeText(const ChangeRow& row) {
     if (row.presence == Presence::New) {
         return "new";
     }
-    if (row.presence == Presence::Gone || !objectsKnown(row.before) || !objectsKnown(row.after)) {
+    const FigureValue objects = figureChange(row, kComparedFigures[kObjectsFigure]);
+    if (row.presence == Presence::Gone || !objects.known) {
         return {};
     }
-    std::string text = signedCount(objectsOf(row.after) - objectsOf(row.before));
-    if (row.before.bytesKnown && row.after.bytesKnown) {
-        text += " / " + signedBytes(byteChange(row.before.bytes, row.after.bytes));
+    std::string text = signedObjects(objects);
+    if (const FigureValue bytes = figureChange(row, kComparedFigures[kBytesFigure]); bytes.known) {
+        text += " / " + signedVolume(bytes);
     }
     return text;
 }
 
 std::string totalChangeText(const RunChanges& changes) {
-    return signedCount(changes.objects) + " / " + signedBytes(changes.bytes);
+    const FigureValue objects = changes.total[kObjectsFigure].net();
+    const FigureValue bytes = changes.total[kBytesFigure].net();
+    return (objects.known ? signedObjects(objects) : "?") + " / " +
+           (bytes.known ? signedVolume(bytes) : "?");
 }
 
 std::string changesTsv(const RunChanges& changes) {
     std::string out(nodeColumn("node").name);
     out += '\t';
     out += fileSpaceColumn("file_space").name;
-    out += '\t';
-    out += kPresenceName;
-    for (const ComparedColumn& column : kComparedColumns) {
+    out += "\tpresence";
+    for (const ComparedFigure& figure : kComparedFigures) {
         for (const std::string_view side : {"_before", "_after", "_change"}) {
             out += '\t';
-            out += column.name;
+            out += figure.name;
             out += side;
         }
     }
     out += '\n';
     for (const ChangeRow& row : changes.rows) {
-        appendChangeRow(out, row);
+        appendEscaped(out, row.node);
+        out += '\t';
+        appendEscaped(out, row.fileSpace);
+        out += '\t';
+        out += presenceWord(row.presence);
+        for (const ComparedFigure& figure : kComparedFigures) {
+            appendFigure(out, figureBefore(row, figure));
+            appendFigure(out, figureAfter(row, figure));
+            appendFigure(out, figureChange(row, figure));
+        }
+        out += '\n';
     }
     return out;
 }

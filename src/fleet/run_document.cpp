@@ -1,6 +1,7 @@
 #include "fleet/run_document.h"
 
 #include <cstdint>
+#include <utility>
 
 #include "fleet/fleet_messages.h"
 #include "fleet/output_columns.h"
@@ -45,6 +46,11 @@ class JsonObject {
     void count(std::string_view name, std::int64_t value) {
         key(name);
         out_ += value >= 0 ? std::to_string(value) : "null";
+    }
+    // A figure of the comparison, null when not known.
+    void figure(std::string_view name, const FigureValue& value) {
+        key(name);
+        out_ += value.known ? (value.negative ? "-" : "") + std::to_string(value.amount) : "null";
     }
     // Bytes beside their count: null when the count is not known.
     void bytes(std::string_view name, std::int64_t count, std::uint64_t value) {
@@ -127,6 +133,54 @@ void appendNode(std::string& out, const NodeOutcome& node, std::size_t indent) {
     object.close();
 }
 
+// The comparison with the baseline: its folder and number of nodes, what
+// the total change covers and its figures, the nodes new and gone by name,
+// then each row of the changes file with the same figures.
+void appendComparison(std::string& out, const RunChanges& changes) {
+    JsonObject comparison(out, 2);
+    comparison.text("baseline", changes.baselineFolder);
+    comparison.count("baseline_nodes", static_cast<std::int64_t>(changes.baselineNodes));
+    comparison.key("total_change");
+    {
+        JsonObject total(out, 4);
+        total.count("nodes_in_both", static_cast<std::int64_t>(changes.nodesInBoth));
+        total.count("nodes_not_told", static_cast<std::int64_t>(changes.nodesNotTold));
+        for (std::size_t i = 0; i < kComparedFigures.size(); ++i) {
+            total.figure(kComparedFigures[i].name, changes.total[i].net());
+        }
+        total.close();
+    }
+    for (const auto& [name, rows] :
+         {std::pair{"new_nodes", &changes.newRows}, {"gone_nodes", &changes.goneRows}}) {
+        comparison.key(name);
+        out += '[';
+        for (std::size_t i = 0; i < rows->size(); ++i) {
+            out += i == 0 ? "" : ", ";
+            appendJsonString(out, changes.rows[(*rows)[i]].node);
+        }
+        out += ']';
+    }
+    comparison.key("rows");
+    out += '[';
+    for (std::size_t i = 0; i < changes.rows.size(); ++i) {
+        const ChangeRow& row = changes.rows[i];
+        out += i == 0 ? "\n      " : ",\n      ";
+        JsonObject item(out, 6);
+        item.text("node", row.node);
+        item.textOrNull("file_space", row.nodeRow ? std::string_view() : row.fileSpace);
+        item.text("presence", presenceWord(row.presence));
+        for (const ComparedFigure& figure : kComparedFigures) {
+            const std::string name(figure.name);
+            item.figure(name + "_before", figureBefore(row, figure));
+            item.figure(name + "_after", figureAfter(row, figure));
+            item.figure(name + "_change", figureChange(row, figure));
+        }
+        item.close();
+    }
+    out += changes.rows.empty() ? "]" : "\n    ]";
+    comparison.close();
+}
+
 }  // namespace
 
 std::string versionText(const LibraryVersion& version) {
@@ -170,7 +224,7 @@ void appendJsonString(std::string& out, std::string_view text) {
     out += '"';
 }
 
-std::string runDocument(const RunRecord& run, const RunFacts& facts) {
+std::string runDocument(const RunRecord& run, const RunFacts& facts, const RunChanges* changes) {
     std::string out;
     JsonObject document(out, 0);
     document.text("program", "nimbrel-fleet");
@@ -189,6 +243,9 @@ std::string runDocument(const RunRecord& run, const RunFacts& facts) {
         options.key("timeout_seconds");
         out += facts.timeoutSeconds > 0 ? std::to_string(facts.timeoutSeconds) : "null";
         options.textOrNull("compare", facts.compareDir);
+        options.textOrNull("runs", facts.runsRoot);
+        // 0: every complete run is kept.
+        options.count("keep", facts.keep > 0 ? static_cast<std::int64_t>(facts.keep) : -1);
         options.close();
     }
     document.textOrNull("started", facts.started);
@@ -213,8 +270,15 @@ std::string runDocument(const RunRecord& run, const RunFacts& facts) {
         totals.count("des56_backup", run.totals.backup);
         totals.count("des56_archive", run.totals.archive);
         totals.bytes("des56_bytes", 0, run.totals.bytes);
+        totals.bytes("des56_backup_active_bytes", 0, run.totals.activeBytes);
+        totals.bytes("des56_backup_inactive_bytes", 0, run.totals.inactiveBytes);
         totals.count("file_spaces_skipped", run.totals.skipped);
+        totals.count("nodes_nothing_matched", static_cast<std::int64_t>(run.totals.matchedNone));
         totals.close();
+    }
+    if (changes != nullptr) {
+        document.key("comparison");
+        appendComparison(out, *changes);
     }
     document.key("nodes");
     out += '[';

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "client/library_version.h"
+#include "fleet/run_changes.h"
 #include "fleet/run_record.h"
 
 namespace nimbrel {
@@ -35,8 +36,9 @@ struct RunFacts {
 /// The library's version as the outputs write it: "8.1.27.0".
 std::string versionText(const LibraryVersion& version);
 
-/// The document of `run`.
-std::string runDocument(const RunRecord& run, const RunFacts& facts);
+/// The document of `run`; with the comparison when `changes` is given.
+std::string runDocument(const RunRecord& run, const RunFacts& facts,
+                        const RunChanges* changes = nullptr);
 
 /// Appends `text` as a JSON string: quotes, backslashes and control
 /// characters escaped; bytes that are not UTF-8 taken as ISO 8859-1.

@@ -12,10 +12,12 @@ const std::string kHeader =
     "run\tstarted\tfinished\tnodes\tnodes_ok\tnodes_failed\tnodes_timed_out\tnodes_crashed"
     "\tnodes_interrupted\tnodes_not_started\tnodes_incomplete\tfile_spaces\tdes56_backup"
     "\tdes56_archive\tdes56_backup_active\tdes56_backup_inactive\tdes56_backup_bytes"
-    "\tdes56_archive_bytes\n";
+    "\tdes56_archive_bytes\tdes56_backup_active_bytes\tdes56_backup_inactive_bytes\n";
 
+// A node whose active backup objects hold `activeBytes` of its backup bytes.
 NodeOutcome node(NodeStatus status, std::int64_t backup, std::int64_t active,
-                 std::uint64_t backupBytes, std::int64_t archive, std::uint64_t archiveBytes) {
+                 std::uint64_t backupBytes, std::uint64_t activeBytes, std::int64_t archive,
+                 std::uint64_t archiveBytes) {
     NodeOutcome outcome;
     outcome.status = status;
     outcome.fileSpaceCount = backup < 0 ? -1 : 2;
@@ -23,6 +25,8 @@ NodeOutcome node(NodeStatus status, std::int64_t backup, std::int64_t active,
     outcome.backupActive = active;
     outcome.backupInactive = backup < 0 ? -1 : backup - active;
     outcome.backupBytes = backupBytes;
+    outcome.backupActiveBytes = activeBytes;
+    outcome.backupInactiveBytes = backupBytes - activeBytes;
     outcome.archive = archive;
     outcome.archiveBytes = archiveBytes;
     return outcome;
@@ -32,16 +36,17 @@ NodeOutcome node(NodeStatus status, std::int64_t backup, std::int64_t active,
 // counts are complete, each state and kind on its own.
 TEST(RunHistoryTest, ARunsRowSumsItsCompleteNodes) {
     RunRecord run;
-    run.nodes = {node(NodeStatus::Ok, 5, 3, 5000, 1, 700), node(NodeStatus::Ok, 2, 0, 40, 0, 0),
-                 node(NodeStatus::Failed, -1, -1, 0, -1, 0),
-                 node(NodeStatus::TimedOut, 9, 9, 9, -1, 0)};
+    run.nodes = {node(NodeStatus::Ok, 5, 3, 5000, 3000, 1, 700),
+                 node(NodeStatus::Ok, 2, 0, 40, 0, 0, 0),
+                 node(NodeStatus::Failed, -1, -1, 0, 0, -1, 0),
+                 node(NodeStatus::TimedOut, 9, 9, 9, 9, -1, 0)};
     run.totals = totalsOf(run.nodes);
     const RunHistoryRow row =
         historyRow("2026-12-13T154200Z", run, "2026-12-13T15:42:00Z", "2026-12-13T16:01:09Z");
     EXPECT_EQ(historyTsv({row}),
               kHeader +
                   "2026-12-13T154200Z\t2026-12-13T15:42:00Z\t2026-12-13T16:01:09Z\t4\t2\t1\t1\t0"
-                  "\t0\t0\t2\t4\t7\t1\t3\t4\t5040\t700\n");
+                  "\t0\t0\t2\t4\t7\t1\t3\t4\t5040\t700\t3000\t2040\n");
 }
 
 // The history read back gives the rows it was written from; a history
@@ -50,14 +55,15 @@ TEST(RunHistoryTest, AHistoryIsReadBackByItsColumnsNames) {
     const std::string written =
         kHeader +
         "2026-12-06T030000Z\t2026-12-06T03:00:00Z\t2026-12-06T03:20:00Z\t3\t3\t0\t0\t0\t0\t0\t0"
-        "\t6\t10\t2\t6\t4\t9000\t100\n"
+        "\t6\t10\t2\t6\t4\t9000\t100\t5000\t4000\n"
         "2026-12-13T030000Z\t2026-12-13T03:00:00Z\t2026-12-13T03:21:00Z\t3\t2\t1\t0\t0\t0\t0\t1"
-        "\t4\t8\t2\t5\t3\t7000\t100\n";
+        "\t4\t8\t2\t5\t3\t7000\t100\t4000\t3000\n";
     std::vector<RunHistoryRow> rows;
     ASSERT_TRUE(readHistory(written, rows));
     ASSERT_EQ(rows.size(), 2U);
     EXPECT_EQ(rows[1].run, "2026-12-13T030000Z");
     EXPECT_EQ(rows[1].backupInactive, 3);
+    EXPECT_EQ(rows[1].backupInactiveBytes, 3000U);
     EXPECT_EQ(historyTsv(rows), written);
 
     std::vector<RunHistoryRow> older;

@@ -7,22 +7,23 @@
 #include "fleet/output_columns.h"
 #include "fleet/output_folder.h"
 #include "fleet/tsv_fields.h"
+#include "survey/saturating_sums.h"
 
 namespace nimbrel {
 
 namespace {
 
 constexpr std::string_view kRunMark = "nimbrel-fleet journal";
-// The first format named no files; the second has a line for each.
-constexpr std::string_view kFirstFormat = "1";
+// The format this program writes: a line for each file it wrote, and the
+// backup bytes by state. It reads the first as well, which named no files
+// and was written before the backup bytes were counted by state.
 constexpr std::string_view kFormat = "2";
+constexpr std::string_view kFirstFormat = "1";
 constexpr std::string_view kNodeMark = "node";
 constexpr std::string_view kFileMark = "file";
 
 // A node line: its mark, the name as typed, its columns, the number of its
 // file spaces, then each file space's columns.
-constexpr std::size_t kNodeFields = 2 + kJournalNodeColumns.size() + 1;
-constexpr std::size_t kFileSpaceFields = kFileSpaceRowColumns.size();
 
 void appendField(std::string& line, std::string_view value) {
     line += '\t';
@@ -47,7 +48,33 @@ bool readColumns(const std::vector<std::string>& fields, std::size_t at,
     return true;
 }
 
-bool readNodeLine(std::string_view line, JournalNode& node) {
+// The backup bytes by state of a row read from a journal of the first
+// format, where they can be told: all the DES-56 backup objects are of one
+// state, or there are none. False when they cannot.
+template <typename Row>
+bool tellBytesByState(Row& row) {
+    row.backupActiveBytes = 0;
+    row.backupInactiveBytes = 0;
+    if (row.backup <= 0 || row.backupBytes == 0) {
+        return true;
+    }
+    if (row.backupActive == row.backup) {
+        row.backupActiveBytes = row.backupBytes;
+        return true;
+    }
+    if (row.backupInactive == row.backup) {
+        row.backupInactiveBytes = row.backupBytes;
+        return true;
+    }
+    return false;
+}
+
+template <std::size_t NodeColumns, std::size_t FileSpaceColumns>
+bool readNodeLine(std::string_view line,
+                  const std::array<const NodeColumn*, NodeColumns>& nodeColumns,
+                  const std::array<const FileSpaceColumn*, FileSpaceColumns>& fileSpaceColumns,
+                  JournalNode& node) {
+    constexpr std::size_t kNodeFields = 2 + NodeColumns + 1;
     std::vector<std::string> fields;
     if (!splitFields(line, fields) || fields.size() < kNodeFields || fields[0] != kNodeMark) {
         return false;
@@ -55,14 +82,16 @@ bool readNodeLine(std::string_view line, JournalNode& node) {
     NodeOutcome& record = node.record;
     node.typedName = fields[1];
     std::int64_t fileSpaces = 0;
-    if (!readColumns(fields, 2, kJournalNodeColumns, record) ||
+    if (!readColumns(fields, 2, nodeColumns, record) ||
         !parseCount(fields[kNodeFields - 1], fileSpaces) || fileSpaces < 0 ||
-        fields.size() != kNodeFields + static_cast<std::size_t>(fileSpaces) * kFileSpaceFields) {
+        fields.size() != kNodeFields + static_cast<std::size_t>(fileSpaces) * FileSpaceColumns) {
         return false;
     }
+    // Not a column of the journal: the number of file spaces surveyed tells it.
+    noteWhatMatched(record);
     record.fileSpaces.resize(static_cast<std::size_t>(fileSpaces));
     for (std::size_t i = 0; i < record.fileSpaces.size(); ++i) {
-        if (!readColumns(fields, kNodeFields + i * kFileSpaceFields, kFileSpaceRowColumns,
+        if (!readColumns(fields, kNodeFields + i * FileSpaceColumns, fileSpaceColumns,
                          record.fileSpaces[i])) {
             return false;
         }
@@ -104,6 +133,30 @@ void filesOfFirstFormat(Journal& journal) {
             addFile(journal.files, std::move(name));
         }
     }
+}
+
+// A node line of a journal of the first format: its backup bytes by state
+// told where they can be, the node's as the sums of its file spaces'; a
+// node where they cannot is not kept, and so surveyed again.
+bool readFirstFormatNodeLine(std::string_view line, JournalNode& node) {
+    if (!readNodeLine(line, kFirstJournalNodeColumns, kFirstJournalFileSpaceColumns, node)) {
+        return false;
+    }
+    NodeOutcome& record = node.record;
+    record.backupActiveBytes = 0;
+    record.backupInactiveBytes = 0;
+    for (FileSpaceOutcome& fs : record.fileSpaces) {
+        if (!tellBytesByState(fs)) {
+            node.countsRefused = true;
+            return true;
+        }
+        if (fs.surveyed && record.backup >= 0) {
+            record.backupActiveBytes = addBytes(record.backupActiveBytes, fs.backupActiveBytes);
+            record.backupInactiveBytes =
+                addBytes(record.backupInactiveBytes, fs.backupInactiveBytes);
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -154,13 +207,25 @@ bool readJournal(std::string_view bytes, Journal& journal) {
     journal.run.pattern = fields[2];
     const bool firstFormat = fields[1] == kFirstFormat;
     std::size_t start = firstEnd + 1;
+    std::size_t lineNumber = 1;
     while (start < bytes.size()) {
+        ++lineNumber;
         const std::size_t end = bytes.find('\n', start);
         if (end == std::string_view::npos) {
             break;  // cut short: its node is not done
         }
         const std::string_view line = bytes.substr(start, end - start);
-        if (JournalNode node; readNodeLine(line, node)) {
+        JournalNode node;
+        if (firstFormat ? readFirstFormatNodeLine(line, node)
+                        : readNodeLine(line, kJournalNodeColumns, kFileSpaceRowColumns, node)) {
+            // Counts that cannot be a survey's are not trusted: the node is
+            // surveyed again, and the line named.
+            const bool holds =
+                node.record.status != NodeStatus::Ok || nodeHoldsTogether(node.record);
+            if (!holds && journal.lineOutOfRange == 0) {
+                journal.lineOutOfRange = lineNumber;
+            }
+            node.countsRefused = node.countsRefused || !holds;
             journal.nodes.push_back(std::move(node));
         } else if (std::string name; !firstFormat && readFileLine(line, name)) {
             addFile(journal.files, std::move(name));

@@ -31,6 +31,10 @@ struct JournalRun {
 struct JournalNode {
     std::string typedName;
     NodeOutcome record;
+    /// The node ended ok, but its counts are not kept: they are not ones a
+    /// survey gives, or its backup bytes by state cannot be told (a journal
+    /// of the first format).
+    bool countsRefused = false;
 };
 
 /// A journal as read back.
@@ -40,6 +44,9 @@ struct Journal {
     /// wrote, each once, in the order first written.
     std::vector<std::string> files;
     std::vector<JournalNode> nodes;  ///< in the order they ended
+    /// The first line of a node that ended ok whose counts do not hold
+    /// together (numbered from 1): its node is surveyed again; 0: none.
+    std::size_t lineOutOfRange = 0;
 };
 
 /// The journal's first line, for the run `run`.

@@ -19,6 +19,8 @@ NodeOutcome failedHalfway() {
     record.backupInactive = 2;
     record.backupBytes = 18446744073709551615ULL;
     record.archiveBytes = 0;
+    record.backupActiveBytes = 5;
+    record.backupInactiveBytes = 7;
     record.report = "nimbrel_report_a%2Fb.txt";
     record.fileSpacesSkipped = 1;
     record.started = 1765598706;
@@ -34,6 +36,8 @@ NodeOutcome failedHalfway() {
     db.backupInactive = 2;
     db.backupBytes = 18446744073709551615ULL;
     db.archiveBytes = 0;
+    db.backupActiveBytes = 5;
+    db.backupInactiveBytes = 7;
     FileSpaceOutcome home;
     home.name = "/home";
     home.type = "NFS";
@@ -43,19 +47,19 @@ NodeOutcome failedHalfway() {
 }
 
 // The lines as the file holds them, written out by hand: escapes, unknown
-// counts and their bytes empty, each file space's ten fields after the
+// counts and their bytes empty, each file space's twelve fields after the
 // node's own.
 TEST(RunJournalTest, LinesHoldTheRunAndEachNodeWhole) {
     EXPECT_EQ(journalRunLine({"/db\t*", true, false}),
               "nimbrel-fleet journal\t2\t/db\\t*\tverbose\talone\n");
     EXPECT_EQ(journalRunLine({"*", false, true}), "nimbrel-fleet journal\t2\t*\tbrief\tcompared\n");
     EXPECT_EQ(journalFileLine("nimbrel_report_a\tb.txt"), "file\tnimbrel_report_a\\tb.txt\n");
-    EXPECT_EQ(
-        journalNodeLine("a/b", failedHalfway()),
-        "node\ta/b\tfailed\tthe archive query failed\\twith 12\t2\t3\t\t1\t2"
-        "\t18446744073709551615\t\t1\tnimbrel_report_a%2Fb.txt\t1765598706\t1765598710\t-12\t2"
-        "\t/db\\\\x\tAPI:DB\tYES\t3\t\t1\t2\t18446744073709551615\t\tyes"
-        "\t/home\tNFS\tNO\t\t\t\t\t\t\tno\n");
+    EXPECT_EQ(journalNodeLine("a/b", failedHalfway()),
+              "node\ta/b\tfailed\tthe archive query failed\\twith 12\t2\t3\t\t1\t2"
+              "\t18446744073709551615\t\t1\tnimbrel_report_a%2Fb.txt\t1765598706\t1765598710\t-12"
+              "\t5\t7\t2"
+              "\t/db\\\\x\tAPI:DB\tYES\t3\t\t1\t2\t18446744073709551615\t\tyes\t5\t7"
+              "\t/home\tNFS\tNO\t\t\t\t\t\t\tno\t\t\n");
 }
 
 TEST(RunJournalTest, AJournalReadsBackAsWritten) {
@@ -67,6 +71,7 @@ TEST(RunJournalTest, AJournalReadsBackAsWritten) {
     ok.backupActive = 0;
     ok.backupInactive = 0;
     ok.fileSpacesSkipped = 0;
+    ok.matchedNone = true;
     ok.report = "nimbrel_report_caf\xc3\xa9.txt";
     const std::string bytes = journalRunLine({"*", false, true}) +
                               journalNodeLine("a/b", failedHalfway()) +
@@ -76,6 +81,7 @@ TEST(RunJournalTest, AJournalReadsBackAsWritten) {
     EXPECT_EQ(journal.run.pattern, "*");
     EXPECT_FALSE(journal.run.verbose);
     EXPECT_TRUE(journal.run.compared);
+    EXPECT_EQ(journal.lineOutOfRange, 0U);
     ASSERT_EQ(journal.nodes.size(), 2U);
     EXPECT_EQ(journal.nodes[0].typedName, "a/b");
     EXPECT_EQ(journalNodeLine("a/b", journal.nodes[0].record),
@@ -93,15 +99,15 @@ TEST(RunJournalTest, LinesNotWholeArePassedOver) {
     ok.status = NodeStatus::Ok;
     const std::string good = journalNodeLine("good", ok);
     const std::string lines[] = {
-        "node\tx\tok\n",                                    // fields missing
-        "node\tx\tfine\t\t\t\t\t\t\t\t\t\t\t\t\t\t0\n",     // no such status
-        "node\tx\tok\t\t-1\t\t\t\t\t\t\t\t\t\t\t\t0\n",     // a sign
-        "node\tx\tok\t\t\t\t\t\t\t\t\t\t\t\t\t\t1\n",       // a file space missing
-        "node\tx\\q\tok\t\t\t\t\t\t\t\t\t\t\t\t\t\t0\n",    // an escape not written
-        "nodes\tx\tok\t\t\t\t\t\t\t\t\t\t\t\t\t\t0\n",      // not a node line
-        "node\tx\tok\t\t\t\t\t\t\t\t\t\t\tsoon\t\t\t0\n",   // a time not one
-        "node\tx\tok\t\t\t\t\t\t\t\t\t\t\t\t\t+3\t0\n",     // a return code with a plus
-        "node\tx\tok\t\t\t\t\t\t\t\t\t\t\t\t\t99999\t0\n",  // one too large
+        "node\tx\tok\n",                                        // fields missing
+        "node\tx\tfine\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t0\n",     // no such status
+        "node\tx\tok\t\t-1\t\t\t\t\t\t\t\t\t\t\t\t\t\t0\n",     // a sign
+        "node\tx\tok\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t1\n",       // a file space missing
+        "node\tx\\q\tok\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t0\n",    // an escape not written
+        "nodes\tx\tok\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t0\n",      // not a node line
+        "node\tx\tok\t\t\t\t\t\t\t\t\t\t\tsoon\t\t\t\t\t0\n",   // a time not one
+        "node\tx\tok\t\t\t\t\t\t\t\t\t\t\t\t\t+3\t\t\t0\n",     // a return code with a plus
+        "node\tx\tok\t\t\t\t\t\t\t\t\t\t\t\t\t99999\t\t\t0\n",  // one too large
     };
     for (const std::string& line : lines) {
         Journal journal;
@@ -145,8 +151,8 @@ TEST(RunJournalTest, FilesWrittenAreReadBackOnce) {
 // summaries (the changes when it compared) and its nodes' files, the
 // detail files in verbose mode; a file line there is none of its own.
 TEST(RunJournalTest, AFirstFormatJournalWroteItsSummariesAndItsNodesFiles) {
-    NodeOutcome ok;
-    ok.status = NodeStatus::Ok;
+    // A node line of the first format: no bytes by state.
+    const std::string node = "node\ta/b\tok\t\t0\t0\t0\t0\t0\t0\t0\t0\tr\t1\t2\t\t0\n";
     const struct {
         std::string head;
         std::vector<std::string> files;
@@ -161,9 +167,81 @@ TEST(RunJournalTest, AFirstFormatJournalWroteItsSummariesAndItsNodesFiles) {
     };
     for (const auto& c : cases) {
         Journal journal;
-        ASSERT_TRUE(readJournal(c.head + "file\tmine.txt\n" + journalNodeLine("a/b", ok), journal));
+        ASSERT_TRUE(readJournal(c.head + "file\tmine.txt\n" + node, journal));
         EXPECT_EQ(journal.files, c.files) << c.head;
         ASSERT_EQ(journal.nodes.size(), 1U);
+    }
+}
+
+// A journal of the first format, written before the backup bytes were
+// counted by state, is still read: a node whose file spaces each hold
+// DES-56 backup objects of one state (or none) is kept with its bytes by
+// state told; a node where they cannot be told is not kept (surveyed again).
+TEST(RunJournalTest, AJournalOfTheFirstFormatIsRead) {
+    const std::string bytes =
+        "nimbrel-fleet journal\t1\t*\tbrief\talone\n"
+        "node\tone\tok\t\t1\t2\t0\t2\t0\t100\t0\t0\tr1\t1\t2\t\t1"
+        "\t/S\tAPI:S\tYES\t2\t0\t2\t0\t100\t0\tyes\n"
+        "node\ttwo\tok\t\t2\t2\t0\t1\t1\t30\t0\t0\tr2\t1\t2\t\t2"
+        "\t/A\tAPI:A\tYES\t1\t0\t1\t0\t10\t0\tyes\t/I\tAPI:I\tYES\t1\t0\t0\t1\t20\t0\tyes\n"
+        "node\tthree\tok\t\t1\t2\t0\t1\t1\t30\t0\t0\tr3\t1\t2\t\t1"
+        "\t/M\tAPI:M\tYES\t2\t0\t1\t1\t30\t0\tyes\n"
+        "node\tfour\tok\t\t0\t0\t0\t0\t0\t0\t0\t0\tr4\t1\t2\t\t0\n";
+    Journal journal;
+    ASSERT_TRUE(readJournal(bytes, journal));
+    ASSERT_EQ(journal.nodes.size(), 4U);
+    EXPECT_FALSE(journal.nodes[0].countsRefused);
+    EXPECT_FALSE(journal.nodes[1].countsRefused);
+    EXPECT_EQ(journal.nodes[2].typedName, "three");
+    EXPECT_TRUE(journal.nodes[2].countsRefused);
+    EXPECT_FALSE(journal.nodes[3].countsRefused);
+    const NodeOutcome& one = journal.nodes[0].record;
+    EXPECT_EQ(one.backupActiveBytes, 100U);
+    EXPECT_EQ(one.backupInactiveBytes, 0U);
+    EXPECT_EQ(one.fileSpaces[0].backupActiveBytes, 100U);
+    const NodeOutcome& two = journal.nodes[1].record;
+    EXPECT_EQ(journal.nodes[1].typedName, "two");
+    EXPECT_EQ(two.backupActiveBytes, 10U);
+    EXPECT_EQ(two.backupInactiveBytes, 20U);
+    EXPECT_EQ(two.fileSpaces[1].backupInactiveBytes, 20U);
+    EXPECT_FALSE(two.matchedNone);
+    EXPECT_EQ(journal.nodes[3].typedName, "four");
+    EXPECT_TRUE(journal.nodes[3].record.matchedNone);
+    EXPECT_EQ(journal.lineOutOfRange, 0U);
+}
+
+// Counts that no survey gives are not kept: a node whose counts are not the
+// sums of its file spaces', a file space with more objects of a state than
+// of all, bytes without an object. The node is still named (its files are
+// the run's), but not kept; the first such line is named.
+TEST(RunJournalTest, CountsThatCannotBeASurveysAreRefused) {
+    NodeOutcome ok;
+    ok.status = NodeStatus::Ok;
+    const std::string good = journalNodeLine("good", ok);
+    const std::string head = "nimbrel-fleet journal\t2\t*\tbrief\talone\n";
+    const std::string node = "\tok\t\t1\t0\t0\t0\t0\t0\t0\t0\tr\t1\t2\t\t0\t0\t1";
+    const std::string lines[] = {
+        // the node's counts are not its file space's
+        "node\tx" + node + "\t/S\tAPI:S\tYES\t5\t0\t5\t0\t9\t0\tyes\t9\t0\n",
+        // more active objects than backup objects
+        "node\tx\tok\t\t1\t1\t0\t2\t0\t0\t0\t0\tr\t1\t2\t\t0\t0\t1"
+        "\t/S\tAPI:S\tYES\t1\t0\t2\t0\t0\t0\tyes\t0\t0\n",
+        // bytes of no object
+        "node\tx\tok\t\t1\t0\t0\t0\t0\t7\t0\t0\tr\t1\t2\t\t0\t0\t1"
+        "\t/S\tAPI:S\tYES\t0\t0\t0\t0\t7\t0\tyes\t0\t0\n",
+        // the node's count not its file spaces' sum, held at its largest
+        "node\tx\tok\t\t1\t7\t0\t0\t0\t0\t0\t0\tr\t1\t2\t\t0\t0\t2"
+        "\t/S\tAPI:S\tYES\t9223372036854775807\t0\t0\t0\t0\t0\tyes\t0\t0"
+        "\t/T\tAPI:T\tYES\t1\t0\t0\t0\t0\t0\tyes\t0\t0\n",
+    };
+    for (const std::string& line : lines) {
+        Journal journal;
+        ASSERT_TRUE(readJournal(head + good + line + good, journal)) << line;
+        ASSERT_EQ(journal.nodes.size(), 3U) << line;
+        EXPECT_FALSE(journal.nodes[0].countsRefused) << line;
+        EXPECT_TRUE(journal.nodes[1].countsRefused) << line;
+        EXPECT_FALSE(journal.nodes[2].countsRefused) << line;
+        EXPECT_EQ(journal.lineOutOfRange, 3U) << line;
     }
 }
 

@@ -93,14 +93,13 @@ void appendTotals(std::string& out, const RunRecord& run) {
     const struct {
         const char* what;
         std::int64_t objects;
-        bool bytesKnown;
         std::uint64_t bytes;
     } rows[] = {
-        {"Backup, active", sums.backupActive, false, 0},
-        {"Backup, inactive", sums.backupInactive, false, 0},
-        {"Backup, every state", sums.backup, true, sums.backupBytes},
-        {"Archive", sums.archive, true, sums.archiveBytes},
-        {"All", sums.backup >= 0 && sums.archive >= 0 ? sums.backup + sums.archive : -1, true,
+        {"Backup, active", sums.backupActive, sums.backupActiveBytes},
+        {"Backup, inactive", sums.backupInactive, sums.backupInactiveBytes},
+        {"Backup, every state", sums.backup, sums.backupBytes},
+        {"Archive", sums.archive, sums.archiveBytes},
+        {"All", sums.backup >= 0 && sums.archive >= 0 ? sums.backup + sums.archive : -1,
          addBytes(sums.backupBytes, sums.archiveBytes)},
     };
     for (const auto& row : rows) {
@@ -108,7 +107,7 @@ void appendTotals(std::string& out, const RunRecord& run) {
         out += row.what;
         out += "</th>";
         appendCountCell(out, row.objects);
-        appendBytesCell(out, row.bytesKnown && row.objects >= 0, row.bytes);
+        appendBytesCell(out, row.objects >= 0, row.bytes);
         out += "</tr>\n";
     }
     out += "</tbody>\n</table>\n<p class=\"note\">Over the ";

@@ -1,5 +1,7 @@
 #include "fleet/run_record.h"
 
+#include <algorithm>
+
 #include "fleet/readable_numbers.h"
 
 namespace nimbrel {
@@ -44,6 +46,59 @@ bool nodeBytes(const NodeOutcome& node, std::uint64_t& bytes) {
     return true;
 }
 
+namespace {
+
+template <typename Row>
+bool rowHoldsTogether(const Row& row) {
+    if (row.archive == 0 && row.archiveBytes != 0) {
+        return false;
+    }
+    if (row.backup < 0) {
+        return true;
+    }
+    if ((row.backup == 0 && row.backupBytes != 0) ||
+        (row.backupActive == 0 && row.backupActiveBytes != 0) ||
+        (row.backupInactive == 0 && row.backupInactiveBytes != 0)) {
+        return false;
+    }
+    // A summary written before the objects were counted by state has no
+    // counts by state to hold together.
+    if (row.backupActive < 0 || row.backupInactive < 0) {
+        return true;
+    }
+    if (addCounts(row.backupActive, row.backupInactive) > row.backup) {
+        return false;
+    }
+    return atLeast(row.backupBytes) ||
+           addBytes(row.backupActiveBytes, row.backupInactiveBytes) <= row.backupBytes;
+}
+
+}  // namespace
+
+bool countsHoldTogether(const FileSpaceOutcome& row) {
+    return rowHoldsTogether(row);
+}
+
+bool countsHoldTogether(const NodeOutcome& row) {
+    return rowHoldsTogether(row);
+}
+
+bool nodeHoldsTogether(const NodeOutcome& node) {
+    if (!countsHoldTogether(node)) {
+        return false;
+    }
+    for (const FileSpaceOutcome& fs : node.fileSpaces) {
+        if (!countsHoldTogether(fs)) {
+            return false;
+        }
+    }
+    NodeOutcome sums = node;
+    sums.backup = sums.archive = sums.backupActive = sums.backupInactive = -1;
+    sums.backupBytes = sums.archiveBytes = sums.backupActiveBytes = sums.backupInactiveBytes = 0;
+    sumFileSpaces(sums);
+    return sums == node;
+}
+
 RunTotals totalsOf(const std::vector<NodeOutcome>& nodes) {
     RunTotals totals;
     for (const NodeOutcome& node : nodes) {
@@ -51,7 +106,9 @@ RunTotals totalsOf(const std::vector<NodeOutcome>& nodes) {
             totals.byStatus[i] += node.status == kAllStatuses[i] ? 1 : 0;
         }
         totals.failed += node.status != NodeStatus::Ok ? 1 : 0;
-        totals.skipped += node.fileSpacesSkipped > 0 ? node.fileSpacesSkipped : 0;
+        totals.skipped =
+            addCounts(totals.skipped, std::max<std::int64_t>(node.fileSpacesSkipped, 0));
+        totals.matchedNone += node.status == NodeStatus::Ok && node.matchedNone ? 1 : 0;
         // A node cut short would pass its part of a count for the whole:
         // the sums hold only the nodes whose counts are complete.
         std::uint64_t bytes = 0;
@@ -59,10 +116,12 @@ RunTotals totalsOf(const std::vector<NodeOutcome>& nodes) {
             ++totals.incomplete;
             continue;
         }
-        totals.fileSpaces += node.fileSpaceCount;
-        totals.backup += node.backup;
-        totals.archive += node.archive;
+        totals.fileSpaces = addCounts(totals.fileSpaces, node.fileSpaceCount);
+        totals.backup = addCounts(totals.backup, node.backup);
+        totals.archive = addCounts(totals.archive, node.archive);
         totals.bytes = addBytes(totals.bytes, bytes);
+        totals.activeBytes = addBytes(totals.activeBytes, node.backupActiveBytes);
+        totals.inactiveBytes = addBytes(totals.inactiveBytes, node.backupInactiveBytes);
     }
     return totals;
 }

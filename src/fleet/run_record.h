@@ -19,8 +19,8 @@ std::string_view statusWord(NodeStatus status);
 /// The status that `word` names; false when it names none.
 bool statusOfWord(std::string_view word, NodeStatus& status);
 
-/// The sums over the nodes whose counts are complete, and how many nodes
-/// ended in each way.
+/// The sums over the nodes whose counts are complete, each held at its
+/// largest value (saturating_sums.h), and how many nodes ended in each way.
 struct RunTotals {
     std::array<std::size_t, kAllStatuses.size()> byStatus{};  ///< in kAllStatuses' order
     std::size_t failed = 0;                                   ///< nodes that did not end cleanly
@@ -28,8 +28,11 @@ struct RunTotals {
     std::int64_t fileSpaces = 0;
     std::int64_t backup = 0;
     std::int64_t archive = 0;
-    std::uint64_t bytes = 0;   ///< DES-56 backup and archive bytes
-    std::int64_t skipped = 0;  ///< file spaces passed over, of every node that listed its own
+    std::uint64_t bytes = 0;          ///< DES-56 backup and archive bytes
+    std::uint64_t activeBytes = 0;    ///< DES-56 backup bytes of active objects
+    std::uint64_t inactiveBytes = 0;  ///< and of inactive ones
+    std::int64_t skipped = 0;     ///< file spaces passed over, of every node that listed its own
+    std::size_t matchedNone = 0;  ///< nodes on which the pattern matched nothing surveyed
 };
 
 /// The whole run. A node's name and report are UTF-8: the node name and the
@@ -46,6 +49,18 @@ bool countsComplete(const NodeOutcome& node);
 /// The node's DES-56 bytes, backup and archive; false when a scan did not
 /// finish, and so they are not known.
 bool nodeBytes(const NodeOutcome& node, std::uint64_t& bytes);
+
+/// Whether the counts of a node's or a file space's row read back from a
+/// file can be a survey's: the backup objects of each state no more than
+/// all of them, their bytes no more than all the backup bytes (unless
+/// those are a sum held at its largest value), and no bytes without an
+/// object.
+bool countsHoldTogether(const FileSpaceOutcome& row);
+bool countsHoldTogether(const NodeOutcome& row);
+
+/// The same for a node with its file spaces: each holds together, and the
+/// node's counts are the sums of its file spaces'.
+bool nodeHoldsTogether(const NodeOutcome& node);
 
 /// The totals of `nodes`.
 RunTotals totalsOf(const std::vector<NodeOutcome>& nodes);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 #include "fleet/readable_numbers.h"
 #include "text/display_width.h"
@@ -29,7 +30,7 @@ void rightAligned(std::string& out, std::string_view text, std::size_t width) {
 
 // A count right-aligned, or blanks when it is not known.
 void countColumn(std::string& out, std::int64_t value, std::size_t width) {
-    rightAligned(out, value >= 0 ? groupedCount(value) : std::string(), width);
+    rightAligned(out, value >= 0 ? shownCount(value) : std::string(), width);
 }
 
 // The widths of the count columns, their headings' own.
@@ -73,6 +74,44 @@ std::string counted(std::int64_t count, std::string_view one, std::string_view m
     return std::to_string(count) + " " + std::string(count == 1 ? one : many);
 }
 
+// A node new to the run or gone from it, with its own counts: "b (1 DES-56
+// object, 10 B)", "c (counts not known)".
+std::string nodeWithCounts(const ChangeRow& row) {
+    const ComparedCounts& counts = row.presence == Presence::New ? row.after : row.before;
+    std::string text = shownName(row.node) + " (";
+    if (counts.backup < 0 || counts.archive < 0) {
+        return text + "counts not known)";
+    }
+    const std::int64_t objects = addCounts(counts.backup, counts.archive);
+    text += shownCount(objects) + (objects == 1 ? " DES-56 object" : " DES-56 objects");
+    if (counts.bytesKnown) {
+        text += ", " + shownBytes(counts.bytes);
+    }
+    return text + ")";
+}
+
+// The lines of the comparison: what the total change covers, then the
+// nodes new to this run and those gone from it, each with its counts.
+std::string comparisonNotes(const RunChanges& changes) {
+    const auto inBoth = static_cast<std::int64_t>(changes.nodesInBoth);
+    std::string notes =
+        "The total change covers the " + counted(inBoth, "node", "nodes") + " of both runs";
+    if (changes.nodesNotTold > 0) {
+        notes += ", but " +
+                 counted(static_cast<std::int64_t>(changes.nodesNotTold), "node", "nodes") +
+                 " whose change cannot be told";
+    }
+    notes += "; new and gone nodes are not in it.\n";
+    for (const auto& [rows, word] :
+         {std::pair{&changes.newRows, "New"}, {&changes.goneRows, "Gone"}}) {
+        for (const std::size_t row : *rows) {
+            notes += std::string(word) +
+                     " since the baseline: " + nodeWithCounts(changes.rows[row]) + "\n";
+        }
+    }
+    return notes;
+}
+
 }  // namespace
 
 std::size_t tableNameWidth(std::string_view node) {
@@ -114,7 +153,7 @@ void appendTableRow(std::string& out, const TableWidths& widths, const NodeOutco
     out += "  ";
     std::uint64_t bytes = 0;
     appendCounts(out, widths, node.fileSpaceCount, node.backup, node.archive,
-                 nodeBytes(node, bytes) ? binaryBytes(bytes) : std::string(), change);
+                 nodeBytes(node, bytes) ? shownBytes(bytes) : std::string(), change);
 }
 
 std::string statusCounts(const RunTotals& totals) {
@@ -138,7 +177,7 @@ void appendTableTotals(std::string& out, const TableWidths& widths, const RunTot
     padTo(out, statusCounts(totals), widths.status);
     out += "  ";
     appendCounts(out, widths, totals.fileSpaces, totals.backup, totals.archive,
-                 binaryBytes(totals.bytes), change);
+                 shownBytes(totals.bytes), change);
 }
 
 void appendTableNotes(std::string& out, const RunRecord& run, const RunChanges* changes,
@@ -150,6 +189,10 @@ void appendTableNotes(std::string& out, const RunRecord& run, const RunChanges* 
         }
     }
     const RunTotals& totals = run.totals;
+    if (totals.activeBytes > 0 || totals.inactiveBytes > 0) {
+        notes += "Of the DES-56 backup bytes in the totals: " + shownBytes(totals.activeBytes) +
+                 " of active objects, " + shownBytes(totals.inactiveBytes) + " of inactive ones.\n";
+    }
     if (totals.incomplete > 0) {
         notes += "The totals leave out " +
                  counted(static_cast<std::int64_t>(totals.incomplete), "node", "nodes") +
@@ -160,10 +203,19 @@ void appendTableNotes(std::string& out, const RunRecord& run, const RunChanges* 
                  " passed over: this survey reaches only file spaces whose type begins with "
                  "\"API:\".\n";
     }
-    if (changes != nullptr && changes->goneNodes > 0) {
-        notes += counted(static_cast<std::int64_t>(changes->goneNodes), "node", "nodes") +
-                 " of the baseline " + (changes->goneNodes == 1 ? "is" : "are") +
-                 " not in this run: see the changes file.\n";
+    if (totals.matchedNone > 0) {
+        std::string names;
+        for (const NodeOutcome& node : run.nodes) {
+            if (node.status == NodeStatus::Ok && node.matchedNone) {
+                names += (names.empty() ? "" : ", ") + shownName(node.name);
+            }
+        }
+        notes += "Nothing was surveyed on " +
+                 counted(static_cast<std::int64_t>(totals.matchedNone), "node", "nodes") +
+                 ", where the pattern matched no file space of type \"API:\": " + names + ".\n";
+    }
+    if (changes != nullptr) {
+        notes += comparisonNotes(*changes);
     }
     notes += closing;
     if (!notes.empty()) {

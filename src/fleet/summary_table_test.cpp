@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "support/outcome_volume.h"
@@ -130,6 +131,43 @@ TEST(SummaryTableTest, WideCharactersTakeTwoColumns) {
         "           0 B\n"
         "ab       ok                      1              0               0           0 B\n"
         "TOTAL    2 ok                    2              0               0           0 B\n");
+}
+
+// A sum held at its largest value shows ">=" before it; a node on which
+// the pattern matched nothing is named; with a baseline, the total change
+// covers the nodes of both runs whose change can be told, and the new and
+// gone nodes are listed apart with their own counts.
+TEST(SummaryTableTest, TheNotesSayWhatTheTotalsHoldAndLeaveOut) {
+    RunRecord run;
+    run.nodes = {node("big", NodeStatus::Ok, "", 1, INT64_MAX, 0,
+                      {INT64_MAX, 0, UINT64_MAX, 0, UINT64_MAX, 0}),
+                 node("none", NodeStatus::Ok, "", 0, 0, 0, {0, 0, 0, 0, 0, 0})};
+    run.nodes[1].matchedNone = true;
+    run.totals = totalsOf(run.nodes);
+    Baseline baseline;
+    baseline.nodes = {{"big", {5, 0, 10, true, 10, 0, true}, {}}, {"lost", {}, {}}};
+    const RunChanges changes = compareRuns(run, baseline);
+    const std::string most = ">=9,223,372,036,854,775,807";
+    EXPECT_EQ(summaryTable(run, &changes, ""),
+              "NODE   STATUS        FILE SPACES  DES-56 BACKUP  DES-56 ARCHIVE  DES-56 BYTES"
+              "   CHANGE\n"
+              "big    ok                      1  " +
+                  most +
+                  "               0    >=16.0 EiB         \n"
+                  "none   ok                      0              0               0           0 B"
+                  "      new\n"
+                  "TOTAL  2 ok                    1  " +
+                  most +
+                  "               0    >=16.0 EiB  0 / 0 B\n"
+                  "\n"
+                  "Of the DES-56 backup bytes in the totals: >=16.0 EiB of active objects, 0 B of "
+                  "inactive ones.\n"
+                  "Nothing was surveyed on 1 node, where the pattern matched no file space of type "
+                  "\"API:\": none.\n"
+                  "The total change covers the 1 node of both runs, but 1 node whose change "
+                  "cannot be told; new and gone nodes are not in it.\n"
+                  "New since the baseline: none (0 DES-56 objects, 0 B)\n"
+                  "Gone since the baseline: lost (counts not known)\n");
 }
 
 TEST(SummaryTableTest, TheClosingLineNamesTheSummariesWritten) {

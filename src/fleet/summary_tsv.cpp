@@ -22,12 +22,22 @@ std::string fileSpaceSummaryTsv(const RunRecord& run) {
     out += '\t';
     appendColumnNames(out, kFileSpaceRowColumns);
     out += '\n';
+    const auto appendRow = [&](const NodeOutcome& node, const FileSpaceOutcome& fileSpace) {
+        appendColumn(out, kNode, node, RowForm::Summary);
+        out += '\t';
+        appendColumns(out, kFileSpaceRowColumns, fileSpace, RowForm::Summary);
+        out += '\n';
+    };
     for (const NodeOutcome& node : run.nodes) {
+        // A node on which the pattern matched nothing has a row that says
+        // so: no file space, nothing surveyed.
+        if (node.status == NodeStatus::Ok && node.matchedNone) {
+            FileSpaceOutcome none;
+            none.surveyed = false;
+            appendRow(node, none);
+        }
         for (const FileSpaceOutcome& fileSpace : node.fileSpaces) {
-            appendColumn(out, kNode, node, RowForm::Summary);
-            out += '\t';
-            appendColumns(out, kFileSpaceRowColumns, fileSpace, RowForm::Summary);
-            out += '\n';
+            appendRow(node, fileSpace);
         }
     }
     return out;

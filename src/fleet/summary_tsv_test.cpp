@@ -38,6 +38,7 @@ struct NodeRow {
     std::int64_t started;
     std::int64_t finished;
     std::optional<std::int16_t> rc;
+    bool matchedNone = false;
 };
 
 RunRecord runOf(const std::vector<NodeRow>& rows) {
@@ -56,6 +57,7 @@ RunRecord runOf(const std::vector<NodeRow>& rows) {
         node.started = row.started;
         node.finished = row.finished;
         node.rc = row.rc;
+        node.matchedNone = row.matchedNone;
         for (const FileSpaceRow& fsRow : row.fileSpaces) {
             FileSpaceOutcome& fs = node.fileSpaces.emplace_back();
             fs.name = fsRow.name;
@@ -81,10 +83,16 @@ TEST(SummaryTsvTest, RunRecordBecomesBothSummaries) {
          3,
          0,
          "nimbrel_report_node1.txt",
-         {{"/fs\\1", "API:ONE", true, 3, 0, {2, 1, 0x1'0000'0002, 0}, true},
-          {"/fs2", "API:TWO", false, 5, -1, {5, 0, 18'446'744'073'709'551'615U, 99}, true},
+         {{"/fs\\1", "API:ONE", true, 3, 0, {2, 1, 0x1'0000'0002, 0, 0x1'0000'0000, 2}, true},
+          {"/fs2",
+           "API:TWO",
+           false,
+           5,
+           -1,
+           {5, 0, 18'446'744'073'709'551'615U, 99, 18'446'744'073'709'551'615U, 0},
+           true},
           {"/nfs", "NFS", false, -1, -1, {}, false}},
-         {7, 1, 4, 0},
+         {7, 1, 4, 0, 3, 1},
          1,
          1797134706,
          1797138367,
@@ -154,30 +162,50 @@ TEST(SummaryTsvTest, RunRecordBecomesBothSummaries) {
          1797134706,
          1797134706,
          {}},
+        {"empty",
+         NodeStatus::Ok,
+         "",
+         0,
+         0,
+         0,
+         "nimbrel_report_empty.txt",
+         {},
+         {0, 0, 0, 0, 0, 0},
+         0,
+         1797134706,
+         1797134706,
+         {},
+         true},
     });
     EXPECT_EQ(
         nodeSummaryTsv(run),
         "node\tstatus\tmessage\tfile_spaces\tdes56_backup\tdes56_archive\treport"
         "\tdes56_backup_active\tdes56_backup_inactive\tdes56_backup_bytes\tdes56_archive_bytes"
-        "\tfile_spaces_skipped\tstarted\tfinished\trc\n"
+        "\tfile_spaces_skipped\tstarted\tfinished\trc\tdes56_backup_active_bytes"
+        "\tdes56_backup_inactive_bytes\tnothing_matched\n"
         "node1\tok\t\t2\t3\t0\tnimbrel_report_node1.txt\t7\t1\t4\t0\t1"
-        "\t2026-12-13T04:05:06Z\t2026-12-13T05:06:07Z\t\n"
+        "\t2026-12-13T04:05:06Z\t2026-12-13T05:06:07Z\t\t3\t1\tno\n"
         "a/b\tfailed\tnimbrel error in hvnInitEx. rcMsg=x\\ty\t0\t\t\tnimbrel_report_a%2Fb.txt"
-        "\t\t\t\t\t\t1970-01-01T00:00:00Z\t1970-01-01T00:00:59Z\t-50\n"
-        "n3\tinterrupted\t\t\t\t\tnimbrel_report_n3.txt\t\t\t\t\t\t\t\t\n"
-        "n5\tnot-started\t\t\t\t\tnimbrel_report_n5.txt\t\t\t\t\t\t\t\t\n"
+        "\t\t\t\t\t\t1970-01-01T00:00:00Z\t1970-01-01T00:00:59Z\t-50\t\t\tno\n"
+        "n3\tinterrupted\t\t\t\t\tnimbrel_report_n3.txt\t\t\t\t\t\t\t\t\t\t\tno\n"
+        "n5\tnot-started\t\t\t\t\tnimbrel_report_n5.txt\t\t\t\t\t\t\t\t\t\t\tno\n"
         "n6\ttimed-out\t\t1\t\t\tnimbrel_report_n6.txt\t\t\t\t\t0"
-        "\t2026-12-13T04:05:06Z\t2026-12-13T04:05:36Z\t9038\n"
+        "\t2026-12-13T04:05:06Z\t2026-12-13T04:05:36Z\t9038\t\t\tno\n"
         "n4\tcrashed\tended by signal 11\t\t\t\tr\t\t\t\t\t"
-        "\t2026-12-13T04:05:06Z\t2026-12-13T04:05:06Z\t\n");
+        "\t2026-12-13T04:05:06Z\t2026-12-13T04:05:06Z\t\t\t\tno\n"
+        "empty\tok\t\t0\t0\t0\tnimbrel_report_empty.txt\t0\t0\t0\t0\t0"
+        "\t2026-12-13T04:05:06Z\t2026-12-13T04:05:06Z\t\t0\t0\tyes\n");
     EXPECT_EQ(fileSpaceSummaryTsv(run),
               "node\tfile_space\ttype\tunicode\tdes56_backup\tdes56_archive"
               "\tdes56_backup_active\tdes56_backup_inactive\tdes56_backup_bytes"
-              "\tdes56_archive_bytes\tsurveyed\n"
-              "node1\t/fs\\\\1\tAPI:ONE\tYES\t3\t0\t2\t1\t4294967298\t0\tyes\n"
-              "node1\t/fs2\tAPI:TWO\tNO\t5\t\t5\t0\t18446744073709551615\t\tyes\n"
-              "node1\t/nfs\tNFS\tNO\t\t\t\t\t\t\tno\n"
-              "n4\ttab\\there\tT\tNO\t\t\t\t\t\t\tyes\n");
+              "\tdes56_archive_bytes\tsurveyed\tdes56_backup_active_bytes"
+              "\tdes56_backup_inactive_bytes\n"
+              "node1\t/fs\\\\1\tAPI:ONE\tYES\t3\t0\t2\t1\t4294967298\t0\tyes\t4294967296\t2\n"
+              "node1\t/fs2\tAPI:TWO\tNO\t5\t\t5\t0\t18446744073709551615\t\tyes"
+              "\t18446744073709551615\t0\n"
+              "node1\t/nfs\tNFS\tNO\t\t\t\t\t\t\tno\t\t\n"
+              "n4\ttab\\there\tT\tNO\t\t\t\t\t\t\tyes\t\t\n"
+              "empty\t\t\tNO\t\t\t\t\t\t\tno\t\t\n");
 }
 
 TEST(SummaryTsvTest, AnEmptyRunIsItsHeaders) {
@@ -185,11 +213,13 @@ TEST(SummaryTsvTest, AnEmptyRunIsItsHeaders) {
     EXPECT_EQ(nodeSummaryTsv(run),
               "node\tstatus\tmessage\tfile_spaces\tdes56_backup\tdes56_archive\treport"
               "\tdes56_backup_active\tdes56_backup_inactive\tdes56_backup_bytes"
-              "\tdes56_archive_bytes\tfile_spaces_skipped\tstarted\tfinished\trc\n");
+              "\tdes56_archive_bytes\tfile_spaces_skipped\tstarted\tfinished\trc"
+              "\tdes56_backup_active_bytes\tdes56_backup_inactive_bytes\tnothing_matched\n");
     EXPECT_EQ(fileSpaceSummaryTsv(run),
               "node\tfile_space\ttype\tunicode\tdes56_backup\tdes56_archive"
               "\tdes56_backup_active\tdes56_backup_inactive\tdes56_backup_bytes"
-              "\tdes56_archive_bytes\tsurveyed\n");
+              "\tdes56_archive_bytes\tsurveyed\tdes56_backup_active_bytes"
+              "\tdes56_backup_inactive_bytes\n");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "survey/node_outcome.h"
 
+#include "survey/saturating_sums.h"
 #include "text/utf8_text.h"
 
 namespace nimbrel {
@@ -21,7 +22,12 @@ void noteProblem(NodeOutcome& outcome, std::u16string_view problem) {
     }
 }
 
+void noteWhatMatched(NodeOutcome& outcome) {
+    outcome.matchedNone = outcome.fileSpaceCount == 0;
+}
+
 void sumFileSpaces(NodeOutcome& outcome) {
+    noteWhatMatched(outcome);
     if (outcome.fileSpaceCount < 0) {
         return;
     }
@@ -36,18 +42,26 @@ void sumFileSpaces(NodeOutcome& outcome) {
         // A scan that finished knows its counts by state as well.
         backupWhole = backupWhole && fs.backup >= 0;
         archiveWhole = archiveWhole && fs.archive >= 0;
-        sum.backup += fs.backup;
-        sum.backupActive += fs.backupActive;
-        sum.backupInactive += fs.backupInactive;
-        sum.backupBytes += fs.backupBytes;
-        sum.archive += fs.archive;
-        sum.archiveBytes += fs.archiveBytes;
+        if (backupWhole) {
+            sum.backup = addCounts(sum.backup, fs.backup);
+            sum.backupActive = addCounts(sum.backupActive, fs.backupActive);
+            sum.backupInactive = addCounts(sum.backupInactive, fs.backupInactive);
+            sum.backupBytes = addBytes(sum.backupBytes, fs.backupBytes);
+            sum.backupActiveBytes = addBytes(sum.backupActiveBytes, fs.backupActiveBytes);
+            sum.backupInactiveBytes = addBytes(sum.backupInactiveBytes, fs.backupInactiveBytes);
+        }
+        if (archiveWhole) {
+            sum.archive = addCounts(sum.archive, fs.archive);
+            sum.archiveBytes = addBytes(sum.archiveBytes, fs.archiveBytes);
+        }
     }
     if (backupWhole) {
         outcome.backup = sum.backup;
         outcome.backupActive = sum.backupActive;
         outcome.backupInactive = sum.backupInactive;
         outcome.backupBytes = sum.backupBytes;
+        outcome.backupActiveBytes = sum.backupActiveBytes;
+        outcome.backupInactiveBytes = sum.backupInactiveBytes;
     }
     if (archiveWhole) {
         outcome.archive = sum.archive;

@@ -50,9 +50,12 @@ struct FileSpaceOutcome {
     std::int64_t backupActive = -1;
     std::int64_t backupInactive = -1;
     /// The sums of the objects' size estimates, each read unsigned as
-    /// high x 2^32 + low; a sum past 2^64 wraps.
+    /// high x 2^32 + low, held at 2^64 - 1 (saturating_sums.h); the backup
+    /// bytes of the active and of the inactive objects among them as well.
     std::uint64_t backupBytes = 0;
     std::uint64_t archiveBytes = 0;
+    std::uint64_t backupActiveBytes = 0;
+    std::uint64_t backupInactiveBytes = 0;
 
     bool operator==(const FileSpaceOutcome&) const = default;
 };
@@ -85,6 +88,11 @@ struct NodeOutcome {
     std::int64_t backupInactive = -1;
     std::uint64_t backupBytes = 0;
     std::uint64_t archiveBytes = 0;
+    std::uint64_t backupActiveBytes = 0;
+    std::uint64_t backupInactiveBytes = 0;
+    /// The list of file spaces was whole and the pattern matched no file
+    /// space that the survey reaches: its counts of 0 say nothing.
+    bool matchedNone = false;
     /// The surveyed file spaces in list order, then those passed over in
     /// list order; as far as the list went when it is not whole.
     std::vector<FileSpaceOutcome> fileSpaces;
@@ -103,7 +111,11 @@ void noteProblem(NodeOutcome& outcome, std::u16string_view problem);
 
 /// Sets the node's counts from its file spaces once the survey has ended:
 /// each known only when the list is whole and every scan of its kind
-/// finished.
+/// finished; every sum held at its largest value (saturating_sums.h).
 void sumFileSpaces(NodeOutcome& outcome);
+
+/// Sets whether the pattern matched no file space the survey reaches, from
+/// the number of file spaces surveyed (sumFileSpaces does as well).
+void noteWhatMatched(NodeOutcome& outcome);
 
 }  // namespace nimbrel

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 namespace nimbrel {
@@ -18,6 +19,8 @@ FileSpaceOutcome scanned(std::int64_t backup, std::int64_t archive, std::uint64_
         fs.backupActive = backup / 2;
         fs.backupInactive = backup - backup / 2;
         fs.backupBytes = backupBytes;
+        fs.backupActiveBytes = backupBytes / 2;
+        fs.backupInactiveBytes = backupBytes - backupBytes / 2;
     }
     if (archive >= 0) {
         fs.archiveBytes = archiveBytes;
@@ -33,17 +36,18 @@ FileSpaceOutcome passedOver() {
 
 struct Sums {
     std::int64_t backup, archive, active, inactive;
-    std::uint64_t backupBytes, archiveBytes;
+    std::uint64_t backupBytes, archiveBytes, activeBytes, inactiveBytes;
 };
 
 Sums sumsOf(const NodeOutcome& node) {
-    return {node.backup,         node.archive,     node.backupActive,
-            node.backupInactive, node.backupBytes, node.archiveBytes};
+    return {node.backup,      node.archive,      node.backupActive,      node.backupInactive,
+            node.backupBytes, node.archiveBytes, node.backupActiveBytes, node.backupInactiveBytes};
 }
 
 // A node's count is known only when the list is whole and every scan of its
 // kind finished; a file space passed over counts for nothing; the bytes of
-// a kind not known stay 0, and a sum of bytes past 2^64 wraps.
+// a kind not known stay 0, and a sum that would pass the largest value
+// its number holds stops there rather than wrapping round.
 TEST(NodeOutcomeTest, ANodesCountsAreKnownOnlyWhole) {
     struct Case {
         const char* name;
@@ -52,22 +56,33 @@ TEST(NodeOutcomeTest, ANodesCountsAreKnownOnlyWhole) {
         Sums expected;
     };
     const Case cases[] = {
-        {"list not whole", -1, {scanned(3, 1, 10, 20)}, {-1, -1, -1, -1, 0, 0}},
-        {"no file space", 0, {}, {0, 0, 0, 0, 0, 0}},
-        {"only one passed over", 0, {passedOver()}, {0, 0, 0, 0, 0, 0}},
+        {"list not whole", -1, {scanned(3, 1, 10, 20)}, {-1, -1, -1, -1, 0, 0, 0, 0}},
+        {"no file space", 0, {}, {0, 0, 0, 0, 0, 0, 0, 0}},
+        {"only one passed over", 0, {passedOver()}, {0, 0, 0, 0, 0, 0, 0, 0}},
         {"both scans of both",
          2,
          {scanned(3, 1, 10, 20), passedOver(), scanned(4, 0, 5, 0)},
-         {7, 1, 3, 4, 15, 20}},
+         {7, 1, 3, 4, 15, 20, 7, 8}},
         {"a backup scan cut short",
          2,
          {scanned(3, 1, 10, 20), scanned(-1, 2, 0, 7)},
-         {-1, 3, -1, -1, 0, 27}},
+         {-1, 3, -1, -1, 0, 27, 0, 0}},
         {"an archive scan never ran",
          2,
          {scanned(3, 1, 10, 20), scanned(1, -1, 1, 0)},
-         {4, -1, 1, 3, 11, 0}},
-        {"bytes past 2^64", 2, {scanned(1, 0, ~0ULL, 0), scanned(1, 0, 2, 0)}, {2, 0, 0, 2, 1, 0}},
+         {4, -1, 1, 3, 11, 0, 5, 6}},
+        {"bytes past 2^64",
+         2,
+         {scanned(1, 0, ~0ULL, 0), scanned(1, 0, 2, 0)},
+         {2, 0, 0, 2, ~0ULL, 0, 1ULL << 63U, (1ULL << 63U) + 1}},
+        {"archive bytes past 2^64",
+         2,
+         {scanned(0, 1, 0, 1ULL << 63U), scanned(0, 1, 0, 1ULL << 63U)},
+         {0, 2, 0, 0, 0, ~0ULL, 0, 0}},
+        {"objects past 2^63 - 1",
+         2,
+         {scanned(INT64_MAX, INT64_MAX, 4, 0), scanned(1, 1, 0, 0)},
+         {INT64_MAX, INT64_MAX, INT64_MAX / 2, INT64_MAX / 2 + 2, 4, 0, 2, 2}},
     };
     for (const Case& c : cases) {
         NodeOutcome node;
@@ -81,6 +96,8 @@ TEST(NodeOutcomeTest, ANodesCountsAreKnownOnlyWhole) {
         EXPECT_EQ(got.inactive, c.expected.inactive) << c.name;
         EXPECT_EQ(got.backupBytes, c.expected.backupBytes) << c.name;
         EXPECT_EQ(got.archiveBytes, c.expected.archiveBytes) << c.name;
+        EXPECT_EQ(got.activeBytes, c.expected.activeBytes) << c.name;
+        EXPECT_EQ(got.inactiveBytes, c.expected.inactiveBytes) << c.name;
         EXPECT_EQ(node.fileSpaces, c.fileSpaces) << c.name;
     }
 }

@@ -1,11 +1,13 @@
 #include "survey/object_scan.h"
 
 #include <array>
+#include <cstddef>
 
 #include "client/session.h"
 #include "report/console_report.h"
 #include "survey/des56_rule.h"
 #include "survey/interruption.h"
+#include "survey/saturating_sums.h"
 
 namespace nimbrel {
 
@@ -25,13 +27,16 @@ void publishScanned(const ScanStorage& storage, std::uint32_t& untilPublish) {
 }
 
 // What a scan found: the DES-56 objects, those of the two states a backup
-// object may be in, and the sum of their size estimates.
+// object may be in, and the sums of their size estimates, all of them and
+// those of each state.
 struct ScanCounts {
     // Wide enough that no file space can hold more objects than it counts.
     std::int64_t count = 0;
     std::int64_t active = 0;
     std::int64_t inactive = 0;
     std::uint64_t bytes = 0;
+    std::uint64_t activeBytes = 0;
+    std::uint64_t inactiveBytes = 0;
 };
 
 // A backup object's state as a place among the loop's counts: 1 active, 2
@@ -48,16 +53,28 @@ constexpr auto kStateSlot = [] {
 // per object; made into ScanCounts when the loop ends.
 struct LoopCounts {
     std::int64_t byStateSlot[3] = {};  ///< the objects, by kStateSlot
-    std::uint64_t sizeHighs = 0;       ///< the size estimates' high halves, summed
-    std::uint64_t sizeLows = 0;        ///< and their low halves
+    /// The size estimates' high halves and their low halves, summed apart
+    /// by kStateSlot: fewer than 2^32 objects cannot carry either past 2^64.
+    std::uint64_t sizeHighs[3] = {};
+    std::uint64_t sizeLows[3] = {};
+
+    // The sum of high x 2^32 + low over the objects of a slot, held at
+    // 2^64 - 1.
+    std::uint64_t bytesOf(std::size_t slot) const {
+        if (sizeHighs[slot] > kMostBytes >> 32U) {
+            return kMostBytes;
+        }
+        return addBytes(sizeHighs[slot] << 32U, sizeLows[slot]);
+    }
 
     ScanCounts total() const {
         ScanCounts counts;
-        counts.count = byStateSlot[0] + byStateSlot[1] + byStateSlot[2];
+        counts.count = addCounts(addCounts(byStateSlot[0], byStateSlot[1]), byStateSlot[2]);
         counts.active = byStateSlot[1];
         counts.inactive = byStateSlot[2];
-        // The sum of high x 2^32 + low over the objects, in 64 bits.
-        counts.bytes = (sizeHighs << 32U) + sizeLows;
+        counts.activeBytes = bytesOf(1);
+        counts.inactiveBytes = bytesOf(2);
+        counts.bytes = addBytes(addBytes(bytesOf(0), counts.activeBytes), counts.inactiveBytes);
         return counts;
     }
 };
@@ -92,16 +109,17 @@ std::int16_t readReplies(Handle handle, Output& console, DetailFiles& files, Sca
         if (!isDes56(replyEncryptionType(query, Kind))) {
             continue;
         }
-        // Counted in the place of its state, without a branch; archive
-        // objects, which have none, in the place of the other states.
+        // Counted, with its size, in the place of its state, without a
+        // branch; archive objects, which have none, in the place of the
+        // other states.
+        std::size_t slot = 0;
         if constexpr (Kind == ObjectKind::Backup) {
-            ++counts.byStateSlot[kStateSlot[query.reply[kReplyStateAt]]];
-        } else {
-            ++counts.byStateSlot[0];
+            slot = kStateSlot[query.reply[kReplyStateAt]];
         }
+        ++counts.byStateSlot[slot];
         // Both halves unsigned.
-        counts.sizeHighs += static_cast<std::uint32_t>(replyInt32(query, at.sizeEstimateHi));
-        counts.sizeLows += static_cast<std::uint32_t>(replyInt32(query, at.sizeEstimateLo));
+        counts.sizeHighs[slot] += static_cast<std::uint32_t>(replyInt32(query, at.sizeEstimateHi));
+        counts.sizeLows[slot] += static_cast<std::uint32_t>(replyInt32(query, at.sizeEstimateLo));
         if constexpr (Verbose) {
             reportObject(storage.report, query, Kind, console, files);
         }
@@ -195,6 +213,8 @@ StepResult scanFileSpace(Handle handle, std::u16string_view fsName, bool verbose
         counts.backupActive = backup.active;
         counts.backupInactive = backup.inactive;
         counts.backupBytes = backup.bytes;
+        counts.backupActiveBytes = backup.activeBytes;
+        counts.backupInactiveBytes = backup.inactiveBytes;
     }
     if (result.stopsRun()) {
         return result;

@@ -59,8 +59,8 @@ const std::string kServer = "admin id=ops password=" + kPassword +
                             "filespace name=/T type=API:T\n";
 
 const std::string kLedgerRow =
-    "ledger\tok\t\t1\t1\t0\tnimbrel_report_ledger.txt\t1\t0\t0\t0\t0" + kRan + "\n";
-const std::string kLedgerFileSpace = "ledger\t/S\tAPI:S\tYES\t1\t0\t1\t0\t0\t0\tyes\n";
+    "ledger\tok\t\t1\t1\t0\tnimbrel_report_ledger.txt\t1\t0\t0\t0\t0" + kRan + "\t0\t0\tno\n";
+const std::string kLedgerFileSpace = "ledger\t/S\tAPI:S\tYES\t1\t0\t1\t0\t0\t0\tyes\t0\t0\n";
 const std::string kLedgerTable =
     "NODE    STATUS        FILE SPACES  DES-56 BACKUP  DES-56 ARCHIVE  DES-56 BYTES\n"
     "ledger  ok                      1              1               0           0 B\n"
@@ -139,11 +139,13 @@ RunCase ledgerFailed(std::string name, std::vector<std::string> args,
                                 std::move(arrange));
     const std::string counts = backup < 0 ? "\t\t" : "1\t1\t0";
     const std::string volume = backup < 0 ? "\t\t\t\t" : "1\t0\t0\t0\t0";
+    const std::string stateBytes = backup < 0 ? kNoStateBytes : "\t0\t0\tno";
     c.status = 1;
-    c.files = {{kNodeSummaryFile, kNodeHeader + "ledger\tfailed\t" + message + "\t" + counts +
-                                      "\tnimbrel_report_ledger.txt\t" + volume + kRan + "\n"},
-               {kFileSpaceSummaryFile,
-                kFileSpaceHeader + (fileSpaceRows ? kLedgerFileSpace : std::string())}};
+    c.files = {
+        {kNodeSummaryFile, kNodeHeader + "ledger\tfailed\t" + message + "\t" + counts +
+                               "\tnimbrel_report_ledger.txt\t" + volume + kRan + stateBytes + "\n"},
+        {kFileSpaceSummaryFile,
+         kFileSpaceHeader + (fileSpaceRows ? kLedgerFileSpace : std::string())}};
     // The reason under the table; a node that failed before its counts
     // were complete is left out of the totals.
     c.console =
@@ -237,7 +239,7 @@ TEST(FleetOutputFolderTest, ASetUpThatFailsInANodeIsItsFailure) {
               kNodeHeader +
                   "ledger\tfailed\tError in hvnSetUp rcMsg=HVNSIM: return code 406\t\t\t\t"
                   "nimbrel_report_ledger.txt\t\t\t\t\t" +
-                  kRan + "406\n");
+                  kRan + "406" + kNoStateBytes + "\n");
     const std::string document = readFile(dir.path() / "out/nimbrel_fleet.json");
     EXPECT_NE(document.find("\"message\": \"Error in hvnSetUp rcMsg=HVNSIM: return code 406\""),
               std::string::npos)
@@ -268,12 +270,15 @@ TEST(FleetOutputFolderTest, ALongerReportLeftThereHoldsOnlyThisRunsBytes) {
 }
 
 // A node whose report cannot take its file space rows, under a file-size
-// limit of 16 KiB that the summaries fit in (forty file spaces make a
-// report of some 20 KiB): the node fails with the reason.
+// limit of 32 KiB that the summaries fit in (forty file spaces of long
+// names, which the report shows thrice and every summary once, make a
+// report of some 41 KiB and a document of some 25 KiB): the node fails
+// with the reason.
 TEST(FleetOutputFolderTest, AReportPastTheFileSizeLimitFailsTheNode) {
     std::string server = "admin id=ops password=" + kPassword + "\nnode name=ledger\n";
     for (int i = 1; i <= 40; ++i) {
-        server += "filespace name=/fs" + std::to_string(i) + " type=API:X\n";
+        server += "filespace name=/fs" + std::to_string(i) + "/" + std::string(190, 'a') +
+                  " type=API:X\n";
     }
     ScratchDir dir;
     writeFile(dir.path() / "nodes.txt", "ledger\n");
@@ -283,7 +288,7 @@ TEST(FleetOutputFolderTest, AReportPastTheFileSizeLimitFailsTheNode) {
                                               .program = kFleetProgram,
                                               .traced = false,
                                               .beforeExec = [] {
-                                                  const rlimit limit{16384, 16384};
+                                                  const rlimit limit{32768, 32768};
                                                   ::setrlimit(RLIMIT_FSIZE, &limit);
                                               }});
     EXPECT_EQ(run.status, 1);
@@ -299,7 +304,7 @@ TEST(FleetOutputFolderTest, AReportPastTheFileSizeLimitFailsTheNode) {
               kNodeHeader +
                   "ledger\tfailed\tcannot write nimbrel_report_ledger.txt: File too large\t40\t0"
                   "\t0\tnimbrel_report_ledger.txt\t0\t0\t0\t0\t0" +
-                  kRan + "\n");
+                  kRan + "\t0\t0\tno\n");
 }
 
 // Whether the process `pid`, a child not yet waited for, has ended.
@@ -380,7 +385,7 @@ TEST(FleetOutputFolderTest, AReportFifoWithoutAReaderIsRefusedAtOnce) {
               kNodeHeader +
                   "ledger\tfailed\tcannot write nimbrel_report_ledger.txt: No such device or "
                   "address\t\t\t\tnimbrel_report_ledger.txt\t\t\t\t\t" +
-                  kRan + "\n");
+                  kRan + kNoStateBytes + "\n");
     EXPECT_EQ(readFile(dir.path() / kFileSpaceSummaryFile), kFileSpaceHeader);
 }
 
@@ -408,7 +413,7 @@ TEST(FleetOutputFolderTest, AReportFifoWithAReaderIsRefused) {
               kNodeHeader +
                   "ledger\tfailed\tcannot write nimbrel_report_ledger.txt: not a regular file or "
                   "a character device\t\t\t\tnimbrel_report_ledger.txt\t\t\t\t\t" +
-                  kRan + "\n");
+                  kRan + kNoStateBytes + "\n");
 }
 
 // The node's report holds the refusal and is whole, and the detail file
@@ -577,8 +582,8 @@ INSTANTIATE_TEST_SUITE_P(
             "\n" +
                 kSummariesInOut,
             "caf\xC3\xA9\tok\t\t1\t0\t0\tnimbrel_report_caf\xC3\xA9.txt\t0\t0\t0\t0\t0" + kRan +
-                "\n",
-            "caf\xC3\xA9\t/C\tAPI:C\tYES\t0\t0\t0\t0\t0\t0\tyes\n"),
+                "\t0\t0\tno\n",
+            "caf\xC3\xA9\t/C\tAPI:C\tYES\t0\t0\t0\t0\t0\t0\tyes\t0\t0\n"),
         // A UTF-8 byte order mark before the first name is dropped: the
         // node is the server's "ledger", not an unknown one.
         named("byte_order_mark", "\xEF\xBB\xBFledger\r\n", kLedgerTable, kLedgerRow,
@@ -595,8 +600,8 @@ INSTANTIATE_TEST_SUITE_P(
                   kSummariesInOut,
               "\xE6\x9D\xB1\xE4\xBA\xAC\tok\t\t1\t0\t0\tnimbrel_report_\xE6\x9D\xB1\xE4\xBA\xAC.txt"
               "\t0\t0\t0\t0\t0" +
-                  kRan + "\n" + kLedgerRow,
-              "\xE6\x9D\xB1\xE4\xBA\xAC\t/T\tAPI:T\tYES\t0\t0\t0\t0\t0\t0\tyes\n" +
+                  kRan + "\t0\t0\tno\n" + kLedgerRow,
+              "\xE6\x9D\xB1\xE4\xBA\xAC\t/T\tAPI:T\tYES\t0\t0\t0\t0\t0\t0\tyes\t0\t0\n" +
                   kLedgerFileSpace),
         named(
             "backslash", "back\\slash\n",
@@ -607,8 +612,8 @@ INSTANTIATE_TEST_SUITE_P(
             "\n" +
                 kSummariesInOut,
             "back\\\\slash\tok\t\t1\t0\t0\tnimbrel_report_back\\\\slash.txt\t0\t0\t0\t0\t0" + kRan +
-                "\n",
-            "back\\\\slash\t/B\tAPI:B\tYES\t0\t0\t0\t0\t0\t0\tyes\n"),
+                "\t0\t0\tno\n",
+            "back\\\\slash\t/B\tAPI:B\tYES\t0\t0\t0\t0\t0\t0\tyes\t0\t0\n"),
         // Wider than the column's cap of 40: the column stays at 40 and
         // the name is shown whole.
         named("longer_than_the_column", kName50 + "\nledger\n",
@@ -623,8 +628,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "\n" +
                   kSummariesInOut,
               kName50 + "\tok\t\t1\t0\t0\tnimbrel_report_" + kName50 + ".txt\t0\t0\t0\t0\t0" +
-                  kRan + "\n" + kLedgerRow,
-              kName50 + "\t/W\tAPI:W\tYES\t0\t0\t0\t0\t0\t0\tyes\n" + kLedgerFileSpace)),
+                  kRan + "\t0\t0\tno\n" + kLedgerRow,
+              kName50 + "\t/W\tAPI:W\tYES\t0\t0\t0\t0\t0\t0\tyes\t0\t0\n" + kLedgerFileSpace)),
     CaseName());
 
 // The node's message names its report file in the same form.
@@ -637,7 +642,7 @@ TEST(FleetNameFormsTest, AMessageNamesTheReportAsTheSummaryDoes) {
         {kNodeSummaryFile, kNodeHeader +
                                "caf\xC3\xA9\tfailed\tcannot write nimbrel_report_caf\xC3\xA9.txt: "
                                "Is a directory\t\t\t\tnimbrel_report_caf\xC3\xA9.txt\t\t\t\t\t" +
-                               kRan + "\n"}};
+                               kRan + kNoStateBytes + "\n"}};
     checkCase(c);
 }
 
@@ -693,7 +698,8 @@ TEST(FleetReadsOnlyFilesTest, ABaselineLinkedToADeviceIsNotRead) {
     fs::create_directory(dir.path() / "base");
     writeFile(
         dir.path() / "base" / "nimbrel_fleet_nodes.tsv",
-        kNodeHeader + "ledger\tok\t\t1\t1\t0\tnimbrel_report_ledger.txt\t1\t0\t0\t0\t0\t\t\t\n");
+        kNodeHeader +
+            "ledger\tok\t\t1\t1\t0\tnimbrel_report_ledger.txt\t1\t0\t0\t0\t0\t\t\t\t0\t0\tno\n");
     fs::create_symlink("/dev/zero", dir.path() / "base" / "nimbrel_fleet_filespaces.tsv");
     RunOptions options = fleetOptions(dir.path());
     boundMemory(options);

@@ -51,22 +51,35 @@ RunCase migrationCase(std::string name, std::vector<std::string> options) {
 
 class FleetVolumeTest : public ::testing::TestWithParam<RunCase> {};
 
-// The counts by state and the byte sums per file space and per node; the
-// passed-over file spaces listed after the surveyed ones, with their type
-// and no counts, and counted on the node's row.
+// The counts by state and the byte sums per file space and per node, the
+// backup bytes of each state apart (an object of another state in the
+// backup bytes alone); the passed-over file spaces listed after the
+// surveyed ones, with their type and no counts, and counted on the node's
+// row; the table's totals with the bytes by state under them.
 TEST_P(FleetVolumeTest, SummariesSplitByStateAndSumTheBytes) {
     RunCase c = GetParam();
+    c.console =
+        "NODE   STATUS        FILE SPACES  DES-56 BACKUP  DES-56 ARCHIVE  DES-56 BYTES\n"
+        "vault  ok                      2              3               1       8.0 EiB\n"
+        "TOTAL  1 ok                    2              3               1       8.0 EiB\n"
+        "\n"
+        "Of the DES-56 backup bytes in the totals: 4.0 GiB of active objects, 8.0 EiB of inactive "
+        "ones.\n"
+        "2 file spaces were passed over: this survey reaches only file spaces whose type begins "
+        "with \"API:\".\n" +
+        kSummariesInOut;
     c.files = {{"out/nimbrel_fleet_nodes.tsv",
                 kNodeHeader +
                     "vault\tok\t\t2\t3\t1\tnimbrel_report_vault.txt\t1\t1\t9223372043297226767"
                     "\t10737418240\t2" +
-                    kRan + "\n"},
+                    kRan + "\t4294967301\t9223372039002259456\tno\n"},
                {"out/nimbrel_fleet_filespaces.tsv",
                 kFileSpaceHeader +
-                    "vault\t/DB\tAPI:DB\tYES\t3\t1\t1\t1\t9223372043297226767\t10737418240\tyes\n"
-                    "vault\t/api2\tAPI:X\tYES\t0\t0\t0\t0\t0\t0\tyes\n"
-                    "vault\t/home\tNFS\tYES\t\t\t\t\t\t\tno\n"
-                    "vault\tC:\\\\w\tWINNT\tNO\t\t\t\t\t\t\tno\n"}};
+                    "vault\t/DB\tAPI:DB\tYES\t3\t1\t1\t1\t9223372043297226767\t10737418240\tyes"
+                    "\t4294967301\t9223372039002259456\n"
+                    "vault\t/api2\tAPI:X\tYES\t0\t0\t0\t0\t0\t0\tyes\t0\t0\n"
+                    "vault\t/home\tNFS\tYES\t\t\t\t\t\t\tno\t\t\n"
+                    "vault\tC:\\\\w\tWINNT\tNO\t\t\t\t\t\t\tno\t\t\n"}};
     checkCase(c);
 }
 

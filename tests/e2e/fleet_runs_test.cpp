@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "support/fleet_expected.h"
+#include "support/json_lines.h"
 #include "support/node_summary.h"
 #include "support/run_case.h"
 
@@ -47,10 +48,10 @@ const std::string kHistoryHeader =
     "run\tstarted\tfinished\tnodes\tnodes_ok\tnodes_failed\tnodes_timed_out\tnodes_crashed"
     "\tnodes_interrupted\tnodes_not_started\tnodes_incomplete\tfile_spaces\tdes56_backup"
     "\tdes56_archive\tdes56_backup_active\tdes56_backup_inactive\tdes56_backup_bytes"
-    "\tdes56_archive_bytes\n";
+    "\tdes56_archive_bytes\tdes56_backup_active_bytes\tdes56_backup_inactive_bytes\n";
 // The counts of a history row, after its run's name and times.
-const std::string kFirstCounts = "\t2\t2\t0\t0\t0\t0\t0\t0\t2\t4\t1\t3\t1\t8150\t1000\n";
-const std::string kNextCounts = "\t2\t2\t0\t0\t0\t0\t0\t0\t2\t3\t1\t2\t1\t4150\t1000\n";
+const std::string kFirstCounts = "\t2\t2\t0\t0\t0\t0\t0\t0\t2\t4\t1\t3\t1\t8150\t1000\t8100\t50\n";
+const std::string kNextCounts = "\t2\t2\t0\t0\t0\t0\t0\t0\t2\t3\t1\t2\t1\t4150\t1000\t4100\t50\n";
 
 // Waits for the wall clock's next second, so that a run started after it
 // gets a folder of its own.
@@ -148,6 +149,8 @@ TEST(FleetRunsTest, WeekAfterWeekInOneRoot) {
               "payroll  ok                      1              2               0       7.8 KiB\n"
               "TOTAL    2 ok                    2              4               1       8.9 KiB\n"
               "\n"
+              "Of the DES-56 backup bytes in the totals: 7.9 KiB of active objects, 50 B of "
+              "inactive ones.\n"
               "Summaries in root/" +
                   week1 +
                   ": nimbrel_fleet_nodes.tsv, nimbrel_fleet_filespaces.tsv, "
@@ -174,6 +177,10 @@ TEST(FleetRunsTest, WeekAfterWeekInOneRoot) {
               "TOTAL    2 ok                    2              3               1       5.0 KiB"
               "  -1 / -3.9 KiB\n"
               "\n"
+              "Of the DES-56 backup bytes in the totals: 4.0 KiB of active objects, 50 B of "
+              "inactive ones.\n"
+              "The total change covers the 2 nodes of both runs; new and gone nodes are not in "
+              "it.\n"
               "Summaries in root/" +
                   week2 +
                   ": nimbrel_fleet_nodes.tsv, nimbrel_fleet_filespaces.tsv, "
@@ -191,6 +198,10 @@ TEST(FleetRunsTest, WeekAfterWeekInOneRoot) {
                       "<td class=\"n\" data-v=\"1\">1</td><td class=\"n\" data-v=\"1\">1</td>"
                       "<td class=\"n\" data-v=\"0\">0</td><td class=\"n\" data-v=\"0\">0</td>"
                       "<td class=\"n\" data-v=\"4000\">3.9 KiB</td><td>-1 / -3.9 KiB</td></tr>\n"),
+          std::string("<tr><th>Backup, active</th><td class=\"n\" data-v=\"2\">2</td>"
+                      "<td class=\"n\" data-v=\"4100\">4.0 KiB</td></tr>\n"),
+          std::string("<tr><th>Backup, inactive</th><td class=\"n\" data-v=\"1\">1</td>"
+                      "<td class=\"n\" data-v=\"50\">50 B</td></tr>\n"),
           std::string("<tr><th>All</th><td class=\"n\" data-v=\"4\">4</td>"
                       "<td class=\"n\" data-v=\"5150\">5.0 KiB</td></tr>\n")}) {
         EXPECT_NE(page.find(fragment), std::string::npos) << fragment;
@@ -207,6 +218,15 @@ TEST(FleetRunsTest, WeekAfterWeekInOneRoot) {
     const std::string week3 = runs[3];
     EXPECT_EQ(fs::read_symlink(root / "latest"), week3);
     EXPECT_EQ(readFile(root / "notes.txt"), "mine\n");
+    // The document holds the root and --keep as given, with the folder and
+    // the baseline the root chose.
+    const std::string document = parsedJson(root / week3 / "nimbrel_fleet.json");
+    for (const std::string& line :
+         {"options.output_dir = \"root/" + week3 + "\"\n", std::string("options.resume = false\n"),
+          "options.compare = \"root/" + week2 + "\"\n", std::string("options.runs = \"root\"\n"),
+          std::string("options.keep = 2\n")}) {
+        EXPECT_NE(document.find(line), std::string::npos) << line << document;
+    }
     EXPECT_EQ(maskedHistory(readFile(root / "history.tsv")),
               kHistoryHeader + historyRow(week1, kFirstCounts) + historyRow(week2, kNextCounts) +
                   historyRow(week3, kNextCounts));
@@ -282,9 +302,9 @@ TEST(FleetRunsTest, AnInterruptedRunIsContinuedWithResume) {
     EXPECT_EQ(signOns, std::vector<std::string>{"bulk"});
     EXPECT_EQ(runFolders(root), std::vector<std::string>{week1});
     EXPECT_EQ(fs::read_symlink(root / "latest"), week1);
-    EXPECT_EQ(
-        maskedHistory(readFile(root / "history.tsv")),
-        kHistoryHeader + historyRow(week1, "\t2\t2\t0\t0\t0\t0\t0\t0\t2\t1\t0\t1\t0\t100\t0\n"));
+    EXPECT_EQ(maskedHistory(readFile(root / "history.tsv")),
+              kHistoryHeader +
+                  historyRow(week1, "\t2\t2\t0\t0\t0\t0\t0\t0\t2\t1\t0\t1\t0\t100\t0\t100\t0\n"));
 
     // Nothing left to continue: --resume starts a new run, compared with
     // the one before.

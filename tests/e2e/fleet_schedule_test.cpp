@@ -145,11 +145,13 @@ TEST(FleetSignOnTest, AWrongPasswordStartsNoThirdNode) {
         "administrator ID or password\t\t\t\tnimbrel_report_";
     EXPECT_EQ(
         maskedNodeSummary(readFile(dir.path() / kNodeSummaryFile)),
-        kNodeHeader + "clean" + refused + "clean.txt\t\t\t\t\t" + kRan + "9009\n" + "des" +
-            refused + "des.txt\t\t\t\t\t" + kRan + "9009\n" +
-            "extra1\tnot-started\t\t\t\t\tnimbrel_report_extra1.txt\t\t\t\t\t" + kNeverRan + "\n" +
-            "extra2\tnot-started\t\t\t\t\tnimbrel_report_extra2.txt\t\t\t\t\t" + kNeverRan + "\n" +
-            "slow\tnot-started\t\t\t\t\tnimbrel_report_slow.txt\t\t\t\t\t" + kNeverRan + "\n");
+        kNodeHeader + "clean" + refused + "clean.txt\t\t\t\t\t" + kRan + "9009" + kNoStateBytes +
+            "\n" + "des" + refused + "des.txt\t\t\t\t\t" + kRan + "9009" + kNoStateBytes + "\n" +
+            "extra1\tnot-started\t\t\t\t\tnimbrel_report_extra1.txt\t\t\t\t\t" + kNeverRan +
+            kNoStateBytes + "\n" +
+            "extra2\tnot-started\t\t\t\t\tnimbrel_report_extra2.txt\t\t\t\t\t" + kNeverRan +
+            kNoStateBytes + "\n" + "slow\tnot-started\t\t\t\t\tnimbrel_report_slow.txt\t\t\t\t\t" +
+            kNeverRan + kNoStateBytes + "\n");
     EXPECT_FALSE(fs::exists(dir.path() / "out/nimbrel_report_extra1.txt"));
 }
 
@@ -480,11 +482,12 @@ TEST(FleetTimeLimitTest, ANodePastItsLimitSignsOffAndTimesOut) {
               kNodeHeader +
                   "slow\ttimed-out\tran past the time limit of 1s\t1\t\t\tnimbrel_report_slow.txt"
                   "\t\t\t\t\t0" +
-                  kRan + "\n" + "clean\tok\t\t1\t0\t0\tnimbrel_report_clean.txt\t0\t0\t0\t0\t0" +
-                  kRan + "\n");
+                  kRan + kNoStateBytes + "\n" +
+                  "clean\tok\t\t1\t0\t0\tnimbrel_report_clean.txt\t0\t0\t0\t0\t0" + kRan +
+                  "\t0\t0\tno\n");
     EXPECT_EQ(readFile(out / "nimbrel_fleet_filespaces.tsv"),
-              kFileSpaceHeader + "slow\t/fs\tAPI:S\tYES\t\t\t\t\t\t\tyes\n" +
-                  "clean\t/c\tAPI:C\tYES\t0\t0\t0\t0\t0\t0\tyes\n");
+              kFileSpaceHeader + "slow\t/fs\tAPI:S\tYES\t\t\t\t\t\t\tyes\t\t\n" +
+                  "clean\t/c\tAPI:C\tYES\t0\t0\t0\t0\t0\t0\tyes\t0\t0\n");
 
     // The times are the fleet's clock's, in the run: "slow" from its start
     // to the end of its wait, past its limit, "clean" after it.
@@ -535,8 +538,9 @@ TEST(FleetGraceTest, ANodeDeafToTheSignalIsKilledAfterTheGrace) {
               kNodeHeader +
                   "slow\ttimed-out\tran past the time limit of 1s; killed after a grace of 30s"
                   "\t\t\t\tnimbrel_report_slow.txt\t\t\t\t\t" +
-                  kRan + "\n" + "clean\tok\t\t1\t0\t0\tnimbrel_report_clean.txt\t0\t0\t0\t0\t0" +
-                  kRan + "\n");
+                  kRan + kNoStateBytes + "\n" +
+                  "clean\tok\t\t1\t0\t0\tnimbrel_report_clean.txt\t0\t0\t0\t0\t0" + kRan +
+                  "\t0\t0\tno\n");
     EXPECT_GE(secondsOf(fieldOf(summary, "slow", 13)) - secondsOf(fieldOf(summary, "slow", 12)),
               30);
     EXPECT_LT(secondsOf(fieldOf(summary, "slow", 13)) - secondsOf(fieldOf(summary, "slow", 12)),

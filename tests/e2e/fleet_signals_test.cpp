@@ -671,7 +671,7 @@ TEST(FleetRunTest, ANodeEndedBySignalIsCrashedAndStalePartsAreCleared) {
                 kNodeHeader +
                     "ledger\tcrashed\tended by signal 10 (SIGUSR1)\t\t\t\tnimbrel_report_ledger.txt"
                     "\t\t\t\t\t" +
-                    kRan + "\n"},
+                    kRan + kNoStateBytes + "\n"},
                {"out/nimbrel_fleet_filespaces.tsv", kFileSpaceHeader}};
     checkCase(c);
 }

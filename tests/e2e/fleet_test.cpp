@@ -75,32 +75,38 @@ const std::string kMixedList = "ledger\npayroll\nbroken\nghost\nhalfway\na/b\n";
 // One active and one inactive DES-56 backup object, one archive object of
 // 2^32 bytes, and the UNIX file space passed over.
 const std::string kLedgerRow =
-    "ledger\tok\t\t1\t2\t1\tnimbrel_report_ledger.txt\t1\t1\t3145728\t4294967296\t1" + kRan + "\n";
+    "ledger\tok\t\t1\t2\t1\tnimbrel_report_ledger.txt\t1\t1\t3145728\t4294967296\t1" + kRan +
+    "\t1048576\t2097152\tno\n";
 const std::string kLedgerFileSpace =
-    "ledger\t/SALES\tAPI:SALESDB\tYES\t2\t1\t1\t1\t3145728\t4294967296\tyes\n"
-    "ledger\t/var\tUNIX\tYES\t\t\t\t\t\t\tno\n";
+    "ledger\t/SALES\tAPI:SALESDB\tYES\t2\t1\t1\t1\t3145728\t4294967296\tyes\t1048576\t2097152\n"
+    "ledger\t/var\tUNIX\tYES\t\t\t\t\t\t\tno\t\t\n";
+// The line under a table whose totals hold ledger's backup bytes alone.
+const std::string kLedgerStateBytes =
+    "Of the DES-56 backup bytes in the totals: 1.0 MiB of active objects, 2.0 MiB of inactive "
+    "ones.\n";
 const std::string kSlashRow =
-    "a/b\tok\t\t1\t0\t1\tnimbrel_report_a%2Fb.txt\t0\t0\t0\t0\t0" + kRan + "\n";
-const std::string kSlashFileSpace = "a/b\t/Y\tAPI:Y\tYES\t0\t1\t0\t0\t0\t0\tyes\n";
+    "a/b\tok\t\t1\t0\t1\tnimbrel_report_a%2Fb.txt\t0\t0\t0\t0\t0" + kRan + "\t0\t0\tno\n";
+const std::string kSlashFileSpace = "a/b\t/Y\tAPI:Y\tYES\t0\t1\t0\t0\t0\t0\tyes\t0\t0\n";
 
 const std::string kMixedNodeSummary =
     kNodeHeader + kLedgerRow +
-    "payroll\tok\t\t1\t1\t0\tnimbrel_report_payroll.txt\t1\t0\t4096\t0\t0" + kRan + "\n" +
+    "payroll\tok\t\t1\t1\t0\tnimbrel_report_payroll.txt\t1\t0\t4096\t0\t0" + kRan +
+    "\t4096\t0\tno\n" +
     "broken\tfailed\tnimbrel error in hvnBeginQueryFS. rcMsg=HVNSIM: return code "
     "9999\t\t\t\tnimbrel_report_broken.txt\t\t\t\t\t" +
-    kRan + "9999\n" +
+    kRan + "9999" + kNoStateBytes + "\n" +
     "ghost\tfailed\tnimbrel error in hvnInitEx. rcMsg=HVNSIM: sign-on refused: unknown node "
     "name\t\t\t\tnimbrel_report_ghost.txt\t\t\t\t\t" +
-    kRan + "9010\n" +
+    kRan + "9010" + kNoStateBytes + "\n" +
     "halfway\tfailed\tnimbrel error from hvnGetNextQObj. rcMsg=HVNSIM: return code "
     "7\t2\t2\t\tnimbrel_report_halfway.txt\t2\t0\t0\t\t0" +
-    kRan + "7\n" + kSlashRow;
+    kRan + "7\t0\t0\tno\n" + kSlashRow;
 const std::string kMixedFileSpaceSummary =
     kFileSpaceHeader + kLedgerFileSpace +
-    "payroll\t/PAY\\tQ\\\\1\tAPI:PAYDB\tNO\t1\t0\t1\t0\t4096\t0\tyes\n"
-    "broken\t/OLD\tAPI:OLD\tYES\t\t\t\t\t\t\tyes\n"
-    "halfway\t/one\tAPI:ONE\tYES\t1\t1\t1\t0\t0\t0\tyes\n"
-    "halfway\t/two\tAPI:TWO\tYES\t1\t\t1\t0\t0\t\tyes\n" +
+    "payroll\t/PAY\\tQ\\\\1\tAPI:PAYDB\tNO\t1\t0\t1\t0\t4096\t0\tyes\t4096\t0\n"
+    "broken\t/OLD\tAPI:OLD\tYES\t\t\t\t\t\t\tyes\t\t\n"
+    "halfway\t/one\tAPI:ONE\tYES\t1\t1\t1\t0\t0\t0\tyes\t0\t0\n"
+    "halfway\t/two\tAPI:TWO\tYES\t1\t\t1\t0\t0\t\tyes\t0\t0\n" +
     kSlashFileSpace;
 const std::string kMixedTable =
     "NODE     STATUS          FILE SPACES  DES-56 BACKUP  DES-56 ARCHIVE  DES-56 BYTES\n"
@@ -115,6 +121,8 @@ const std::string kMixedTable =
     "broken: nimbrel error in hvnBeginQueryFS. rcMsg=HVNSIM: return code 9999\n"
     "ghost: nimbrel error in hvnInitEx. rcMsg=HVNSIM: sign-on refused: unknown node name\n"
     "halfway: nimbrel error from hvnGetNextQObj. rcMsg=HVNSIM: return code 7\n"
+    "Of the DES-56 backup bytes in the totals: 1.0 MiB of active objects, 2.0 MiB of inactive "
+    "ones.\n"
     "The totals leave out 3 nodes whose counts are not complete.\n" +
     kOnePassedOver + kSummariesInOut;
 
@@ -170,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "a/b     ok                      1              0               1           0 B\n"
                  "TOTAL   2 ok                    2              2               2       4.0 GiB\n"
                  "\n" +
-                     kOnePassedOver + kSummariesInOut,
+                     kLedgerStateBytes + kOnePassedOver + kSummariesInOut,
                  0, kNodeHeader + kLedgerRow + kSlashRow,
                  kFileSpaceHeader + kLedgerFileSpace + kSlashFileSpace),
         // Comments, blank lines and a line of blanks are skipped; a CR before
@@ -189,11 +197,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "a/b      ok                      1              0               1           0 B\n"
                  "TOTAL    3 ok                    3              3               2       4.0 GiB\n"
                  "\n" +
-                     kOnePassedOver + kSummariesInOut,
+                     kLedgerStateBytes + kOnePassedOver + kSummariesInOut,
                  0,
                  kNodeHeader + " ledger\tok\t\t1\t1\t0\tnimbrel_report_ ledger.txt\t1\t0\t0\t0\t0" +
-                     kRan + "\n" + kLedgerRow + kSlashRow,
-                 kFileSpaceHeader + " ledger\t/MIRROR\tAPI:M\tYES\t1\t0\t1\t0\t0\t0\tyes\n" +
+                     kRan + "\t0\t0\tno\n" + kLedgerRow + kSlashRow,
+                 kFileSpaceHeader + " ledger\t/MIRROR\tAPI:M\tYES\t1\t0\t1\t0\t0\t0\tyes\t0\t0\n" +
                      kLedgerFileSpace + kSlashFileSpace)),
     CaseName());
 
@@ -207,13 +215,65 @@ TEST(FleetTableTest, AlignsANameShownEscaped) {
         "ledger     ok                      1              2               1       4.0 GiB\n"
         "TOTAL      2 ok                    2              2               1       4.0 GiB\n"
         "\n" +
-            kOnePassedOver + kSummariesInOut,
+            kLedgerStateBytes + kOnePassedOver + kSummariesInOut,
         0,
         kNodeHeader + "tab\\there\tok\t\t1\t0\t0\tnimbrel_report_tab%09here.txt\t0\t0\t0\t0\t0" +
-            kRan + "\n" + kLedgerRow,
-        kFileSpaceHeader + "tab\\there\t/T\tAPI:T\tYES\t0\t0\t0\t0\t0\t0\tyes\n" +
+            kRan + "\t0\t0\tno\n" + kLedgerRow,
+        kFileSpaceHeader + "tab\\there\t/T\tAPI:T\tYES\t0\t0\t0\t0\t0\t0\tyes\t0\t0\n" +
             kLedgerFileSpace));
 }
+
+// A pattern that matches no file space (a typo) surveys nothing: each such
+// node is marked in the table, both summaries and the document, and with
+// --check the run ends with 4, never 0, which would say "no DES-56 object
+// left"; DES-56 objects found elsewhere still end it with 3.
+INSTANTIATE_TEST_SUITE_P(
+    NothingMatched, FleetSummaryTest,
+    ::testing::Values(
+        surveyed("check_on_a_typo", {"--check", "-o", "out", "ops", "/typo", "nodes.txt"},
+                 "ledger\na/b\n",
+                 "NODE    STATUS        FILE SPACES  DES-56 BACKUP  DES-56 ARCHIVE  DES-56 BYTES\n"
+                 "ledger  ok                      0              0               0           0 B\n"
+                 "a/b     ok                      0              0               0           0 B\n"
+                 "TOTAL   2 ok                    0              0               0           0 B\n"
+                 "\n"
+                 "Nothing was surveyed on 2 nodes, where the pattern matched no file space of "
+                 "type \"API:\": ledger, a/b.\n" +
+                     kSummariesInOut,
+                 4,
+                 kNodeHeader + "ledger\tok\t\t0\t0\t0\tnimbrel_report_ledger.txt\t0\t0\t0\t0\t0" +
+                     kRan + "\t0\t0\tyes\n" +
+                     "a/b\tok\t\t0\t0\t0\tnimbrel_report_a%2Fb.txt\t0\t0\t0\t0\t0" + kRan +
+                     "\t0\t0\tyes\n",
+                 kFileSpaceHeader + "ledger\t\t\tNO\t\t\t\t\t\t\tno\t\t\n" +
+                     "a/b\t\t\tNO\t\t\t\t\t\t\tno\t\t\n"),
+        surveyed("check_with_des56_elsewhere", {"--check", "-o", "out", "ops", "/Y", "nodes.txt"},
+                 "ledger\na/b\n",
+                 "NODE    STATUS        FILE SPACES  DES-56 BACKUP  DES-56 ARCHIVE  DES-56 BYTES\n"
+                 "ledger  ok                      0              0               0           0 B\n"
+                 "a/b     ok                      1              0               1           0 B\n"
+                 "TOTAL   2 ok                    1              0               1           0 B\n"
+                 "\n"
+                 "Nothing was surveyed on 1 node, where the pattern matched no file space of "
+                 "type \"API:\": ledger.\n" +
+                     kSummariesInOut,
+                 3,
+                 kNodeHeader + "ledger\tok\t\t0\t0\t0\tnimbrel_report_ledger.txt\t0\t0\t0\t0\t0" +
+                     kRan + "\t0\t0\tyes\n" + kSlashRow,
+                 kFileSpaceHeader + "ledger\t\t\tNO\t\t\t\t\t\t\tno\t\t\n" + kSlashFileSpace),
+        surveyed("without_check", {"-o", "out", "ops", "/typo", "nodes.txt"}, "ledger\n",
+                 "NODE    STATUS        FILE SPACES  DES-56 BACKUP  DES-56 ARCHIVE  DES-56 BYTES\n"
+                 "ledger  ok                      0              0               0           0 B\n"
+                 "TOTAL   1 ok                    0              0               0           0 B\n"
+                 "\n"
+                 "Nothing was surveyed on 1 node, where the pattern matched no file space of "
+                 "type \"API:\": ledger.\n" +
+                     kSummariesInOut,
+                 0,
+                 kNodeHeader + "ledger\tok\t\t0\t0\t0\tnimbrel_report_ledger.txt\t0\t0\t0\t0\t0" +
+                     kRan + "\t0\t0\tyes\n",
+                 kFileSpaceHeader + "ledger\t\t\tNO\t\t\t\t\t\t\tno\t\t\n")),
+    CaseName());
 
 // A run refused before any node: the message, status 255, no library call
 // and nothing written.
@@ -306,7 +366,8 @@ TEST(FleetHelpTest, HelpAndVersionGoToStandardOutput) {
         "      --timeout=DURATION  stop a node still running after DURATION: a number\n"
         "                            of seconds, or with s, m or h (30s, 90m, 2h)\n"
         "      --check           end with status 3 when every node was surveyed cleanly\n"
-        "                          and some hold DES-56 objects\n"
+        "                          and some hold DES-56 objects, 4 when none do but the\n"
+        "                          pattern matched nothing on some\n"
         "      --resume          keep the nodes that the run recorded in DIR surveyed\n"
         "                          cleanly, and survey only the others\n"
         "      --compare=BASE    show and list the changes since the run whose\n"
@@ -324,7 +385,8 @@ TEST(FleetHelpTest, HelpAndVersionGoToStandardOutput) {
         "\n"
         "Exit status: 0 if every node was surveyed cleanly, 1 if a node failed or an\n"
         "output could not be written, 3 with --check if every node was surveyed cleanly\n"
-        "and some hold DES-56 objects, 128+N if the run was ended by signal N, 255 if\n"
+        "and some hold DES-56 objects, 4 with --check if none do but on some nodes the\n"
+        "pattern matched no file space, 128+N if the run was ended by signal N, 255 if\n"
         "the run was refused before any node ran.\n"
         "See nimbrel-fleet(1) for the files it writes.\n";
     const struct {
@@ -629,16 +691,18 @@ TEST(FleetInterruptionTest, StopsTheRunningNodeAsNimbrelStopsAndMarksTheRest) {
         "bulk     interrupted                    1                                             \n"
         "payroll  interrupted                                                                  \n"
         "TOTAL    1 ok, 2 interrupted            1              2               1       4.0 GiB\n"
-        "\n"
-        "The totals leave out 2 nodes whose counts are not complete.\n" +
+        "\n" +
+            kLedgerStateBytes + "The totals leave out 2 nodes whose counts are not complete.\n" +
             kOnePassedOver + kSummariesInOut);
     EXPECT_EQ(maskedNodeSummary(readFile(out / "nimbrel_fleet_nodes.tsv")),
               kNodeHeader + kLedgerRow +
-                  "bulk\tinterrupted\t\t1\t\t\tnimbrel_report_bulk.txt\t\t\t\t\t0" + kRan + "\n" +
+                  "bulk\tinterrupted\t\t1\t\t\tnimbrel_report_bulk.txt\t\t\t\t\t0" + kRan +
+                  kNoStateBytes + "\n" +
                   "payroll\tinterrupted\t\t\t\t\tnimbrel_report_payroll.txt\t\t\t\t\t" + kNeverRan +
-                  "\n");
-    EXPECT_EQ(readFile(out / "nimbrel_fleet_filespaces.tsv"),
-              kFileSpaceHeader + kLedgerFileSpace + "bulk\t/big\tAPI:BIG\tYES\t\t\t\t\t\t\tyes\n");
+                  kNoStateBytes + "\n");
+    EXPECT_EQ(
+        readFile(out / "nimbrel_fleet_filespaces.tsv"),
+        kFileSpaceHeader + kLedgerFileSpace + "bulk\t/big\tAPI:BIG\tYES\t\t\t\t\t\t\tyes\t\t\n");
 
     // The node stopped between two rows, with its files whole.
     const std::string backups = readFile(bulkBackups);

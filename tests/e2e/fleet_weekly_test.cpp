@@ -13,9 +13,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <thread>
 
 #include "support/fleet_expected.h"
+#include "support/json_lines.h"
 #include "support/node_summary.h"
 #include "support/run_case.h"
 
@@ -53,7 +55,11 @@ const std::string kNextWeek = kAdmin + kLedger +
 const std::string kList = "ledger\nbroken\nbulk\npayroll\n";
 
 const std::string kLedgerRow =
-    "ledger\tok\t\t1\t1\t0\tnimbrel_report_ledger.txt\t1\t0\t100\t0\t0" + kRan + "\n";
+    "ledger\tok\t\t1\t1\t0\tnimbrel_report_ledger.txt\t1\t0\t100\t0\t0" + kRan + "\t100\t0\tno\n";
+const std::string kLedgerFileSpace = "ledger\t/S\tAPI:S\tYES\t1\t0\t1\t0\t100\t0\tyes\t100\t0\n";
+// The line under a table whose totals hold ledger's backup bytes.
+const std::string kLedgerStateBytes =
+    "Of the DES-56 backup bytes in the totals: 100 B of active objects, 0 B of inactive ones.\n";
 
 // A journal with each node line's two times (seconds since the epoch, the
 // 14th and 15th fields) replaced by kTime once they are found to be such.
@@ -161,11 +167,11 @@ TEST(FleetResumeTest, AKilledRunIsResumedFromItsJournal) {
         "nimbrel-fleet journal\t2\t*\tbrief\talone\n"
         "file\tnimbrel_report_ledger.txt\n"
         "node\tledger\tok\t\t1\t1\t0\t1\t0\t100\t0\t0\tnimbrel_report_ledger.txt" +
-            kRan + "\t1\t/S\tAPI:S\tYES\t1\t0\t1\t0\t100\t0\tyes\n" +
+            kRan + "\t100\t0\t1\t/S\tAPI:S\tYES\t1\t0\t1\t0\t100\t0\tyes\t100\t0\n" +
             "file\tnimbrel_report_broken.txt\n"
             "node\tbroken\tfailed\tnimbrel error in hvnBeginQueryFS. rcMsg=HVNSIM: return code "
             "9999\t\t\t\t\t\t\t\t\tnimbrel_report_broken.txt" +
-            kRan + "9999\t1\t/OLD\tAPI:OLD\tYES\t\t\t\t\t\t\tyes\n");
+            kRan + "9999\t\t\t1\t/OLD\tAPI:OLD\tYES\t\t\t\t\t\t\tyes\t\t\n");
     EXPECT_FALSE(fs::exists(out / "nimbrel_fleet_nodes.tsv"));
     const std::string ledgerReport = readFile(out / "nimbrel_report_ledger.txt");
     ASSERT_NE(ledgerReport, "");
@@ -185,18 +191,19 @@ TEST(FleetResumeTest, AKilledRunIsResumedFromItsJournal) {
               "payroll  ok                      1              0               1       2.0 KiB\n"
               "TOTAL    4 ok                    4              2               1       2.1 KiB\n"
               "\n" +
-                  kSummariesInOut);
-    EXPECT_EQ(maskedNodeSummary(readFile(out / "nimbrel_fleet_nodes.tsv")),
-              kNodeHeader + kLedgerRow +
-                  "broken\tok\t\t1\t0\t0\tnimbrel_report_broken.txt\t0\t0\t0\t0\t0" + kRan +
-                  "\nbulk\tok\t\t1\t1\t0\tnimbrel_report_bulk.txt\t1\t0\t0\t0\t0" + kRan +
-                  "\npayroll\tok\t\t1\t0\t1\tnimbrel_report_payroll.txt\t0\t0\t0\t2048\t0" + kRan +
-                  "\n");
+                  kLedgerStateBytes + kSummariesInOut);
+    EXPECT_EQ(
+        maskedNodeSummary(readFile(out / "nimbrel_fleet_nodes.tsv")),
+        kNodeHeader + kLedgerRow +
+            "broken\tok\t\t1\t0\t0\tnimbrel_report_broken.txt\t0\t0\t0\t0\t0" + kRan +
+            "\t0\t0\tno\nbulk\tok\t\t1\t1\t0\tnimbrel_report_bulk.txt\t1\t0\t0\t0\t0" + kRan +
+            "\t0\t0\tno\npayroll\tok\t\t1\t0\t1\tnimbrel_report_payroll.txt\t0\t0\t0\t2048\t0" +
+            kRan + "\t0\t0\tno\n");
     EXPECT_EQ(readFile(out / "nimbrel_fleet_filespaces.tsv"),
-              kFileSpaceHeader + "ledger\t/S\tAPI:S\tYES\t1\t0\t1\t0\t100\t0\tyes\n" +
-                  "broken\t/OLD\tAPI:OLD\tYES\t0\t0\t0\t0\t0\t0\tyes\n"
-                  "bulk\t/big\tAPI:BIG\tYES\t1\t0\t1\t0\t0\t0\tyes\n"
-                  "payroll\t/P\tAPI:P\tYES\t0\t1\t0\t0\t0\t2048\tyes\n");
+              kFileSpaceHeader + kLedgerFileSpace +
+                  "broken\t/OLD\tAPI:OLD\tYES\t0\t0\t0\t0\t0\t0\tyes\t0\t0\n"
+                  "bulk\t/big\tAPI:BIG\tYES\t1\t0\t1\t0\t0\t0\tyes\t0\t0\n"
+                  "payroll\t/P\tAPI:P\tYES\t0\t1\t0\t0\t0\t2048\tyes\t0\t0\n");
     EXPECT_EQ(readFile(out / "nimbrel_report_ledger.txt"), ledgerReport + "kept\n");
     // The resumed run's journal holds every node, the kept one first after
     // the files the run before wrote, so that it can be resumed in turn; then
@@ -240,7 +247,7 @@ TEST(FleetResumeTest, ARunAfreshClearsTheFilesOfTheRunBefore) {
               "ledger  ok                      1              1               0         100 B\n"
               "TOTAL   1 ok                    1              1               0         100 B\n"
               "\n" +
-                  kSummariesInOut);
+                  kLedgerStateBytes + kSummariesInOut);
     Listing left = listFolder(out);
     // Made anew by this run: whose bytes other tests hold.
     for (const char* made :
@@ -256,18 +263,16 @@ TEST(FleetResumeTest, ARunAfreshClearsTheFilesOfTheRunBefore) {
               "file\tnimbrel_report_ledger.txt\n"
               "node\tledger\tok\t\t1\t1\t0\t1\t0\t100\t0\t0\tnimbrel_report_ledger.txt" +
                   kRan +
-                  "\t1\t/S\tAPI:S\tYES\t1\t0\t1\t0\t100\t0\tyes\n"
+                  "\t100\t0\t1\t/S\tAPI:S\tYES\t1\t0\t1\t0\t100\t0\tyes\t100\t0\n"
                   "file\tnimbrel_fleet_nodes.tsv\nfile\tnimbrel_fleet_filespaces.tsv\n"
                   "file\tnimbrel_fleet.json\nfile\tnimbrel_fleet.html\n");
     left.erase("nimbrel_fleet_nodes.tsv");
     left.erase("nimbrel_fleet_journal.tsv");
-    EXPECT_EQ(left,
-              (Listing{
-                  {"notes.txt", file("mine\n")},
-                  {"nimbrel_report_other.txt", file("not the fleet's\n")},
-                  {"nimbrel_fleet_filespaces.tsv",
-                   file(kFileSpaceHeader + "ledger\t/S\tAPI:S\tYES\t1\t0\t1\t0\t100\t0\tyes\n")},
-              }));
+    EXPECT_EQ(left, (Listing{
+                        {"notes.txt", file("mine\n")},
+                        {"nimbrel_report_other.txt", file("not the fleet's\n")},
+                        {"nimbrel_fleet_filespaces.tsv", file(kFileSpaceHeader + kLedgerFileSpace)},
+                    }));
 }
 
 // Rows of another survey would answer another question: a run recorded
@@ -595,9 +600,66 @@ RunResult compareRun(const fs::path& dir, const std::string& baseline) {
                        .program = kFleetProgram});
 }
 
-// The change of each node in objects and bytes, "new" for a node the
-// baseline did not have, the total with the gone node's counts taken away;
-// the changes file per node and file space.
+// The fields of each line of a TSV file.
+std::vector<std::vector<std::string>> rowsOf(const std::string& tsv) {
+    std::vector<std::vector<std::string>> rows;
+    std::size_t start = 0;
+    while (start < tsv.size()) {
+        const std::size_t end = tsv.find('\n', start);
+        std::vector<std::string>& fields = rows.emplace_back();
+        for (std::size_t at = start;;) {
+            const std::size_t tab = tsv.find('\t', at);
+            if (tab == std::string::npos || tab > end) {
+                fields.push_back(tsv.substr(at, end - at));
+                break;
+            }
+            fields.push_back(tsv.substr(at, tab - at));
+            at = tab + 1;
+        }
+        start = end == std::string::npos ? tsv.size() : end + 1;
+    }
+    return rows;
+}
+
+// The sum of `column` over the node rows of a changes file (its file space
+// empty), the empty fields left out.
+long long sumOfNodeRows(const std::string& tsv, const std::string& column) {
+    const auto rows = rowsOf(tsv);
+    const auto at = std::find(rows[0].begin(), rows[0].end(), column) - rows[0].begin();
+    long long sum = 0;
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        if (rows[i][1].empty() && !rows[i][static_cast<std::size_t>(at)].empty()) {
+            sum += std::stoll(rows[i][static_cast<std::size_t>(at)]);
+        }
+    }
+    return sum;
+}
+
+// The sum of `member` over the node rows of the document's comparison (its
+// file space null), the nulls left out.
+long long sumOfDocumentNodeRows(const std::string& parsed, const std::string& member) {
+    std::map<std::string, std::string> values;
+    for (const auto& row : rowsOf(parsed)) {
+        const std::size_t eq = row[0].find(" = ");
+        if (eq != std::string::npos) {
+            values[row[0].substr(0, eq)] = row[0].substr(eq + 3);
+        }
+    }
+    long long sum = 0;
+    for (int i = 0; values.contains("comparison.rows[" + std::to_string(i) + "].node"); ++i) {
+        const std::string row = "comparison.rows[" + std::to_string(i) + "].";
+        if (values[row + "file_space"] == "null" && values[row + member] != "null") {
+            sum += std::stoll(values[row + member]);
+        }
+    }
+    return sum;
+}
+
+// The total change covers the nodes of both runs alone: "new" in the change
+// column of a node the baseline did not have, and the new and gone nodes
+// listed apart with their own counts. The changes file and the document
+// hold the same figures per node and file space, and adding up their node
+// rows gives the table's total.
 TEST(FleetCompareTest, ChangesSinceTheBaselineAreShownAndListed) {
     ScratchDir dir;
     writeFile(dir.path() / "nodes.txt", "ledger\npayroll\nbroken\n");
@@ -616,23 +678,158 @@ TEST(FleetCompareTest, ChangesSinceTheBaselineAreShownAndListed) {
               "bulk     ok                      1              1               0           0 B"
               "          new\n"
               "TOTAL    3 ok                    3              1               1       2.0 KiB"
-              "   0 / -100 B\n"
+              "  -1 / -100 B\n"
               "\n"
-              "1 node of the baseline is not in this run: see the changes file.\n"
+              "The total change covers the 2 nodes of both runs; new and gone nodes are not in "
+              "it.\n"
+              "New since the baseline: bulk (1 DES-56 object, 0 B)\n"
+              "Gone since the baseline: broken (0 DES-56 objects, 0 B)\n"
               "Summaries in after: nimbrel_fleet_nodes.tsv, nimbrel_fleet_filespaces.tsv, "
               "nimbrel_fleet.json, nimbrel_fleet_changes.tsv, nimbrel_fleet.html\n");
-    EXPECT_EQ(readFile(dir.path() / "after/nimbrel_fleet_changes.tsv"),
+    const std::string changes = readFile(dir.path() / "after/nimbrel_fleet_changes.tsv");
+    EXPECT_EQ(changes,
               "node\tfile_space\tpresence\tdes56_backup_before\tdes56_backup_after"
               "\tdes56_backup_change\tdes56_archive_before\tdes56_archive_after"
-              "\tdes56_archive_change\tdes56_bytes_before\tdes56_bytes_after\tdes56_bytes_change\n"
-              "ledger\t\tboth\t1\t0\t-1\t0\t0\t0\t100\t0\t-100\n"
-              "ledger\t/S\tboth\t1\t0\t-1\t0\t0\t0\t100\t0\t-100\n"
-              "payroll\t\tboth\t0\t0\t0\t1\t1\t0\t2048\t2048\t0\n"
-              "payroll\t/P\tboth\t0\t0\t0\t1\t1\t0\t2048\t2048\t0\n"
-              "bulk\t\tnew\t\t1\t\t\t0\t\t\t0\t\n"
-              "bulk\t/big\tnew\t\t1\t\t\t0\t\t\t0\t\n"
-              "broken\t\tgone\t0\t\t\t0\t\t\t0\t\t\n"
-              "broken\t/OLD\tgone\t0\t\t\t0\t\t\t0\t\t\n");
+              "\tdes56_archive_change\tdes56_bytes_before\tdes56_bytes_after\tdes56_bytes_change"
+              "\tdes56_objects_before\tdes56_objects_after\tdes56_objects_change"
+              "\tdes56_backup_active_bytes_before\tdes56_backup_active_bytes_after"
+              "\tdes56_backup_active_bytes_change\tdes56_backup_inactive_bytes_before"
+              "\tdes56_backup_inactive_bytes_after\tdes56_backup_inactive_bytes_change\n"
+              "ledger\t\tboth\t1\t0\t-1\t0\t0\t0\t100\t0\t-100\t1\t0\t-1\t100\t0\t-100\t0\t0\t0\n"
+              "ledger\t/S\tboth\t1\t0\t-1\t0\t0\t0\t100\t0\t-100\t1\t0\t-1\t100\t0\t-100\t0\t0\t0\n"
+              "payroll\t\tboth\t0\t0\t0\t1\t1\t0\t2048\t2048\t0\t1\t1\t0\t0\t0\t0\t0\t0\t0\n"
+              "payroll\t/P\tboth\t0\t0\t0\t1\t1\t0\t2048\t2048\t0\t1\t1\t0\t0\t0\t0\t0\t0\t0\n"
+              "bulk\t\tnew\t\t1\t\t\t0\t\t\t0\t\t\t1\t\t\t0\t\t\t0\t\n"
+              "bulk\t/big\tnew\t\t1\t\t\t0\t\t\t0\t\t\t1\t\t\t0\t\t\t0\t\n"
+              "broken\t\tgone\t0\t\t\t0\t\t\t0\t\t\t0\t\t\t0\t\t\t0\t\t\n"
+              "broken\t/OLD\tgone\t0\t\t\t0\t\t\t0\t\t\t0\t\t\t0\t\t\t0\t\t\n");
+    EXPECT_EQ(sumOfNodeRows(changes, "des56_objects_change"), -1);
+    EXPECT_EQ(sumOfNodeRows(changes, "des56_bytes_change"), -100);
+
+    const std::string document = parsedJson(dir.path() / "after/nimbrel_fleet.json");
+    for (const char* line :
+         {"comparison.baseline = \"out\"\n", "comparison.baseline_nodes = 3\n",
+          "comparison.total_change.nodes_in_both = 2\n",
+          "comparison.total_change.nodes_not_told = 0\n",
+          "comparison.total_change.des56_bytes = -100\n",
+          "comparison.total_change.des56_objects = -1\n",
+          "comparison.total_change.des56_backup_active_bytes = -100\n",
+          "comparison.new_nodes[0] = \"bulk\"\n", "comparison.gone_nodes[0] = \"broken\"\n",
+          "comparison.rows[7].node = \"broken\"\n"
+          "comparison.rows[7].file_space = \"/OLD\"\n"
+          "comparison.rows[7].presence = \"gone\"\n"
+          "comparison.rows[7].des56_backup_before = 0\n"
+          "comparison.rows[7].des56_backup_after = null\n"
+          "comparison.rows[7].des56_backup_change = null\n"}) {
+        EXPECT_NE(document.find(line), std::string::npos) << line << document;
+    }
+    EXPECT_EQ(sumOfDocumentNodeRows(document, "des56_objects_change"), -1);
+    EXPECT_EQ(sumOfDocumentNodeRows(document, "des56_bytes_change"), -100);
+}
+
+// A journal whose counts were edited by hand so that the node ok in it
+// holds no DES-56 object, while its file space still does: the node is not
+// kept, the line is named, and --check does not say "done" but surveys the
+// node again and finds its object.
+TEST(FleetResumeTest, CountsOutOfRangeInTheJournalAreNotTrusted) {
+    ScratchDir dir;
+    writeFile(dir.path() / "nodes.txt", "ledger\n");
+    const fs::path out = dir.path() / "out";
+    ASSERT_EQ(runFleet(dir.path(), kNextWeek, {"--check"}).status, 3);
+    std::string journal = readFile(out / "nimbrel_fleet_journal.tsv");
+    const std::string counts = "\tok\t\t1\t1\t0\t1\t0\t100\t0\t0\t";
+    const std::size_t at = journal.find(counts);
+    ASSERT_NE(at, std::string::npos) << journal;
+    journal.replace(at, counts.size(), "\tok\t\t1\t0\t0\t0\t0\t0\t0\t0\t");
+    writeFile(out / "nimbrel_fleet_journal.tsv", journal);
+
+    const RunResult resumed = runFleet(dir.path(), kNextWeek, {"--resume", "--check"});
+    EXPECT_EQ(resumed.status, 3);
+    EXPECT_EQ(resumed.err,
+              "nimbrel-fleet: out/nimbrel_fleet_journal.tsv, line 3: DES-56 counts out of range, "
+              "not kept; the node is surveyed again\n");
+    EXPECT_EQ(signOns(resumed.trace), std::vector<std::string>{"ledger"});
+    EXPECT_EQ(maskedNodeSummary(readFile(out / "nimbrel_fleet_nodes.tsv")),
+              kNodeHeader + kLedgerRow);
+}
+
+// Sums of bytes that pass 2^64 - 1 stop there and read "at least": two
+// objects of 8 EiB make ">=16.0 EiB" in the table, never "0 B", and the
+// largest value in the summaries.
+TEST(FleetSumsTest, BytesPastTheLargestValueStopThere) {
+    ScratchDir dir;
+    writeFile(dir.path() / "nodes.txt", "huge\n");
+    const RunResult run = runFleet(dir.path(),
+                                   kAdmin +
+                                       "node name=huge\n"
+                                       "filespace name=/H type=API:H\n"
+                                       "backup hl=/a ll=/1 idlo=1 sizehi=2147483648 enc=4\n"
+                                       "backup hl=/a ll=/2 idlo=2 sizehi=2147483648 enc=4\n",
+                                   {});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "NODE   STATUS        FILE SPACES  DES-56 BACKUP  DES-56 ARCHIVE  DES-56 BYTES\n"
+              "huge   ok                      1              2               0    >=16.0 EiB\n"
+              "TOTAL  1 ok                    1              2               0    >=16.0 EiB\n"
+              "\n"
+              "Of the DES-56 backup bytes in the totals: >=16.0 EiB of active objects, 0 B of "
+              "inactive ones.\n" +
+                  kSummariesInOut);
+    EXPECT_EQ(readFile(dir.path() / "out/nimbrel_fleet_filespaces.tsv"),
+              kFileSpaceHeader +
+                  "huge\t/H\tAPI:H\tYES\t2\t0\t2\t0\t18446744073709551615\t0\tyes"
+                  "\t18446744073709551615\t0\n");
+}
+
+// Files written before the backup bytes were counted by state are still
+// read: a journal of the first format is resumed, its node kept with the
+// bytes by state told (its one DES-56 object is active); summaries without
+// those columns are a baseline whose bytes by state are not known, so that
+// their changes are left empty.
+TEST(FleetResumeTest, FilesOfAnEarlierVersionAreStillRead) {
+    ScratchDir dir;
+    writeFile(dir.path() / "nodes.txt", "ledger\npayroll\n");
+    const fs::path out = dir.path() / "out";
+    fs::create_directory(out);
+    writeFile(out / "nimbrel_report_ledger.txt", "kept\n");
+    writeFile(out / "nimbrel_fleet_journal.tsv",
+              "nimbrel-fleet journal\t1\t*\tbrief\talone\n"
+              "node\tledger\tok\t\t1\t1\t0\t1\t0\t100\t0\t0\tnimbrel_report_ledger.txt\t1765598706"
+              "\t1765598710\t\t1\t/S\tAPI:S\tYES\t1\t0\t1\t0\t100\t0\tyes\n");
+    const RunResult resumed = runFleet(dir.path(), kNextWeek, {"--resume"});
+    EXPECT_EQ(resumed.status, 0) << resumed.err;
+    EXPECT_EQ(resumed.err, "");
+    EXPECT_EQ(signOns(resumed.trace), std::vector<std::string>{"payroll"});
+    EXPECT_EQ(resumed.out,
+              "NODE     STATUS        FILE SPACES  DES-56 BACKUP  DES-56 ARCHIVE  DES-56 BYTES\n"
+              "ledger   ok                      1              1               0         100 B\n"
+              "payroll  ok                      1              0               1       2.0 KiB\n"
+              "TOTAL    2 ok                    2              1               1       2.1 KiB\n"
+              "\n" +
+                  kLedgerStateBytes + kSummariesInOut);
+    EXPECT_EQ(maskedNodeSummary(readFile(out / "nimbrel_fleet_nodes.tsv")),
+              kNodeHeader + kLedgerRow +
+                  "payroll\tok\t\t1\t0\t1\tnimbrel_report_payroll.txt\t0\t0\t0\t2048\t0" + kRan +
+                  "\t0\t0\tno\n");
+    EXPECT_EQ(readFile(out / "nimbrel_report_ledger.txt"), "kept\n");
+
+    fs::create_directory(dir.path() / "base");
+    writeFile(dir.path() / "base/nimbrel_fleet_nodes.tsv",
+              "node\tstatus\tmessage\tfile_spaces\tdes56_backup\tdes56_archive\treport"
+              "\tdes56_backup_active\tdes56_backup_inactive\tdes56_backup_bytes"
+              "\tdes56_archive_bytes\tfile_spaces_skipped\tstarted\tfinished\trc\n"
+              "ledger\tok\t\t1\t1\t0\tnimbrel_report_ledger.txt\t1\t0\t100\t0\t0\t\t\t\n");
+    writeFile(dir.path() / "base/nimbrel_fleet_filespaces.tsv",
+              "node\tfile_space\ttype\tunicode\tdes56_backup\tdes56_archive\tdes56_backup_active"
+              "\tdes56_backup_inactive\tdes56_backup_bytes\tdes56_archive_bytes\tsurveyed\n"
+              "ledger\t/S\tAPI:S\tYES\t1\t0\t1\t0\t100\t0\tyes\n");
+    writeFile(dir.path() / "nodes.txt", "ledger\n");
+    const RunResult compared = compareRun(dir.path(), "base");
+    EXPECT_EQ(compared.status, 0) << compared.err;
+    const std::string changes = readFile(dir.path() / "after/nimbrel_fleet_changes.tsv");
+    EXPECT_EQ(changes.substr(changes.find('\n') + 1),
+              "ledger\t\tboth\t1\t0\t-1\t0\t0\t0\t100\t0\t-100\t1\t0\t-1\t\t0\t\t\t0\t\n"
+              "ledger\t/S\tboth\t1\t0\t-1\t0\t0\t0\t100\t0\t-100\t1\t0\t-1\t\t0\t\t\t0\t\n");
 }
 
 // A baseline node and file space whose counts are empty (the node failed
@@ -645,11 +842,13 @@ TEST(FleetCompareTest, CountsTheBaselineDoesNotKnowAreLeftOutOfTheTotal) {
     fs::create_directory(dir.path() / "base");
     writeFile(dir.path() / "base/nimbrel_fleet_nodes.tsv",
               kNodeHeader +
-                  "ledger\tfailed\tboom\t\t\t\tnimbrel_report_ledger.txt\t\t\t\t\t\t\t\t9\n"
-                  "payroll\tok\t\t1\t0\t1\tnimbrel_report_payroll.txt\t0\t0\t0\t2048\t0\t\t\t\n");
+                  "ledger\tfailed\tboom\t\t\t\tnimbrel_report_ledger.txt\t\t\t\t\t\t\t\t9" +
+                  kNoStateBytes +
+                  "\npayroll\tok\t\t1\t0\t1\tnimbrel_report_payroll.txt\t0\t0\t0\t2048\t0\t\t\t"
+                  "\t0\t0\tno\n");
     writeFile(dir.path() / "base/nimbrel_fleet_filespaces.tsv",
-              kFileSpaceHeader + "ledger\t/S\tAPI:S\tYES\t\t\t\t\t\t\tyes\n" +
-                  "payroll\t/P\tAPI:P\tYES\t0\t1\t0\t0\t0\t2048\tyes\n");
+              kFileSpaceHeader + "ledger\t/S\tAPI:S\tYES\t\t\t\t\t\t\tyes\t\t\n" +
+                  "payroll\t/P\tAPI:P\tYES\t0\t1\t0\t0\t0\t2048\tyes\t0\t0\n");
     const RunResult run = runProgram({"--compare", "base", "-o", "after", "ops", "*", "nodes.txt"},
                                      {.inventory = kNextWeek,
                                       .workDir = dir.path(),
@@ -659,11 +858,15 @@ TEST(FleetCompareTest, CountsTheBaselineDoesNotKnowAreLeftOutOfTheTotal) {
     EXPECT_EQ(readFile(dir.path() / "after/nimbrel_fleet_changes.tsv"),
               "node\tfile_space\tpresence\tdes56_backup_before\tdes56_backup_after"
               "\tdes56_backup_change\tdes56_archive_before\tdes56_archive_after"
-              "\tdes56_archive_change\tdes56_bytes_before\tdes56_bytes_after\tdes56_bytes_change\n"
-              "ledger\t\tboth\t\t1\t\t\t0\t\t\t100\t\n"
-              "ledger\t/S\tboth\t\t1\t\t\t0\t\t\t100\t\n"
-              "payroll\t\tboth\t0\t0\t0\t1\t1\t0\t2048\t2048\t0\n"
-              "payroll\t/P\tboth\t0\t0\t0\t1\t1\t0\t2048\t2048\t0\n");
+              "\tdes56_archive_change\tdes56_bytes_before\tdes56_bytes_after\tdes56_bytes_change"
+              "\tdes56_objects_before\tdes56_objects_after\tdes56_objects_change"
+              "\tdes56_backup_active_bytes_before\tdes56_backup_active_bytes_after"
+              "\tdes56_backup_active_bytes_change\tdes56_backup_inactive_bytes_before"
+              "\tdes56_backup_inactive_bytes_after\tdes56_backup_inactive_bytes_change\n"
+              "ledger\t\tboth\t\t1\t\t\t0\t\t\t100\t\t\t1\t\t\t100\t\t\t0\t\n"
+              "ledger\t/S\tboth\t\t1\t\t\t0\t\t\t100\t\t\t1\t\t\t100\t\t\t0\t\n"
+              "payroll\t\tboth\t0\t0\t0\t1\t1\t0\t2048\t2048\t0\t1\t1\t0\t0\t0\t0\t0\t0\t0\n"
+              "payroll\t/P\tboth\t0\t0\t0\t1\t1\t0\t2048\t2048\t0\t1\t1\t0\t0\t0\t0\t0\t0\t0\n");
     // The total's change: payroll's alone, not ledger's 1 object and 100 B.
     const std::size_t total = run.out.find("TOTAL");
     ASSERT_NE(total, std::string::npos) << run.out;
@@ -682,9 +885,14 @@ TEST(FleetCompareTest, ABaselineThatCannotBeReadIsRefusedFirst) {
         {"missing", "",
          "nimbrel-fleet: cannot compare with base/nimbrel_fleet_nodes.tsv: No such file or "
          "directory\n"},
-        {"not_a_count", kNodeHeader + "ledger\tok\t\t1\tmany\t0\tr\t1\t0\t100\t0\t0\t\t\t\n",
+        {"not_a_count",
+         kNodeHeader + "ledger\tok\t\t1\tmany\t0\tr\t1\t0\t100\t0\t0\t\t\t\t\t\tno\n",
          "nimbrel-fleet: cannot compare with base/nimbrel_fleet_nodes.tsv, line 2: a count that "
          "is not one\n"},
+        // More active objects than backup objects.
+        {"out_of_range", kNodeHeader + "ledger\tok\t\t1\t1\t0\tr\t2\t0\t100\t0\t0\t\t\t\t\t\tno\n",
+         "nimbrel-fleet: cannot compare with base/nimbrel_fleet_nodes.tsv, line 2: DES-56 "
+         "counts out of range\n"},
         {"short_row", kNodeHeader + "ledger\tok\n",
          "nimbrel-fleet: cannot compare with base/nimbrel_fleet_nodes.tsv, line 2: not a row of "
          "the summary\n"},

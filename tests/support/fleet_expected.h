@@ -12,10 +12,12 @@ namespace nimbrel::testing {
 inline const std::string kNodeHeader =
     "node\tstatus\tmessage\tfile_spaces\tdes56_backup\tdes56_archive\treport"
     "\tdes56_backup_active\tdes56_backup_inactive\tdes56_backup_bytes\tdes56_archive_bytes"
-    "\tfile_spaces_skipped\tstarted\tfinished\trc\n";
+    "\tfile_spaces_skipped\tstarted\tfinished\trc\tdes56_backup_active_bytes"
+    "\tdes56_backup_inactive_bytes\tnothing_matched\n";
 inline const std::string kFileSpaceHeader =
     "node\tfile_space\ttype\tunicode\tdes56_backup\tdes56_archive\tdes56_backup_active"
-    "\tdes56_backup_inactive\tdes56_backup_bytes\tdes56_archive_bytes\tsurveyed\n";
+    "\tdes56_backup_inactive\tdes56_backup_bytes\tdes56_archive_bytes\tsurveyed"
+    "\tdes56_backup_active_bytes\tdes56_backup_inactive_bytes\n";
 
 /// The notes under the table: one file space passed over, and the closing
 /// line of a run whose output folder is "out".
@@ -30,6 +32,10 @@ inline const std::string kSummariesInOut =
 inline const std::string kRan = "\t" + kTime + "\t" + kTime + "\t";
 /// The same for a node that never ran.
 inline const std::string kNeverRan = "\t\t\t";
+/// The end of a node summary's row after its return code, for a node whose
+/// counts are not known: no bytes by state, and the pattern not found to
+/// match nothing.
+inline const std::string kNoStateBytes = "\t\t\tno";
 
 /// The line that follows a refused command line.
 inline const std::string kUsageHint = "Try 'nimbrel-fleet --help' for more information.\n";

@@ -6,13 +6,15 @@
 
 namespace nimbrel::testing {
 
-/// The backup objects by state and the bytes of each kind, as a row of an
+/// The backup objects by state and the bytes of each kind and state, as a row of an
 /// outcome holds them; the defaults are those of a scan that did not finish.
 struct Volume {
     std::int64_t active = -1;
     std::int64_t inactive = -1;
     std::uint64_t backupBytes = 0;
     std::uint64_t archiveBytes = 0;
+    std::uint64_t activeBytes = 0;  ///< the backup bytes of active objects
+    std::uint64_t inactiveBytes = 0;
 
     /// Sets them in a NodeOutcome or a FileSpaceOutcome.
     template <typename Row>
@@ -21,6 +23,8 @@ struct Volume {
         row.backupInactive = inactive;
         row.backupBytes = backupBytes;
         row.archiveBytes = archiveBytes;
+        row.backupActiveBytes = activeBytes;
+        row.backupInactiveBytes = inactiveBytes;
     }
 };
 
