@@ -149,6 +149,9 @@ struct Inventory {
     std::vector<CommandLineRule> commandLineRules;
     std::vector<EnvironmentRule> environmentRules;
     std::map<std::int16_t, std::u16string> texts;
+    /// Microseconds every call waits before its work, as a server a
+    /// network round trip away answers; 0 for none.
+    std::uint32_t latencyUs = 0;
 };
 
 }  // namespace hvnsim

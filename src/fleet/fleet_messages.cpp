@@ -1,12 +1,12 @@
 #include "fleet/fleet_messages.h"
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 
 #include "report/failure_messages.h"
 #include "survey/run_settings.h"
 #include "system/descriptor_io.h"
-#include "system/standard_streams.h"
 
 namespace nimbrel {
 
@@ -248,8 +248,9 @@ std::string signOnsRefusedMessage(std::int16_t rc, std::string_view rcText) {
 }
 
 bool writeStandardOutput(std::string_view text) {
-    if (const int error = writeAll(kStandardOutput, text); error != 0) {
-        reportFleetProblem(std::string("cannot write to standard output: ") + std::strerror(error));
+    // A table given up after a signal ends the run as the signal does.
+    if (writeToStandardOutput(text) == WriteEnd::Failed) {
+        reportFleetProblem(std::string("cannot write to standard output: ") + std::strerror(errno));
         return false;
     }
     return true;
