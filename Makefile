@@ -98,7 +98,9 @@ package: configure-program
 # program doing its job could spend on this machine. BENCH_MAX_N=100000 makes
 # a quick run; BENCH_RUNS, BENCH_CALLGRIND_N and BENCH_DIR are the others.
 # Then the fleet: nimbrel-fleet at 1 to 8 jobs against a loop of nimbrel over
-# BENCH_FLEET_NODES small nodes (default 200; 0 leaves it out).
+# BENCH_FLEET_NODES small nodes (default 200; 0 leaves it out), and at 1, 4,
+# 16 and 32 jobs over 64 nodes whose every call waits BENCH_SLOW_US
+# microseconds (default 1000; 0 leaves it out).
 # Without valgrind the instruction counts are left out.
 .PHONY: bench
 bench: configure-program

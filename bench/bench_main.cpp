@@ -13,6 +13,8 @@
 //   BENCH_DIR          where the scratch folder goes (default /dev/shm, a tmpfs)
 //   BENCH_FLEET_NODES  nodes of the fleet figure (default 200; 0: none), each run
 //                      BENCH_RUNS times
+//   BENCH_SLOW_US      latency of every call in the slow fleet figure, in microseconds
+//                      (default 1000; 0: none), each row BENCH_RUNS times
 #include <unistd.h>
 
 #include <algorithm>
@@ -55,6 +57,7 @@ struct Settings {
     std::uint64_t callgrindN = 100'000;
     std::string dir = "/dev/shm";
     std::uint64_t fleetNodes = 200;
+    std::uint64_t slowLatencyUs = 1000;
 };
 
 Settings settingsFromEnvironment() {
@@ -63,6 +66,8 @@ Settings settingsFromEnvironment() {
     s.runs = static_cast<int>(std::max<std::uint64_t>(envNumber("BENCH_RUNS", 5), 1));
     s.callgrindN = std::min(envNumber("BENCH_CALLGRIND_N", s.callgrindN), s.maxN);
     s.fleetNodes = envNumber("BENCH_FLEET_NODES", s.fleetNodes);
+    s.slowLatencyUs =
+        std::min<std::uint64_t>(envNumber("BENCH_SLOW_US", s.slowLatencyUs), 10'000'000);
     if (const char* dir = std::getenv("BENCH_DIR"); dir != nullptr && *dir != '\0') {
         s.dir = dir;
     } else if (!fs::is_directory(s.dir)) {
@@ -432,6 +437,13 @@ int main() {
         std::printf("\nfleet: skipped (BENCH_FLEET_NODES=0)\n");
     } else if (!measureFleet({NIMBREL_PROGRAM, NIMBREL_FLEET_PROGRAM}, work, settings.fleetNodes,
                              settings.runs)) {
+        failedRun = true;
+    }
+    if (settings.slowLatencyUs == 0) {
+        std::printf("\nslow fleet: skipped (BENCH_SLOW_US=0)\n");
+    } else if (!measureSlowFleet({NIMBREL_PROGRAM, NIMBREL_FLEET_PROGRAM}, work,
+                                 static_cast<std::uint32_t>(settings.slowLatencyUs),
+                                 settings.runs)) {
         failedRun = true;
     }
     std::printf("\nload:     %s at the end\n", loadAverage().c_str());

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -39,18 +40,21 @@ struct FleetFiles {
 
 // One inventory with every node, each one "API:" file space of
 // kObjectsPerKind backup and as many archive objects, half DES-56.
-FleetFiles writeFleet(const std::string& work, std::uint64_t count) {
+// `extra` goes first, a line of its own (a latency for every call).
+FleetFiles writeFleet(const std::string& work, std::uint64_t count,
+                      std::uint64_t objectsPerKind = kObjectsPerKind,
+                      const std::string& extra = "") {
     FleetFiles files{work + "/fleet.inv", work + "/fleet-nodes.txt", {}};
     std::ofstream inv(files.inventory);
     std::ofstream list(files.nodeList);
-    inv << "admin id=" << kAdmin << " password=" << kPassword << "\n";
+    inv << extra << "admin id=" << kAdmin << " password=" << kPassword << "\n";
     for (std::uint64_t i = 0; i < count; ++i) {
         files.nodes.push_back(nodeName(i));
         list << files.nodes.back() << "\n";
         inv << "node name=" << files.nodes.back() << "\n"
             << "filespace name=/data type=API:BENCH unicode=1\n";
         for (const char* kind : {"backup", "archive"}) {
-            inv << "bulk kind=" << kind << " count=" << kObjectsPerKind
+            inv << "bulk kind=" << kind << " count=" << objectsPerKind
                 << " des=1/2 hl-len=20-60 ll-len=10-40\n";
         }
     }
@@ -62,13 +66,16 @@ struct FleetRow {
     Samples samples;
 };
 
-// Every node by nimbrel in brief mode, one child after another: the time of
-// the whole loop and the processor time of all its children.
-ChildResult runLoop(const FleetPrograms& p, const FleetFiles& files, const std::string& work) {
+// Every node (or the first `nodes`) by nimbrel in brief mode, one child
+// after another: the time of the whole loop and the processor time of all
+// its children.
+ChildResult runLoop(const FleetPrograms& p, const FleetFiles& files, const std::string& work,
+                    std::size_t nodes = SIZE_MAX) {
     ChildResult total;
     total.status = 0;
     const auto start = std::chrono::steady_clock::now();
-    for (const std::string& node : files.nodes) {
+    for (std::size_t i = 0; i < std::min(nodes, files.nodes.size()); ++i) {
+        const std::string& node = files.nodes[i];
         ChildRun run;
         run.argv = {p.program, node, kAdmin, kPassword, "n", "*"};
         run.inventory = files.inventory;
@@ -157,6 +164,56 @@ bool measureFleet(const FleetPrograms& programs, const std::string& work, std::u
         const double wall = median(row.samples.wall);
         std::printf("%-34s %8.3f %9.1f %8.2f %13.2f\n", rowName(row).c_str(), wall, count / wall,
                     loopWall / wall, median(row.samples.cpu) / count * 1e3);
+    }
+    std::fflush(stdout);
+    fs::remove_all(work + "/fleet-out");
+    return ok;
+}
+
+// The slow server: nodes enough for 32 jobs to matter, each a few dozen
+// calls, every call a network round trip away.
+constexpr std::uint64_t kSlowNodes = 64;
+constexpr std::uint64_t kSlowObjectsPerKind = 20;
+constexpr int kSlowJobs[] = {1, 4, 16, 32};
+
+bool measureSlowFleet(const FleetPrograms& programs, const std::string& work,
+                      std::uint32_t latencyUs, int runs) {
+    const FleetFiles files = writeFleet(work, kSlowNodes, kSlowObjectsPerKind,
+                                        "latency us=" + std::to_string(latencyUs) + "\n");
+    std::printf(
+        "\nslow fleet: %s nodes of %s backup and %s archive objects each, every library call\n"
+        "       answered after %s us; brief; median of %d rounds; ideal: the time of one node\n"
+        "       alone (nimbrel) times the nodes over the jobs, never less than one node\n",
+        grouped(kSlowNodes).c_str(), grouped(kSlowObjectsPerKind).c_str(),
+        grouped(kSlowObjectsPerKind).c_str(), grouped(latencyUs).c_str(), runs);
+    Samples alone;
+    std::vector<FleetRow> rows;
+    for (int jobs : kSlowJobs) {
+        rows.push_back({jobs, {}});
+    }
+    bool ok = true;
+    for (int round = 0; round < runs; ++round) {
+        const ChildResult one = runLoop(programs, files, work, 1);
+        ok = ok && one.status == 0;
+        alone.add(one);
+        for (FleetRow& row : rows) {
+            const ChildResult r = runFleet(programs, files, work, row.jobs);
+            if (r.status != 0) {
+                std::printf("!! %s ended with status %d\n", rowName(row).c_str(), r.status);
+                ok = false;
+            }
+            row.samples.add(r);
+        }
+    }
+    const double node = median(alone.wall);
+    std::printf("%-34s %8s %8s %8s %10s\n", "run", "wall s", "ideal s", "x ideal", "peak KiB");
+    std::printf("%-34s %8.3f\n", "nimbrel, one node alone", node);
+    for (const FleetRow& row : rows) {
+        const double wall = median(row.samples.wall);
+        const double ideal =
+            node * std::max(1.0, static_cast<double>(kSlowNodes) / static_cast<double>(row.jobs));
+        std::printf("%-34s %8.3f %8.3f %8.2f %10ld\n", rowName(row).c_str(), wall, ideal,
+                    wall / ideal, row.samples.peakKiB);
     }
     std::fflush(stdout);
     fs::remove_all(work + "/fleet-out");

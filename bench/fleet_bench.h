@@ -19,4 +19,13 @@ struct FleetPrograms {
 bool measureFleet(const FleetPrograms& programs, const std::string& work, std::uint64_t nodes,
                   int runs);
 
+/// Measures the fleet against a slow server: kSlowNodes nodes whose every
+/// library call answers after `latencyUs` microseconds, at 1, 4, 16 and 32
+/// jobs, each row `runs` times; prints its time against the ideal (the
+/// nodes' time spread evenly over the jobs, and never less than one node
+/// alone takes) and the fleet's peak memory. False when a run did not
+/// survey every node cleanly.
+bool measureSlowFleet(const FleetPrograms& programs, const std::string& work,
+                      std::uint32_t latencyUs, int runs);
+
 }  // namespace bench

@@ -110,6 +110,9 @@ std::int16_t serve(Op op, const hvnSignOnRecord* signOn, Work&& work, Trace&& tr
             hvnsim::noteSignOnPassword(server, signOn);
         }
         const hvnsim::CallPlan* plan = hvnsim::countCall(server.faults, op);
+        if (server.inventory.latencyUs != 0) {
+            hvnsim::sleepMicroseconds(server.inventory.latencyUs);
+        }
         std::optional<std::int16_t> cutShort;
         if (plan != nullptr) {
             cutShort = runHooks(server, op, *plan);

@@ -164,6 +164,9 @@ struct Inventory {
     std::map<std::int16_t, std::u16string> texts;
     /// Codes of `texts` written whole with no NUL after them (`nul=no`).
     std::set<std::int16_t> textsWithoutNul;
+    /// Microseconds every call waits before its work, as a server a
+    /// network round trip away answers; 0 for none.
+    std::uint32_t latencyUs = 0;
 };
 
 }  // namespace hvnsim

@@ -24,10 +24,13 @@ constexpr std::uint32_t kMostSignalsInACall = 16;
 constexpr std::uint32_t kLongestSignalPause = 10000;
 // An hour: longer than any time limit a test would wait out.
 constexpr std::uint32_t kLongestDelay = 3600000;
+// The longest latency of a call: ten seconds, in microseconds.
+constexpr std::uint32_t kLongestLatency = 10000000;
 
 struct ParserState {
     Inventory inventory;
     bool sawLibrary = false;
+    bool sawLatency = false;
     // Indices rather than pointers: the vectors grow under us.
     std::size_t node = SIZE_MAX;
     std::size_t fileSpace = SIZE_MAX;
@@ -306,6 +309,16 @@ void parseDelay(ParserState& st, const LexedLine& line) {
     addCallRule(st.inventory.delayRules, rule, "delay");
 }
 
+void parseLatency(ParserState& st, const LexedLine& line) {
+    checkKeys(line, {"us"});
+    if (st.sawLatency) {
+        throw LineFault{"second \"latency\" line"};
+    }
+    st.sawLatency = true;
+    (void)requireValue(line, "us");
+    st.inventory.latencyUs = numberWithin(line, "us", 0, 1, kLongestLatency);
+}
+
 void parseMask(ParserState& st, const LexedLine& line) {
     requireSignalHooks(line);
     checkKeys(line, {"op", "call", "sig"});
@@ -388,6 +401,8 @@ void parseLine(ParserState& st, std::string_view raw) {
         parseBlock(st, line);
     } else if (sameText(word, "delay")) {
         parseDelay(st, line);
+    } else if (sameText(word, "latency")) {
+        parseLatency(st, line);
     } else if (sameText(word, "mask")) {
         parseMask(st, line);
     } else if (sameText(word, "cmdline")) {

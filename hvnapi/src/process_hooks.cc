@@ -120,7 +120,11 @@ std::optional<std::string> listedEnvironmentValue(std::string_view name) {
 }
 
 void sleepThrough(std::uint32_t ms) {
-    timespec pause{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
+    sleepMicroseconds(ms * 1000U);
+}
+
+void sleepMicroseconds(std::uint32_t us) {
+    timespec pause{static_cast<time_t>(us / 1000000), static_cast<long>(us % 1000000) * 1000L};
     // A signal from outside cuts the pause short; it is slept out.
     while (::nanosleep(&pause, &pause) != 0 && errno == EINTR) {
     }

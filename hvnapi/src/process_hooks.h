@@ -34,6 +34,9 @@ void raiseSignal(int signal, std::uint32_t count, std::uint32_t afterMs);
 /// that a handler takes does not shorten the wait.
 void sleepThrough(std::uint32_t ms);
 
+/// Sleeps `us` microseconds, as sleepThrough does.
+void sleepMicroseconds(std::uint32_t us);
+
 /// How a wait on a FIFO ended.
 enum class FifoWait {
     kDone,         ///< a byte came, or no writer is left

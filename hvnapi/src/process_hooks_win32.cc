@@ -30,6 +30,11 @@ void sleepThrough(std::uint32_t ms) {
     ::Sleep(ms);
 }
 
+// Sleep counts in milliseconds: a latency is rounded up to whole ones.
+void sleepMicroseconds(std::uint32_t us) {
+    ::Sleep((us + 999) / 1000);
+}
+
 FifoWait waitOnFifo(const std::string& /*path*/, const std::function<void()>& /*signalled*/) {
     return FifoWait::kUnusable;
 }

@@ -155,6 +155,11 @@ const FaultCase kFaults[] = {
     {"cmdline_same_call_twice", "cmdline op=hvnSetUp call=3\ncmdline op=hvnSetUp call=3\n", 2,
      "second \"cmdline\" rule for call 3 of hvnSetUp"},
     {"text_twice", "text rc=7 text=a\ntext rc=0x7 text=b\n", 2, "second \"text\" for code 7"},
+    {"latency_twice", "latency us=1\nlatency us=2\n", 2, "second \"latency\" line"},
+    {"latency_zero", "latency us=0\n", 1, "number \"0\" out of range for key \"us\" (1..10000000)"},
+    {"latency_too_long", "latency us=10000001\n", 1,
+     "number \"10000001\" out of range for key \"us\" (1..10000000)"},
+    {"latency_without_us", "latency\n", 1, "missing key \"us\""},
     {"text_code_range", "text rc=-32769 text=a\n", 1,
      "number \"-32769\" out of range for key \"rc\" (-32768..65535)"},
     {"text_nul_yes", "text rc=7 text=a nul=yes\n", 1, "nul must be \"no\", not \"yes\""},
@@ -304,6 +309,12 @@ TEST(Parser, SignalCountPauseWaitAndMask) {
     ASSERT_EQ(inv.maskRules.size(), 1u);
     EXPECT_EQ(inv.maskRules[0].op, hvnsim::Op::kTerminate);
     EXPECT_EQ(inv.maskRules[0].signal, SIGHUP);
+}
+
+TEST(Parser, LatencyOfEveryCall) {
+    EXPECT_EQ(parsed("").latencyUs, 0u);
+    EXPECT_EQ(parsed("latency us=1\n").latencyUs, 1u);
+    EXPECT_EQ(parsed("latency us=10000000\n").latencyUs, 10000000u);
 }
 
 TEST(Parser, VersionNoneReportsNothing) {

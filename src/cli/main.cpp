@@ -8,6 +8,7 @@
 #include "report/failure_messages.h"
 #include "survey/interruption.h"
 #include "system/core_files.h"
+#include "system/descriptor_io.h"
 #include "system/exit_status.h"
 #include "system/standard_streams.h"
 
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
     // A console that stopped reading must not keep an interrupted run from
     // signing off and finishing its files: after a signal it is given up.
     nimbrel::giveUpWaitingWhen(console, &nimbrel::gInterruptionSignal);
+    nimbrel::giveUpStandardWritesWhen(&nimbrel::gInterruptionSignal);
     int status = nimbrel::kExitFailure;
     // A process short of memory (allocation is what may throw) ends with a
     // line that says so and status 1, not with an abort.

@@ -1,6 +1,7 @@
 #include "cli/program.h"
 
 #include "cli/arguments.h"
+#include "cli/brief_progress.h"
 #include "client/version_rule.h"
 #include "report/failure_messages.h"
 #include "report/start_texts.h"
@@ -30,7 +31,12 @@ int runProgram(int argc, char** argv, Output& console) {
     // goes from the process list. The run signs on with its own copy in
     // `settings`.
     const LibraryStart start{library.version, argv, hidePassword};
-    return runWholeSurvey(start, settings, console) ? kExitSuccess : kExitFailure;
+    BriefProgress progress;
+    SurveyOptions options;
+    watchBriefProgress(settings.verbose, progress, options, console);
+    const bool ok = runWholeSurvey(start, settings, console, options);
+    endBriefProgress(options);
+    return ok ? kExitSuccess : kExitFailure;
 }
 
 int finishRun(Output& console, int status) {

@@ -16,6 +16,7 @@
 #include "fleet/password.h"
 #include "report/failure_messages.h"
 #include "system/core_files.h"
+#include "survey/interruption.h"
 #include "system/descriptor_io.h"
 #include "system/exit_status.h"
 #include "system/files.h"
@@ -112,6 +113,9 @@ int main(int argc, char** argv) {
     if (!nimbrel::prepareStandardStreams()) {
         nimbrel::refuseWritesToStandardOutput();
     }
+    // A terminal or pipe that stopped taking bytes must not keep an
+    // interrupted run from ending and unlocking its folder.
+    nimbrel::giveUpStandardWritesWhen(&nimbrel::gInterruptionSignal);
     // Allocation is the one thing that may throw (a node list or a server
     // reply beyond the memory the process may have): it ends the run with a
     // line that says so, not with an abort.

@@ -1,6 +1,7 @@
 #include "fleet/fleet_messages.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -371,8 +372,9 @@ std::string signOnsRefusedMessage(bool credentials, const std::vector<std::int16
 }
 
 bool writeStandardOutput(std::string_view text) {
-    if (const int error = writeAll(kStandardOutput, text); error != 0) {
-        reportFleetProblem(std::string("cannot write to standard output: ") + std::strerror(error));
+    // A table given up after a signal ends the run as the signal does.
+    if (writeToStandardOutput(text) == WriteEnd::Failed) {
+        reportFleetProblem(std::string("cannot write to standard output: ") + std::strerror(errno));
         return false;
     }
     return true;

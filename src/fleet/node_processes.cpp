@@ -13,6 +13,7 @@
 #include "system/process.h"
 #include "system/signals.h"
 #include "system/terminal.h"
+#include "text/status_line.h"
 
 namespace nimbrel {
 
@@ -66,12 +67,7 @@ class NodeProcesses final : public NodeRunner {
         : plan_(plan),
           nodes_(nodes),
           scanned_(sharedCounter()),
-          showProgress_(standardErrorIsTerminal()) {
-        if (showProgress_) {
-            width_ = standardErrorColumns();
-            watchTerminalSize();
-        }
-    }
+          showProgress_(statusLineOnStandardError()) {}
 
     // A process left running by a run cut short (by an exception) is given
     // up by the handler first, then ended and reaped by its owner.
@@ -160,18 +156,12 @@ class NodeProcesses final : public NodeRunner {
         }
         Progress shown = progress;
         shown.objectsScanned = scanned_->load(std::memory_order_relaxed);
-        if (terminalSizeChanged()) {
-            width_ = standardErrorColumns();
-        }
-        writeProgressLine(progressLine(shown, width_));
-        shown_ = true;
+        // Asked anew each time: a terminal may change its width without
+        // telling (no SIGWINCH reaches a process outside its session).
+        showStatusLine(progressLine(shown, standardErrorColumns()));
     }
 
-    void clearProgress() override {
-        if (shown_) {
-            clearProgressLine();
-        }
-    }
+    void clearProgress() override { clearStatusLine(); }
 
   private:
     struct Running {
@@ -218,8 +208,6 @@ class NodeProcesses final : public NodeRunner {
     std::vector<Running> running_;
     std::atomic<std::uint64_t>* scanned_;
     bool showProgress_;
-    bool shown_ = false;
-    std::size_t width_ = 0;  // the terminal's columns, 0: not known
 };
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 namespace nimbrel {
 
@@ -20,19 +19,15 @@ struct Progress {
 };
 
 /// The progress line, without a line end: nodes done of all, running,
-/// failed, objects scanned, elapsed time and an estimate of what is left.
-/// On a terminal `width` columns wide (0: not known) it takes at most
-/// width - 1 of them, so that it never wraps: the parts that say least go
-/// first (the program's name, the objects, the running nodes, the
-/// estimate, the elapsed time, the failed nodes), and the nodes done are
-/// cut to fit as a last resort.
+/// failed, objects scanned and the time elapsed. It shows no estimate of
+/// the time left: the nodes' sizes are not known ahead, and the nodes
+/// done say nothing of the time the ones left take. On a terminal `width`
+/// columns wide (0: not known) it takes at most width - 1 of them, so that
+/// it never wraps: the parts that say least go first (the program's name,
+/// the running nodes, the elapsed time), then the rest is said in short
+/// ("4/10 nodes, 1 failed, 1,234,567 objects"), which keeps the objects
+/// scanned on a terminal of 40 columns; the failed nodes go next, and the
+/// short line is cut to fit as a last resort.
 std::string progressLine(const Progress& progress, std::size_t width = 0);
-
-/// Shows `line` as the progress line on standard error (a terminal): it
-/// takes the place of the one before.
-void writeProgressLine(std::string_view line);
-
-/// Takes the progress line away, so that what follows starts on a clean line.
-void clearProgressLine();
 
 }  // namespace nimbrel

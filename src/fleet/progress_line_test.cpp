@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -12,38 +13,66 @@ TEST(ProgressLineTest, ProgressLine) {
     EXPECT_EQ(progressLine({0, 10, 4, 0, 0, 0}),
               "nimbrel-fleet: 0 of 10 nodes done, 4 running, 0 failed, 0 objects scanned, "
               "00:00:00 elapsed");
+    // No estimate of the time left, however many nodes are done.
     EXPECT_EQ(progressLine({4, 10, 4, 1, 1234567, 3725}),
               "nimbrel-fleet: 4 of 10 nodes done, 4 running, 1 failed, 1,234,567 objects "
-              "scanned, 01:02:05 elapsed, about 01:33:07 left");
+              "scanned, 01:02:05 elapsed");
     EXPECT_EQ(progressLine({10, 10, 0, 0, 999, 59}),
               "nimbrel-fleet: 10 of 10 nodes done, 0 running, 0 failed, 999 objects scanned, "
               "00:00:59 elapsed");
 }
 
-// On a narrow terminal the parts that say least go first, and the line
-// takes one column less than the terminal has, so that it never wraps.
+// Each field of the clock on its own, at 10 and around it.
+TEST(ProgressLineTest, ClockFields) {
+    struct ClockCase {
+        std::uint64_t seconds;
+        const char* clock;
+    };
+    const std::vector<ClockCase> cases = {
+        {9, "00:00:09"},     {10, "00:00:10"},    {11, "00:00:11"},      {60, "00:01:00"},
+        {600, "00:10:00"},   {659, "00:10:59"},   {3599, "00:59:59"},    {3600, "01:00:00"},
+        {36000, "10:00:00"}, {36610, "10:10:10"}, {360000, "100:00:00"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(progressLine({1, 2, 1, 0, 5, c.seconds}),
+                  std::string("nimbrel-fleet: 1 of 2 nodes done, 1 running, 0 failed, 5 objects "
+                              "scanned, ") +
+                      c.clock + " elapsed")
+            << c.seconds;
+    }
+}
+
+// On a narrow terminal the parts that say least go first, the objects
+// scanned stay down to 40 columns, and the line takes one column less than
+// the terminal has, so that it never wraps.
 TEST(ProgressLineTest, ProgressLineFitsTheTerminal) {
     const Progress progress{4, 10, 4, 1, 1234567, 3725};
     struct WidthCase {
         std::size_t width;
         std::string line;
     };
+    const std::string whole =
+        "nimbrel-fleet: 4 of 10 nodes done, 4 running, 1 failed, 1,234,567 objects scanned, "
+        "01:02:05 elapsed";
     const std::vector<WidthCase> cases = {
-        {0,
-         "nimbrel-fleet: 4 of 10 nodes done, 4 running, 1 failed, 1,234,567 objects "
-         "scanned, 01:02:05 elapsed, about 01:33:07 left"},
-        {200,
-         "nimbrel-fleet: 4 of 10 nodes done, 4 running, 1 failed, 1,234,567 objects "
-         "scanned, 01:02:05 elapsed, about 01:33:07 left"},
-        {120,
-         "4 of 10 nodes done, 4 running, 1 failed, 1,234,567 objects scanned, 01:02:05 "
-         "elapsed, about 01:33:07 left"},
-        {80, "4 of 10 nodes done, 4 running, 1 failed, 01:02:05 elapsed, about 01:33:07 left"},
-        {78, "4 of 10 nodes done, 1 failed, 01:02:05 elapsed, about 01:33:07 left"},
-        {60, "4 of 10 nodes done, 1 failed, 01:02:05 elapsed"},
-        {40, "4 of 10 nodes done, 1 failed"},
-        {20, "4 of 10 nodes done"},
-        {12, "4 of 10 nod"},
+        {0, whole},
+        {200, whole},
+        {100, whole},
+        {99,
+         "4 of 10 nodes done, 4 running, 1 failed, 1,234,567 objects scanned, 01:02:05 elapsed"},
+        {85,
+         "4 of 10 nodes done, 4 running, 1 failed, 1,234,567 objects scanned, 01:02:05 elapsed"},
+        {84, "4 of 10 nodes done, 1 failed, 1,234,567 objects scanned, 01:02:05 elapsed"},
+        {80, "4 of 10 nodes done, 1 failed, 1,234,567 objects scanned, 01:02:05 elapsed"},
+        {74, "4 of 10 nodes done, 1 failed, 1,234,567 objects scanned, 01:02:05 elapsed"},
+        {73, "4 of 10 nodes done, 1 failed, 1,234,567 objects scanned"},
+        {56, "4 of 10 nodes done, 1 failed, 1,234,567 objects scanned"},
+        {55, "4/10 nodes, 1 failed, 1,234,567 objects"},
+        {40, "4/10 nodes, 1 failed, 1,234,567 objects"},
+        {39, "4/10 nodes, 1,234,567 objects"},
+        {30, "4/10 nodes, 1,234,567 objects"},
+        {29, "4/10 nodes, 1,234,567 object"},
+        {20, "4/10 nodes, 1,234,5"},
         {1, ""},
     };
     for (const auto& c : cases) {

@@ -21,7 +21,11 @@ constexpr std::uint32_t kPublishEvery = 1024;
 // down from kPublishEvery.
 void publishScanned(const ScanStorage& storage, std::uint32_t& untilPublish) {
     if (const std::uint32_t counted = kPublishEvery - untilPublish; counted != 0) {
-        storage.objectsScanned->fetch_add(counted, std::memory_order_relaxed);
+        const std::uint64_t scanned =
+            storage.objectsScanned->fetch_add(counted, std::memory_order_relaxed) + counted;
+        if (storage.watch.seen != nullptr) {
+            storage.watch.seen(storage.watch.context, storage.fileSpace, scanned);
+        }
     }
     untilPublish = kPublishEvery;
 }
@@ -199,6 +203,11 @@ StepResult runScan(const ScanKind& scan, Handle handle, std::u16string_view fsNa
 StepResult scanFileSpace(Handle handle, std::u16string_view fsName, bool verbose, Output& console,
                          DetailFiles& files, ScanStorage& storage, FileSpaceOutcome* outcome) {
     printFileSpaceHeading(console, fsName, verbose);
+    storage.fileSpace = fsName;
+    if (storage.watch.seen != nullptr) {
+        storage.watch.seen(storage.watch.context, fsName,
+                           storage.objectsScanned->load(std::memory_order_relaxed));
+    }
     if (verbose) {
         startFileSpaceReport(storage.report, fsName);
     }

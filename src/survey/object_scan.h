@@ -11,6 +11,7 @@
 #include "report/object_report.h"
 #include "survey/node_outcome.h"
 #include "survey/step_result.h"
+#include "survey/survey_options.h"
 #include "text/output.h"
 
 namespace nimbrel {
@@ -23,6 +24,10 @@ struct ScanStorage {
     ObjectReport report;
     /// Raised as replies arrive, when given (see SurveyOptions).
     std::atomic<std::uint64_t>* objectsScanned = nullptr;
+    /// With `objectsScanned`: told of the count each time it is raised.
+    ScanWatch watch = {};
+    /// The file space being scanned, for `watch`.
+    std::u16string_view fileSpace = {};
 };
 
 /// Runs the backup scan and then the archive scan of the file space `fsName`:

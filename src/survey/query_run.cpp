@@ -118,6 +118,7 @@ bool runQueries(const RunSettings& settings, Output& console, const SurveyOption
     // The detail files' buffers are large: one allocation for the whole run.
     auto run = std::make_unique<QueryRun>(settings, options, console);
     run->scans.objectsScanned = options.objectsScanned;
+    run->scans.watch = options.watch;
     bool ok = surveyNode(*run);
     if (NodeOutcome* outcome = options.outcome; outcome != nullptr) {
         noteProblem(*outcome, detailFilesProblem(run->files));

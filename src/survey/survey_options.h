@@ -17,6 +17,14 @@ struct SurveyEvents {
     const void* context = nullptr;
 };
 
+/// Who watches the scans go: told of the file space and the replies so far
+/// each time they are counted into `objectsScanned` (every 1,024 replies,
+/// and at a scan's end) and when a file space begins.
+struct ScanWatch {
+    void (*seen)(void* context, std::u16string_view fileSpace, std::uint64_t scanned) = nullptr;
+    void* context = nullptr;
+};
+
 /// What a caller other than the program's own entry point asks of a run.
 struct SurveyOptions {
     /// The node's part of the detail files' names; empty: the node name.
@@ -26,6 +34,8 @@ struct SurveyOptions {
     /// Raised as replies of the scans arrive (every 1,024, and at a scan's
     /// end), when given; another process may read it while the run goes on.
     std::atomic<std::uint64_t>* objectsScanned = nullptr;
+    /// With `objectsScanned`: told of the scans' progress; nothing when not given.
+    ScanWatch watch = {};
     /// Told of the sign-on's success; nothing when not given.
     SurveyEvents events = {};
 };

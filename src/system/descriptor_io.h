@@ -41,8 +41,26 @@ int writeAll(int fd, std::string_view bytes);
 int readAll(int fd, std::string& bytes);
 
 /// Writes `bytes` whole to standard error, for the lines that have nowhere
-/// else to go; a failure is not reported (there is nowhere left to).
+/// else to go; a failure is not reported (there is nowhere left to). After
+/// giveUpStandardWritesWhen, a wait for a terminal or pipe that takes no
+/// bytes ends when the flag is raised, and the rest is dropped.
 void writeToStandardError(std::string_view bytes);
+
+/// Writes `bytes` whole to standard output under the same rules.
+WriteEnd writeToStandardOutput(std::string_view bytes);
+
+/// Writes what standard error takes of `bytes` at once and never waits:
+/// the count of bytes written, 0 when it takes none now or fails. For a
+/// line that is of no use later (a progress line), which a stopped
+/// terminal must not hold up.
+std::size_t writeToStandardErrorNow(std::string_view bytes);
+
+/// From here on, a write to standard output or standard error that waits
+/// for a terminal, pipe or FIFO that takes no bytes (a stopped terminal, a
+/// reader that stopped reading) gives up once `*flag` is nonzero, set by a
+/// signal handler; the writes go through descriptions of their own without
+/// blocking, as for prepareInterruptibleWrites.
+void giveUpStandardWritesWhen(const volatile std::sig_atomic_t* flag);
 
 /// A second, non-blocking way to write to a pipe, for a stream that gives
 /// up its waits.
@@ -51,13 +69,13 @@ struct PipeWriting {
     bool chunked = false;    ///< no such descriptor: write in waits and pieces instead
 };
 
-/// For `fd` a pipe or FIFO: opens it anew through /proc, which gives it a
+/// For `fd` a pipe, FIFO or terminal: opens it anew through /proc, which gives it a
 /// description of its own whose O_NONBLOCK nobody else shares (the
 /// shell's, the reader's), so that a write that would block says so at
 /// once and the wait happens where a signal cuts it short. When that
 /// fails because the pipe has no reader left, the plain descriptor fails
 /// the write as before; when /proc is not there, writes are chunked.
-/// Anything but a pipe: nothing to do.
+/// Anything else (a file): nothing to do.
 PipeWriting prepareInterruptibleWrites(int fd);
 
 /// What one read gave.

@@ -54,6 +54,23 @@ Wait waitUntilWritable(const WriteRules& rules, int fd) {
     }
 }
 
+// A standard stream as the writes of this file go about it.
+struct StandardStream {
+    int fd;
+    PipeWriting writing;
+
+    int writeFd() const { return writing.nonBlockingFd >= 0 ? writing.nonBlockingFd : fd; }
+};
+
+StandardStream gStandardOutput{STDOUT_FILENO, {}};
+StandardStream gStandardError{STDERR_FILENO, {}};
+const volatile std::sig_atomic_t* gGiveUpStandardWrites = nullptr;
+
+WriteEnd writeStandardStream(const StandardStream& stream, std::string_view bytes) {
+    return writeWhole(stream.writeFd(), bytes,
+                      WriteRules{gGiveUpStandardWrites, stream.writing.chunked});
+}
+
 }  // namespace
 
 WriteEnd writeWhole(int fd, std::string_view bytes, const WriteRules& rules) {
@@ -116,17 +133,55 @@ int readAll(int fd, std::string& bytes) {
 }
 
 void writeToStandardError(std::string_view bytes) {
-    (void)writeAll(STDERR_FILENO, bytes);  // nowhere left to report a failure of this one
+    // Nowhere left to report a failure of this one.
+    (void)writeStandardStream(gStandardError, bytes);
+}
+
+WriteEnd writeToStandardOutput(std::string_view bytes) {
+    return writeStandardStream(gStandardOutput, bytes);
+}
+
+std::size_t writeToStandardErrorNow(std::string_view bytes) {
+    const int fd = gStandardError.writeFd();
+    if (gStandardError.writing.nonBlockingFd < 0) {
+        // Only a description that blocks: written when it says it takes
+        // bytes, a pipe's worth at most.
+        pollfd wanted{fd, POLLOUT, 0};
+        if (::poll(&wanted, 1, 0) != 1 || (wanted.revents & POLLOUT) == 0) {
+            return 0;
+        }
+        bytes = bytes.substr(0, PIPE_BUF);
+    }
+    for (;;) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written >= 0) {
+            return static_cast<std::size_t>(written);
+        }
+        if (errno != EINTR) {
+            return 0;
+        }
+    }
+}
+
+void giveUpStandardWritesWhen(const volatile std::sig_atomic_t* flag) {
+    for (StandardStream* stream : {&gStandardOutput, &gStandardError}) {
+        if (stream->writing.nonBlockingFd < 0) {
+            stream->writing = prepareInterruptibleWrites(stream->fd);
+        }
+    }
+    gGiveUpStandardWrites = flag;
 }
 
 PipeWriting prepareInterruptibleWrites(int fd) {
     PipeWriting writing;
     struct stat status {};
-    if (fd < 0 || ::fstat(fd, &status) != 0 || !S_ISFIFO(status.st_mode)) {
+    if (fd < 0 || ::fstat(fd, &status) != 0 ||
+        !(S_ISFIFO(status.st_mode) || (S_ISCHR(status.st_mode) && ::isatty(fd) == 1))) {
         return writing;
     }
     const std::string path = "/proc/self/fd/" + std::to_string(fd);
-    writing.nonBlockingFd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    // A terminal opened anew never becomes the process's controlling one.
+    writing.nonBlockingFd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     writing.chunked = writing.nonBlockingFd < 0 && errno != ENXIO;
     return writing;
 }

@@ -85,8 +85,19 @@ void writeToStandardError(std::string_view bytes) {
     (void)writeAll(2, bytes);
 }
 
+WriteEnd writeToStandardOutput(std::string_view bytes) {
+    return writeWhole(1, bytes, WriteRules{});
+}
+
+// A console here takes what it is given as it is written.
+std::size_t writeToStandardErrorNow(std::string_view bytes) {
+    return writeAll(2, bytes) == 0 ? bytes.size() : 0;
+}
+
 // Writes never wait in a way a console control event could cut short (see
 // writeWhole): nothing to prepare.
+void giveUpStandardWritesWhen(const volatile std::sig_atomic_t* /*flag*/) {}
+
 PipeWriting prepareInterruptibleWrites(int /*fd*/) {
     return PipeWriting{};
 }

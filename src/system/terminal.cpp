@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -116,13 +117,6 @@ void stopAndComeBack(int tty, int signal, const termios& saved, const termios& q
     showOnTerminal(tty, "\n" + std::string(prompt));
 }
 
-// Set by SIGWINCH.
-volatile std::sig_atomic_t gResized = 0;
-
-extern "C" void noteResize(int /*signal*/) {
-    gResized = 1;
-}
-
 }  // namespace
 
 int openTerminal() {
@@ -205,8 +199,15 @@ bool isTerminal(int fd) {
     return terminal;
 }
 
-bool standardErrorIsTerminal() {
+bool statusLineOnStandardError() {
     return isTerminal(STDERR_FILENO);
+}
+
+bool sameTerminal(int a, int b) {
+    struct stat first {};
+    struct stat second {};
+    return isTerminal(a) && isTerminal(b) && ::fstat(a, &first) == 0 && ::fstat(b, &second) == 0 &&
+           first.st_rdev == second.st_rdev;
 }
 
 std::size_t standardErrorColumns() {
@@ -215,18 +216,6 @@ std::size_t standardErrorColumns() {
         return 0;
     }
     return size.ws_col;
-}
-
-void watchTerminalSize() {
-    setSignalAction(SIGWINCH, {noteResize, nullptr, true});
-}
-
-bool terminalSizeChanged() {
-    if (gResized == 0) {
-        return false;
-    }
-    gResized = 0;
-    return true;
 }
 
 }  // namespace nimbrel

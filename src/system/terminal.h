@@ -31,16 +31,14 @@ PromptEnd promptWithoutEcho(int tty, std::string_view prompt, std::string& answe
 /// Whether descriptor `fd` is a terminal; errno is left as it was.
 bool isTerminal(int fd);
 
-/// Whether standard error is a terminal.
-bool standardErrorIsTerminal();
+/// Whether a status line can be shown on standard error: it is a terminal
+/// that takes the line's control sequences.
+bool statusLineOnStandardError();
+
+/// Whether descriptors `a` and `b` are the same terminal.
+bool sameTerminal(int a, int b);
 
 /// The columns of the terminal on standard error, 0 when it does not say.
 std::size_t standardErrorColumns();
-
-/// From now on, notes each change of the terminal's size (SIGWINCH).
-void watchTerminalSize();
-
-/// Whether the terminal's size changed since the last call.
-bool terminalSizeChanged();
 
 }  // namespace nimbrel

@@ -1,6 +1,6 @@
 // The terminal on Windows: only what nimbrel itself asks, whether its
-// console output goes to a console. The prompt and the terminal's width
-// serve the fleet, which runs on POSIX systems alone for now.
+// output goes to a console, and how wide. The prompt serves the
+// fleet, which runs on POSIX systems alone for now.
 #include <io.h>
 #include <windows.h>
 
@@ -20,6 +20,24 @@ bool isTerminal(int fd) {
         handle != INVALID_HANDLE_VALUE && handle != nullptr && ::GetConsoleMode(handle, &mode) != 0;
     errno = saved;
     return console;
+}
+
+// A console takes the status line's control sequences only when asked to;
+// nimbrel shows none there.
+bool statusLineOnStandardError() {
+    return false;
+}
+
+bool sameTerminal(int a, int b) {
+    return isTerminal(a) && isTerminal(b);
+}
+
+std::size_t standardErrorColumns() {
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (::GetConsoleScreenBufferInfo(::GetStdHandle(STD_ERROR_HANDLE), &info) == 0) {
+        return 0;
+    }
+    return static_cast<std::size_t>(info.srWindow.Right - info.srWindow.Left + 1);
 }
 
 }  // namespace nimbrel

@@ -4,6 +4,7 @@
 
 #include "system/descriptor_io.h"
 #include "system/terminal.h"
+#include "text/status_line.h"
 
 namespace nimbrel {
 
@@ -53,6 +54,7 @@ void openOutput(Output& out, int fd) {
     out.chunked = false;
     out.givenUp = false;
     out.lineByLine = isTerminal(fd);
+    out.clearsStatusLine = false;
 }
 
 void giveUpWaitingWhen(Output& out, const volatile std::sig_atomic_t* flag) {
@@ -82,6 +84,9 @@ void putBlanks(Output& out, std::size_t count) {
 
 bool flushOutput(Output& out) {
     if (out.fd >= 0 && out.error == 0 && !out.givenUp) {
+        if (out.clearsStatusLine && outputHeld(out) != 0) [[unlikely]] {
+            clearStatusLine();
+        }
         writeAll(out, std::data(out.buffer), outputHeld(out));
     }
     // After a failure the rest is dropped: it has nowhere to go.

@@ -43,6 +43,9 @@ struct Output {
     bool chunked = false;     ///< a pipe written in waits and pieces of PIPE_BUF bytes
     bool givenUp = false;     ///< the bytes stopped waiting for a reader and are dropped
     bool lineByLine = false;  ///< a terminal: each line is written out as it ends
+    /// The terminal of the status line (text/status_line.h): it is taken
+    /// away before bytes are written, so that they start on a clean line.
+    bool clearsStatusLine = false;
     char buffer[kOutputBufferSize];
 };
 

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/case_name.h"
@@ -36,10 +37,14 @@ const std::string kServer =
 
 const std::vector<std::string> kVerbose = {"n", "admin", "pw", "y", "*"};
 
-// The console up to the wait: banner, table, headings, two object lines.
+// The console up to the first backup fetch: banner, table, headings.
+const std::string kBeforeTheFirstFetch = kBanner + kTableHead +
+                                         "/fs                       API:T                YES\r\n" +
+                                         "\r\n" + fileSpaceHeading("/fs") + kBackupScanHeading;
+
+// The console up to the third: two object lines more.
 const std::string kBeforeTheWait =
-    kBanner + kTableHead + "/fs                       API:T                YES\r\n" + "\r\n" +
-    fileSpaceHeading("/fs") + kBackupScanHeading +
+    kBeforeTheFirstFetch +
     "/a              /1              0 1 DES_56BIT    YES     0 10         A\r\n"
     "/a              /2              0 2 DES_56BIT    NO     0 20         I\r\n";
 
@@ -104,6 +109,8 @@ std::string readUpTo(int reader, std::size_t want, milliseconds limit) {
 struct ConsoleCase {
     const char* name;
     Console (*open)();
+    /// The fetch the library waits in: the file space list takes two.
+    int fetch;
     /// What has reached the console while the library waits.
     std::string shownDuringTheWait;
 };
@@ -122,10 +129,8 @@ TEST_P(ConsoleLinesTest, WhatTheConsoleHoldsWhileTheLibraryWaits) {
     ASSERT_GE(console.reader, 0);
     ASSERT_GE(console.writer, 0);
 
-    // The fifth fetch is the third of the backup scan (the file space list
-    // took two): the library waits for its "server" when two objects have
-    // been reported.
-    const std::string block = "block op=hvnGetNextQObj call=5 fifo=" + fifo.string();
+    const std::string block =
+        "block op=hvnGetNextQObj call=" + std::to_string(param.fetch) + " fifo=" + fifo.string();
     RunOptions options;
     options.workDir = dir.path();
     options.inventory = kServer + block + "\n";
@@ -161,11 +166,145 @@ TEST_P(ConsoleLinesTest, WhatTheConsoleHoldsWhileTheLibraryWaits) {
 
 INSTANTIATE_TEST_SUITE_P(Consoles, ConsoleLinesTest,
                          ::testing::Values(
-                             // Every line that ended before the wait is on the terminal.
-                             ConsoleCase{"Terminal", terminalConsole, kBeforeTheWait},
+                             // Every line that ended before the wait is on the
+                             // terminal, whole with its line end: at the first
+                             // backup fetch the headings, at the third two
+                             // object lines more.
+                             ConsoleCase{"TerminalAtTheFirstFetch", terminalConsole, 3,
+                                         kBeforeTheFirstFetch},
+                             ConsoleCase{"Terminal", terminalConsole, 5, kBeforeTheWait},
                              // A pipe gets nothing until the buffer is full or the run ends.
-                             ConsoleCase{"Pipe", pipeConsole, ""}),
+                             ConsoleCase{"Pipe", pipeConsole, 5, ""}),
                          CaseName());
+
+// ---------------------------------------------------------------------------
+// The progress line of a brief run on a terminal.
+
+const std::vector<std::string> kBrief = {"n", "admin", "pw", "n", "*"};
+
+// Node "n" with one file space of 5,000 backups, every other one DES-56.
+const std::string kBulkServer =
+    "admin id=admin password=pw\n"
+    "node name=n\n"
+    "filespace name=/fs type=API:T unicode=1\n"
+    "bulk kind=backup count=5000 des=1/2\n";
+
+const std::string kBulkBriefConsole = kBanner + kTableHead +
+                                      "/fs                       API:T                YES\r\n" +
+                                      "\r\n\r\n" + briefBlock("/fs", 2500, 0);
+
+// The pieces of a terminal's bytes: a status line ("\r", its text, ESC [ K),
+// a status line taken away (empty text), or bytes of the report between
+// them (whose CR is always one of a CR LF).
+struct TerminalPiece {
+    bool status;
+    std::string text;
+};
+
+std::vector<TerminalPiece> terminalPieces(const std::string& bytes) {
+    std::vector<TerminalPiece> pieces;
+    for (std::size_t at = 0; at < bytes.size();) {
+        if (bytes[at] == '\r' && (at + 1 == bytes.size() || bytes[at + 1] != '\n')) {
+            const std::size_t end = bytes.find("\x1b[K", at);
+            if (end == std::string::npos) {
+                pieces.push_back({true, bytes.substr(at + 1) + "<unended>"});
+                break;
+            }
+            pieces.push_back({true, bytes.substr(at + 1, end - at - 1)});
+            at = end + 3;
+            continue;
+        }
+        std::size_t end = at + 1;
+        while (end < bytes.size() &&
+               !(bytes[end] == '\r' && (end + 1 == bytes.size() || bytes[end + 1] != '\n'))) {
+            ++end;
+        }
+        pieces.push_back({false, bytes.substr(at, end - at)});
+        at = end;
+    }
+    return pieces;
+}
+
+// A status line of the run: the file space, a count, a clock.
+void expectBriefStatus(const std::string& text) {
+    const std::string lead = "nimbrel: /fs, ";
+    ASSERT_TRUE(text.starts_with(lead)) << text;
+    const std::size_t count = text.find(" objects scanned, ");
+    ASSERT_NE(count, std::string::npos) << text;
+    const std::string digits = text.substr(lead.size(), count - lead.size());
+    EXPECT_EQ(digits.find_first_not_of("0123456789,"), std::string::npos) << text;
+    const std::string clock = text.substr(count + 18);
+    ASSERT_EQ(clock.size(), std::string("00:00:00 elapsed").size()) << text;
+    EXPECT_TRUE(clock.ends_with(" elapsed")) << text;
+}
+
+// Standard error alone on the terminal: the line is shown from the first
+// file space on and taken away at the end; the report is as always.
+TEST(BriefProgressTest, StandardErrorOnATerminalShowsTheScan) {
+    ScratchDir dir;
+    const RunResult run = runProgram(
+        kBrief,
+        {.inventory = kBulkServer, .workDir = dir.path(), .traced = false, .stderrTerminal = true});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, kBulkBriefConsole);
+    const std::vector<TerminalPiece> pieces = terminalPieces(run.err);
+    ASSERT_GE(pieces.size(), 2u) << run.err;
+    EXPECT_TRUE(pieces.front().text.starts_with("nimbrel: /fs, 0 objects scanned, 00:00:0"))
+        << pieces.front().text;
+    for (std::size_t i = 0; i + 1 < pieces.size(); ++i) {
+        ASSERT_TRUE(pieces[i].status) << pieces[i].text;
+        expectBriefStatus(pieces[i].text);
+    }
+    EXPECT_TRUE(pieces.back().status);
+    EXPECT_EQ(pieces.back().text, "");
+}
+
+// Both on the same terminal: each line of the report starts on a clean
+// line, the status line taken away before it.
+TEST(BriefProgressTest, TheLineMakesWayForTheReport) {
+    ScratchDir dir;
+    const Terminal terminal = openRawTerminal();
+    std::string shown;
+    std::thread reader;
+    const RunResult run = runProgram(
+        kBrief, {.inventory = kBulkServer,
+                 .workDir = dir.path(),
+                 .stdoutPath = "/dev/null",  // replaced by the terminal
+                 .traced = false,
+                 .whileRunning =
+                     [&](pid_t) {
+                         ::close(terminal.slave);
+                         reader = std::thread([&] { drainTerminal(terminal.master, shown); });
+                     },
+                 .beforeExec =
+                     [&terminal] {
+                         ::dup2(terminal.slave, STDOUT_FILENO);
+                         ::dup2(terminal.slave, STDERR_FILENO);
+                     }});
+    if (reader.joinable()) {
+        reader.join();
+    }
+    ::close(terminal.master);
+    EXPECT_EQ(run.status, 0);
+    std::string report;
+    bool lineShown = false;
+    bool anyShown = false;
+    for (const TerminalPiece& piece : terminalPieces(shown)) {
+        if (piece.status) {
+            lineShown = !piece.text.empty();
+            anyShown = anyShown || lineShown;
+            if (lineShown) {
+                expectBriefStatus(piece.text);
+            }
+            continue;
+        }
+        EXPECT_FALSE(lineShown) << "report bytes after a status line: " << piece.text;
+        report += piece.text;
+    }
+    EXPECT_TRUE(anyShown) << shown;
+    EXPECT_FALSE(lineShown);
+    EXPECT_EQ(report, kBulkBriefConsole);
+}
 
 }  // namespace
 }  // namespace nimbrel::testing

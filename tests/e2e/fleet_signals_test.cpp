@@ -29,6 +29,7 @@
 #include "support/fleet_expected.h"
 #include "support/held_server.h"
 #include "support/run_case.h"
+#include "support/waits.h"
 
 namespace nimbrel::testing {
 namespace {
@@ -453,7 +454,7 @@ TEST(FleetProgressTest, FitsTheTerminalsWidth) {
         const char* last;  // the last line, up to its elapsed time
     };
     const std::vector<WidthCase> cases = {
-        {40, "2 of 2 nodes done, 1 failed"},
+        {40, "2/2 nodes, 1 failed, 3 objects"},
         {80, "2 of 2 nodes done, 0 running, 1 failed, 3 objects scanned, 00:00:0"},
     };
     for (const auto& c : cases) {
@@ -481,7 +482,8 @@ TEST(FleetProgressTest, FitsTheTerminalsWidth) {
 }
 
 // A terminal made narrower while the run goes on, with the node held in a
-// library call meanwhile: the lines after it fit.
+// library call meanwhile, and no SIGWINCH sent (the run is not in the
+// terminal's session): the lines after it fit all the same.
 TEST(FleetProgressTest, FollowsTheTerminalsWidth) {
     ScratchDir dir;
     writeFile(dir.path() / "nodes.txt", "big\n");
@@ -506,7 +508,6 @@ TEST(FleetProgressTest, FollowsTheTerminalsWidth) {
                                 ("/proc/" + std::to_string(fleet) + "/fd/2").c_str(), O_RDWR);
                             setWidth(terminal, 30);
                             ::close(terminal);
-                            ::kill(fleet, SIGWINCH);
                             std::this_thread::sleep_for(milliseconds(500));
                             trace.open();
                         },
@@ -516,7 +517,88 @@ TEST(FleetProgressTest, FollowsTheTerminalsWidth) {
     ASSERT_GE(lines.size(), 2u) << run.err;
     EXPECT_TRUE(lines.front().starts_with("nimbrel-fleet: 0 of 1 nodes done, 1 running, "))
         << lines.front();
-    EXPECT_EQ(lines.back(), "1 of 1 nodes done, 0 failed");
+    EXPECT_EQ(lines.back(), "1/1 nodes, 20,000 objects");
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        // Once a line is short, the terminal is narrow: none after it is long.
+        if (lines[i - 1].size() < 30) {
+            EXPECT_LT(lines[i].size(), 30u) << lines[i];
+        }
+    }
+}
+
+// A terminal whose output is stopped (Ctrl-S) takes no progress line: the
+// lines it cannot take now are dropped and the run goes on to its end.
+TEST(FleetProgressTest, AStoppedTerminalHoldsNoRun) {
+    ScratchDir dir;
+    writeFile(dir.path() / "nodes.txt", "ledger\nghost\n");
+    const Terminal terminal = openRawTerminal();
+    ::tcflow(terminal.slave, TCOOFF);
+    bool ended = false;
+    const RunResult run =
+        runProgram({"-o", "out", "ops", "*", "nodes.txt"},
+                   {.inventory = kSmallServer,
+                    .workDir = dir.path(),
+                    .environment = {kPasswordSetting},
+                    .program = kFleetProgram,
+                    .traced = false,
+                    .whileRunning =
+                        [&](pid_t fleet) {
+                            ::close(terminal.slave);
+                            ended = endsWithin(fleet, milliseconds(20000));
+                        },
+                    .beforeExec = [&terminal] { ::dup2(terminal.slave, STDERR_FILENO); }});
+    ::close(terminal.master);
+    ASSERT_TRUE(ended) << "the run waited for its stopped terminal";
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.out.find("\nTOTAL "), std::string::npos) << run.out;
+}
+
+// The table to a pipe that nobody reads, longer than the pipe holds: after
+// SIGTERM it is given up, and the run ends (its folder free again) by the
+// signal, its summaries written.
+TEST(FleetSignalTest, ATableNobodyReadsIsGivenUpAfterASignal) {
+    std::string server = kAdmin;
+    std::string list;
+    constexpr int kNodes = 64;
+    for (int i = 0; i < kNodes; ++i) {
+        const std::string name = "node-with-a-long-name-to-fill-the-table-" + std::to_string(i);
+        server += "node name=" + name + "\nfilespace name=/fs type=API:S\nbackup enc=4\n";
+        list += name + "\n";
+    }
+    ScratchDir dir;
+    writeFile(dir.path() / "nodes.txt", list);
+    int ends[2] = {-1, -1};
+    ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    ASSERT_EQ(::fcntl(ends[1], F_SETPIPE_SZ, 4096), 4096);
+    bool filled = false;
+    bool ended = false;
+    const RunResult run =
+        runProgram({"-j", "8", "-o", "out", "ops", "*", "nodes.txt"},
+                   {.inventory = server,
+                    .workDir = dir.path(),
+                    .environment = {kPasswordSetting},
+                    .stdoutPath = "/dev/null",  // replaced by the pipe
+                    .program = kFleetProgram,
+                    .traced = false,
+                    .whileRunning =
+                        [&](pid_t fleet) {
+                            ::close(ends[1]);
+                            filled = within(milliseconds(20000), [&] {
+                                int held = 0;
+                                return ::ioctl(ends[0], FIONREAD, &held) == 0 && held >= 4096;
+                            });
+                            // Full: the fleet waits for the pipe now, or is about to.
+                            ::kill(fleet, SIGTERM);
+                            ended = endsWithin(fleet, milliseconds(10000));
+                        },
+                    .beforeExec = [&ends] { ::dup2(ends[1], STDOUT_FILENO); }});
+    ::close(ends[0]);
+    ASSERT_TRUE(filled);
+    ASSERT_TRUE(ended) << "the run still waited for its table 10 seconds after SIGTERM";
+    EXPECT_EQ(run.signal, SIGTERM);
+    EXPECT_EQ(run.err, "nimbrel-fleet: interrupted by SIGTERM\n");
+    const std::string summary = readFile(dir.path() / "out" / "nimbrel_fleet_nodes.tsv");
+    EXPECT_EQ(std::count(summary.begin(), summary.end(), '\n'), kNodes + 1);
 }
 
 // ---------------------------------------------------------------------------

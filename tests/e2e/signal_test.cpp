@@ -1,19 +1,22 @@
 // Signals as the world sends them: one request delivered twice, a signal
 // at each place where the run looks after a call, a signal while the
 // library waits in a system call or leaves the signal blocked, and a
-// signal while standard output is a pipe that nobody reads.
+// signal while standard output is a pipe that nobody reads or a terminal
+// stopped (Ctrl-S).
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -371,6 +374,143 @@ TEST(ConsolePipeTest, AConsoleThatReadsSlowlyGetsEveryByte) {
                   closingSummary("n"));
     EXPECT_EQ(readFile(dir.path() / kBackupFile),
               kBackupHeader + repeated(kBackupRow1, kManyObjects));
+}
+
+// A console on a pseudo-terminal whose output the test stops and starts
+// again, as Ctrl-S and Ctrl-Q do: while it is stopped, a write to it takes
+// no byte.
+struct StoppableTerminal {
+    Terminal ends = openRawTerminal();
+
+    ~StoppableTerminal() {
+        closeSlave();
+        ::close(ends.master);
+    }
+    StoppableTerminal() = default;
+    StoppableTerminal(const StoppableTerminal&) = delete;
+    StoppableTerminal& operator=(const StoppableTerminal&) = delete;
+
+    // In the child: the terminal as standard output.
+    void attach() const { ::dup2(ends.slave, STDOUT_FILENO); }
+    // Once the child has it: the test keeps none, so that reading ends
+    // when the child's last descriptor of it is gone.
+    void closeSlave() {
+        if (ends.slave >= 0) {
+            ::close(ends.slave);
+            ends.slave = -1;
+        }
+    }
+    void flow(int action) const {
+        const int slave = ::open(::ptsname(ends.master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        ::tcflow(slave, action);
+        ::close(slave);
+    }
+    // Everything the terminal shows until its last writer is gone.
+    std::string readToEnd() const {
+        std::string bytes;
+        drainTerminal(ends.master, bytes);
+        return bytes;
+    }
+};
+
+// Whether the process sleeps.
+bool sleeping(pid_t pid) {
+    const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t end = stat.rfind(") ");
+    return end != std::string::npos && stat.compare(end + 2, 1, "S") == 0;
+}
+
+// A verbose run whose console is a terminal, stopped in the backup scan:
+// the library waits at the third fetch, the test stops the terminal and
+// lets the fetch answer; the next object line then waits for the terminal.
+// Once it does, the test either sends SIGTERM or starts the terminal again.
+// It reads the terminal all along.
+struct StoppedConsoleRun {
+    RunResult run;
+    std::string out;       // what the terminal showed
+    bool stopped = false;  // the run came to wait for the terminal
+    bool ended = false;    // and ended in time after that
+};
+
+StoppedConsoleRun runWithTheConsoleStopped(const ScratchDir& dir, bool signalled) {
+    StoppedConsoleRun result;
+    StoppableTerminal console;
+    const fs::path fifo = dir.path() / "server";
+    EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int answer = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+    const std::string block = "block op=hvnGetNextQObj call=5 fifo=" + fifo.string();
+    RunOptions options = optionsIn(dir, manyBackups(kManyObjects) + block + "\n");
+    options.stdoutPath = "/dev/null";  // replaced by the terminal
+    options.beforeExec = [&console] { console.attach(); };
+    std::thread reader([&] { result.out = console.readToEnd(); });
+    options.whileRunning = [&](pid_t pid) {
+        console.closeSlave();
+        const bool waits = within(milliseconds(10000), [&] {
+            return readFile(dir.path() / ".trace").find(block) != std::string::npos;
+        });
+        console.flow(TCOOFF);
+        EXPECT_EQ(::write(answer, "x", 1), 1);
+        // The fetch has answered (its own line follows the wait's) and the
+        // program sleeps: in the write of the object line.
+        result.stopped =
+            waits && within(milliseconds(10000), [&] {
+                const std::string trace = readFile(dir.path() / ".trace");
+                const std::size_t at = trace.find(block);
+                return trace.find("hvnGetNextQObj", at + block.size()) != std::string::npos &&
+                       sleeping(pid);
+            });
+        if (signalled) {
+            ::kill(pid, SIGTERM);
+        } else {
+            console.flow(TCOON);
+        }
+        result.ended = endsWithin(pid, milliseconds(signalled ? 10000 : 30000));
+    };
+    result.run = runProgram(kVerbose, options);
+    ::close(answer);
+    console.flow(TCOON);
+    reader.join();
+    return result;
+}
+
+TEST(ConsoleTerminalTest, ASignalEndsTheWaitForAStoppedTerminal) {
+    // The terminal takes nothing; after SIGTERM the console is given up:
+    // the run signs off, finishes its files with whole rows and ends by
+    // the signal.
+    ScratchDir dir;
+    const StoppedConsoleRun r = runWithTheConsoleStopped(dir, true);
+
+    ASSERT_TRUE(r.stopped);
+    ASSERT_TRUE(r.ended) << "the run still waited for its terminal 10 seconds after SIGTERM";
+    EXPECT_EQ(r.run.signal, SIGTERM);
+    EXPECT_EQ(r.run.err, "nimbrel: interrupted by SIGTERM\n");
+    // What the terminal took is the start of the report, two object lines
+    // at least.
+    const std::string report = kBanner + kTableHead + kTableRow + "\r\n" + fileSpaceHeading("/fs") +
+                               kBackupScanHeading + repeated(kBackupLine1, kManyObjects);
+    EXPECT_EQ(r.out, report.substr(0, r.out.size()));
+    EXPECT_GE(r.out.size(), report.size() - (kManyObjects - 2) * kBackupLine1.size());
+    expectCallDiscipline(libraryCalls(r.run.trace));
+    EXPECT_EQ(traceTail(r.run, 2), kSignedOffAndTornDown);
+    const std::string backup = readFile(dir.path() / kBackupFile);
+    ASSERT_GE(backup.size(), kBackupHeader.size());
+    EXPECT_EQ((backup.size() - kBackupHeader.size()) % kBackupRow1.size(), 0u);
+}
+
+TEST(ConsoleTerminalTest, AStoppedTerminalThatStartsAgainGetsEveryByte) {
+    // No signal: the console waits for the terminal as long as it is
+    // stopped, and then writes out all of the report.
+    ScratchDir dir;
+    const StoppedConsoleRun r = runWithTheConsoleStopped(dir, false);
+
+    ASSERT_TRUE(r.stopped);
+    ASSERT_TRUE(r.ended);
+    EXPECT_EQ(r.run.status, 0);
+    EXPECT_EQ(r.run.err, "");
+    EXPECT_EQ(r.out,
+              kBanner + kTableHead + kTableRow +
+                  verboseBlock("/fs", repeated(kBackupLine1, kManyObjects), kManyObjects, "", 0) +
+                  closingSummary("n"));
 }
 
 }  // namespace

@@ -72,6 +72,20 @@ Terminal openRawTerminal() {
     return terminal;
 }
 
+void drainTerminal(int master, std::string& bytes) {
+    char chunk[4096];
+    for (;;) {
+        const ssize_t got = ::read(master, std::data(chunk), sizeof chunk);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            return;
+        }
+        bytes.append(std::data(chunk), static_cast<std::size_t>(got));
+    }
+}
+
 namespace {
 
 // The files of one run in its working folder; dot files, so that a look at
@@ -204,22 +218,6 @@ bool setUpChild(const RunOptions& options, const RunFiles& files, int terminal) 
         options.beforeExec();
     }
     return true;
-}
-
-// Everything the controlling end gives until the last holder of the
-// terminal's end has closed it.
-void drainTerminal(int master, std::string& bytes) {
-    char chunk[4096];
-    for (;;) {
-        const ssize_t got = ::read(master, std::data(chunk), sizeof chunk);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got <= 0) {
-            return;
-        }
-        bytes.append(std::data(chunk), static_cast<std::size_t>(got));
-    }
 }
 
 // Starts the child and waits for it to end; the hook of the options runs

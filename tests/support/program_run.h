@@ -95,6 +95,10 @@ struct Terminal {
 /// Opens one; throws when none can be had.
 Terminal openRawTerminal();
 
+/// Appends everything the controlling end `master` gives to `bytes`, until
+/// the last holder of the terminal's end has closed it.
+void drainTerminal(int master, std::string& bytes);
+
 /// Runs the program with `args` (after its own name). The child starts a
 /// session of its own, so that it never reaches the terminal of whoever
 /// runs the tests: a program that asks for a password there would wait.
