@@ -105,7 +105,7 @@ std::int16_t returnCodeText(Server& server, std::int16_t code, hvnChar* text) {
     if (server.inventoryOk && server.inventory.textsWithoutNul.contains(code)) {
         // A library that fills the caller's buffer to its end: every
         // character, no cut and no NUL.
-        std::memcpy(text, full.data(), full.size() * sizeof(hvnChar));
+        std::copy(full.begin(), full.end(), text);
         return rc::kOk;
     }
     std::size_t length = std::min(full.size(), kLongestText);

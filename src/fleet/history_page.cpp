@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <iterator>
 
 #include "fleet/html_text.h"
@@ -87,7 +88,7 @@ void appendChart(std::string& out, const char* id, const char* title,
     std::vector<std::int64_t> when;
     for (const RunHistoryRow& row : rows) {
         std::int64_t seconds = 0;
-        when.push_back(parseUtcTimestamp(row.started, seconds) ? seconds : 0);
+        when.push_back(parseUtcTimestamp(row.runStarted, seconds) ? seconds : 0);
     }
     const std::int64_t first = when.empty() ? 0 : *std::min_element(when.begin(), when.end());
     const std::int64_t last = when.empty() ? 0 : *std::max_element(when.begin(), when.end());
@@ -148,7 +149,10 @@ void appendChart(std::string& out, const char* id, const char* title,
                       readable(value, bytes) + "</title></circle>\n";
         }
         out += "<polyline fill=\"none\" stroke=\"" + std::string(s.colour) + "\" stroke-width=\"" +
-               (k == 0 ? "2.5" : "1.5") + "\" points=\"" + line + "\"/>\n" + points;
+               (k == 0 ? "2.5" : "1.5") + "\" points=\"";
+        out += line;
+        out += "\"/>\n";
+        out += points;
         const double legendY = kTop + 16.0 * static_cast<double>(k);
         out += "<rect x=\"" + number(kWidth - kRight + 14) + "\" y=\"" + number(legendY) +
                "\" width=\"12\" height=\"3\" fill=\"" + s.colour + "\"/><text x=\"" +
@@ -177,15 +181,15 @@ void appendRuns(std::string& out, const std::vector<RunHistoryRow>& rows,
         });
         out += "<tr><td data-v=\"";
         std::int64_t seconds = 0;
-        out += parseUtcTimestamp(row->started, seconds) ? std::to_string(seconds) : "";
+        out += parseUtcTimestamp(row->runStarted, seconds) ? std::to_string(seconds) : "";
         out += "\">";
         if (kept) {
             out += "<a href=\"" + htmlText(row->run) + "/nimbrel_fleet.html\">";
         }
-        appendHtmlText(out, row->started);
+        appendHtmlText(out, row->runStarted);
         out += kept ? "</a>" : "";
         out += "</td><td>";
-        appendHtmlText(out, row->finished);
+        appendHtmlText(out, row->runFinished);
         out += "</td>";
         appendCount(out, row->nodes);
         appendCount(out, row->nodes - row->ok);
@@ -219,9 +223,9 @@ void appendProjection(std::string& out, const std::vector<RunHistoryRow>& rows) 
     } else {
         const RunHistoryRow& from = rows[rows.size() - projection.runs];
         out += "At the pace of the last " + std::to_string(projection.runs) + " runs, from " +
-               htmlText(from.started.substr(0, 10)) + " to " +
-               htmlText(rows.back().started.substr(0, 10)) + ", " +
-               groupedCount(static_cast<std::int64_t>(projection.perDay + 0.5)) +
+               htmlText(from.runStarted.substr(0, 10)) + " to " +
+               htmlText(rows.back().runStarted.substr(0, 10)) + ", " +
+               groupedCount(static_cast<std::int64_t>(std::llround(projection.perDay))) +
                " DES-56 objects fewer a day, the " + groupedCount(objectsOf(rows.back())) +
                " left would be gone about <strong>" + dateOf(projection.end) + "</strong>.";
     }
@@ -247,7 +251,7 @@ Projection projectEnd(const std::vector<RunHistoryRow>& rows) {
     std::int64_t start = 0;
     std::int64_t end = 0;
     if (objectsOf(from) < 0 || objectsOf(to) <= 0 || objectsOf(to) >= objectsOf(from) ||
-        !parseUtcTimestamp(from.started, start) || !parseUtcTimestamp(to.started, end) ||
+        !parseUtcTimestamp(from.runStarted, start) || !parseUtcTimestamp(to.runStarted, end) ||
         end <= start) {
         return projection;
     }

@@ -12,8 +12,8 @@ RunHistoryRow row(const std::string& run, const std::string& started, std::int64
                   std::int64_t archive) {
     RunHistoryRow r;
     r.run = run;
-    r.started = started;
-    r.finished = started;
+    r.runStarted = started;
+    r.runFinished = started;
     r.backup = backup;
     r.archive = archive;
     r.backupActive = backup;

@@ -12,9 +12,11 @@ namespace nimbrel {
 /// over the nodes whose counts are complete, held as a node's counts so
 /// that every count column of a node is a column of the history as well.
 struct RunHistoryRow : NodeOutcome {
-    std::string run;       ///< the run's folder in the root
-    std::string started;   ///< ISO 8601, UTC
-    std::string finished;  ///< ISO 8601, UTC
+    std::string run;  ///< the run's folder in the root
+    /// The run's start and end, ISO 8601 in UTC (a node's own times,
+    /// numbers, are the members it takes from NodeOutcome).
+    std::string runStarted;
+    std::string runFinished;
     std::int64_t nodes = 0;
     std::int64_t ok = 0;
     std::int64_t failed = 0;

@@ -152,8 +152,8 @@ inline constexpr auto kFileSpaceColumns = withCounts(std::to_array<FileSpaceColu
 /// its file: a count column of a node joins it by its row above.
 inline constexpr auto kHistoryColumns = withCounts(std::to_array<HistoryColumn>({
     {.name = "run", .kind = ColumnKind::Text, .text = &RunHistoryRow::run},
-    {.name = "started", .kind = ColumnKind::Text, .text = &RunHistoryRow::started},
-    {.name = "finished", .kind = ColumnKind::Text, .text = &RunHistoryRow::finished},
+    {.name = "started", .kind = ColumnKind::Text, .text = &RunHistoryRow::runStarted},
+    {.name = "finished", .kind = ColumnKind::Text, .text = &RunHistoryRow::runFinished},
     {.name = "nodes", .kind = ColumnKind::Count, .count = &RunHistoryRow::nodes},
     {.name = "nodes_ok", .kind = ColumnKind::Count, .count = &RunHistoryRow::ok},
     {.name = "nodes_failed", .kind = ColumnKind::Count, .count = &RunHistoryRow::failed},

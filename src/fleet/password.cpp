@@ -45,20 +45,20 @@ bool readPasswordFile(const std::string& path, std::string& password, std::strin
     char buffer[kMost];
     std::size_t held = 0;
     while (held < kMost) {
-        const ReadPiece piece = readSome(file.fd, buffer + held, kMost - held);
+        const ReadPiece piece = readSome(file.fd, std::data(buffer) + held, kMost - held);
         if (piece.error != 0) {
             closeDescriptor(file.fd);
             complaint = passwordFileUnreadableMessage(path, piece.error);
             return false;
         }
-        if (piece.size == 0 || std::memchr(buffer + held, '\n', piece.size) != nullptr) {
+        if (piece.size == 0 || std::memchr(std::data(buffer) + held, '\n', piece.size) != nullptr) {
             held += piece.size;
             break;
         }
         held += piece.size;
     }
     closeDescriptor(file.fd);
-    const std::string_view start(buffer, held);
+    const std::string_view start(std::data(buffer), held);
     std::string_view line = start.substr(0, start.find('\n'));
     if (line.ends_with('\r')) {
         line.remove_suffix(1);

@@ -39,8 +39,8 @@ RunHistoryRow historyRow(std::string_view run, const RunRecord& record, std::str
                          std::string_view finished) {
     RunHistoryRow row;
     row.run = run;
-    row.started = started;
-    row.finished = finished;
+    row.runStarted = started;
+    row.runFinished = finished;
     for (const NodeColumn& column : kCountColumns<NodeOutcome>) {
         if (column.kind == ColumnKind::Count) {
             row.*column.count = 0;

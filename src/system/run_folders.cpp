@@ -21,11 +21,14 @@ int listFolder(const std::string& path, std::vector<FolderEntry>& entries) {
             error = errno;
             break;
         }
-        const std::string name = entry->d_name;
+        const std::string name = std::data(entry->d_name);
         if (name == "." || name == "..") {
             continue;
         }
-        entries.push_back({name, isFolder(path + "/" + name)});
+        std::string inside = path;
+        inside += '/';
+        inside += name;
+        entries.push_back({name, isFolder(inside)});
     }
     ::closedir(folder);
     return error;
