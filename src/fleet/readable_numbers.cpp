@@ -2,25 +2,14 @@
 
 #include <array>
 
+#include "text/status_line.h"
+
 namespace nimbrel {
 
 namespace {
 
-// Digits of a magnitude grouped by thousands; a magnitude rather than a
-// signed number, so that the most negative count needs no special case.
-std::string groupedMagnitude(std::uint64_t value) {
-    const std::string digits = std::to_string(value);
-    std::string out;
-    out.reserve(digits.size() + digits.size() / 3);
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) {
-            out += ',';
-        }
-        out += digits[i];
-    }
-    return out;
-}
-
+// A magnitude rather than a signed number, so that the most negative
+// count needs no special case.
 std::uint64_t magnitude(std::int64_t value) {
     return value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
 }
@@ -28,11 +17,11 @@ std::uint64_t magnitude(std::int64_t value) {
 }  // namespace
 
 std::string groupedCount(std::int64_t value) {
-    return (value < 0 ? "-" : "") + groupedMagnitude(magnitude(value));
+    return (value < 0 ? "-" : "") + groupedDigits(magnitude(value));
 }
 
 std::string groupedAmount(std::uint64_t value) {
-    return groupedMagnitude(value);
+    return groupedDigits(value);
 }
 
 std::string shownCount(std::int64_t value) {
@@ -47,7 +36,7 @@ std::string signedCount(std::int64_t change) {
     if (change == 0) {
         return "0";
     }
-    return (change < 0 ? "-" : "+") + groupedMagnitude(magnitude(change));
+    return (change < 0 ? "-" : "+") + groupedDigits(magnitude(change));
 }
 
 std::string binaryBytes(std::uint64_t bytes) {

@@ -42,18 +42,35 @@ OpenedFile openForReading(const std::string& path) {
     return opened;
 }
 
-FileRead readRegularFile(const std::string& path, std::size_t maxBytes, std::string& bytes) {
-    FileRead read;
-    // Without waiting: a FIFO would hold the open until a writer came.
+namespace {
+
+// Opens `path` for reading without waiting (a FIFO would hold the open until
+// a writer came, and no terminal becomes the process's) and looks at what
+// it is; -1 with `error` set when either call fails, the file closed again.
+int openAndLook(const std::string& path, struct stat& info, int& error) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
-        read.error = errno;
+        error = errno;
+        return -1;
+    }
+    if (::fstat(fd, &info) != 0) {
+        error = errno;
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace
+
+FileRead readRegularFile(const std::string& path, std::size_t maxBytes, std::string& bytes) {
+    FileRead read;
+    struct stat info {};
+    const int fd = openAndLook(path, info, read.error);
+    if (fd < 0) {
         return read;
     }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        read.error = errno;
-    } else if (!S_ISREG(info.st_mode)) {
+    if (!S_ISREG(info.st_mode)) {
         read.wrongKind = true;
     } else if (static_cast<std::uintmax_t>(info.st_size) > maxBytes) {
         read.tooLarge = true;
@@ -80,15 +97,9 @@ FileRead readRegularFile(const std::string& path, std::size_t maxBytes, std::str
 
 SecretFile openSecretFile(const std::string& path) {
     SecretFile file;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        file.error = errno;
-        return file;
-    }
     struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        file.error = errno;
-        ::close(fd);
+    const int fd = openAndLook(path, info, file.error);
+    if (fd < 0) {
         return file;
     }
     file.regular = S_ISREG(info.st_mode);

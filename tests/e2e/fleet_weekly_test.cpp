@@ -24,6 +24,17 @@
 namespace nimbrel::testing {
 namespace {
 
+// The changes file's first line: each count and byte sum before, after and
+// its change.
+constexpr std::string_view kChangesHeader =
+    "node\tfile_space\tpresence\tdes56_backup_before\tdes56_backup_after"
+    "\tdes56_backup_change\tdes56_archive_before\tdes56_archive_after"
+    "\tdes56_archive_change\tdes56_bytes_before\tdes56_bytes_after\tdes56_bytes_change"
+    "\tdes56_objects_before\tdes56_objects_after\tdes56_objects_change"
+    "\tdes56_backup_active_bytes_before\tdes56_backup_active_bytes_after"
+    "\tdes56_backup_active_bytes_change\tdes56_backup_inactive_bytes_before"
+    "\tdes56_backup_inactive_bytes_after\tdes56_backup_inactive_bytes_change\n";
+
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
@@ -687,22 +698,17 @@ TEST(FleetCompareTest, ChangesSinceTheBaselineAreShownAndListed) {
               "Summaries in after: nimbrel_fleet_nodes.tsv, nimbrel_fleet_filespaces.tsv, "
               "nimbrel_fleet.json, nimbrel_fleet_changes.tsv, nimbrel_fleet.html\n");
     const std::string changes = readFile(dir.path() / "after/nimbrel_fleet_changes.tsv");
-    EXPECT_EQ(changes,
-              "node\tfile_space\tpresence\tdes56_backup_before\tdes56_backup_after"
-              "\tdes56_backup_change\tdes56_archive_before\tdes56_archive_after"
-              "\tdes56_archive_change\tdes56_bytes_before\tdes56_bytes_after\tdes56_bytes_change"
-              "\tdes56_objects_before\tdes56_objects_after\tdes56_objects_change"
-              "\tdes56_backup_active_bytes_before\tdes56_backup_active_bytes_after"
-              "\tdes56_backup_active_bytes_change\tdes56_backup_inactive_bytes_before"
-              "\tdes56_backup_inactive_bytes_after\tdes56_backup_inactive_bytes_change\n"
-              "ledger\t\tboth\t1\t0\t-1\t0\t0\t0\t100\t0\t-100\t1\t0\t-1\t100\t0\t-100\t0\t0\t0\n"
-              "ledger\t/S\tboth\t1\t0\t-1\t0\t0\t0\t100\t0\t-100\t1\t0\t-1\t100\t0\t-100\t0\t0\t0\n"
-              "payroll\t\tboth\t0\t0\t0\t1\t1\t0\t2048\t2048\t0\t1\t1\t0\t0\t0\t0\t0\t0\t0\n"
-              "payroll\t/P\tboth\t0\t0\t0\t1\t1\t0\t2048\t2048\t0\t1\t1\t0\t0\t0\t0\t0\t0\t0\n"
-              "bulk\t\tnew\t\t1\t\t\t0\t\t\t0\t\t\t1\t\t\t0\t\t\t0\t\n"
-              "bulk\t/big\tnew\t\t1\t\t\t0\t\t\t0\t\t\t1\t\t\t0\t\t\t0\t\n"
-              "broken\t\tgone\t0\t\t\t0\t\t\t0\t\t\t0\t\t\t0\t\t\t0\t\t\n"
-              "broken\t/OLD\tgone\t0\t\t\t0\t\t\t0\t\t\t0\t\t\t0\t\t\t0\t\t\n");
+    EXPECT_EQ(
+        changes,
+        std::string(kChangesHeader) +
+            "ledger\t\tboth\t1\t0\t-1\t0\t0\t0\t100\t0\t-100\t1\t0\t-1\t100\t0\t-100\t0\t0\t0\n"
+            "ledger\t/S\tboth\t1\t0\t-1\t0\t0\t0\t100\t0\t-100\t1\t0\t-1\t100\t0\t-100\t0\t0\t0\n"
+            "payroll\t\tboth\t0\t0\t0\t1\t1\t0\t2048\t2048\t0\t1\t1\t0\t0\t0\t0\t0\t0\t0\n"
+            "payroll\t/P\tboth\t0\t0\t0\t1\t1\t0\t2048\t2048\t0\t1\t1\t0\t0\t0\t0\t0\t0\t0\n"
+            "bulk\t\tnew\t\t1\t\t\t0\t\t\t0\t\t\t1\t\t\t0\t\t\t0\t\n"
+            "bulk\t/big\tnew\t\t1\t\t\t0\t\t\t0\t\t\t1\t\t\t0\t\t\t0\t\n"
+            "broken\t\tgone\t0\t\t\t0\t\t\t0\t\t\t0\t\t\t0\t\t\t0\t\t\n"
+            "broken\t/OLD\tgone\t0\t\t\t0\t\t\t0\t\t\t0\t\t\t0\t\t\t0\t\t\n");
     EXPECT_EQ(sumOfNodeRows(changes, "des56_objects_change"), -1);
     EXPECT_EQ(sumOfNodeRows(changes, "des56_bytes_change"), -100);
 
@@ -855,18 +861,13 @@ TEST(FleetCompareTest, CountsTheBaselineDoesNotKnowAreLeftOutOfTheTotal) {
                                       .environment = {kPasswordSetting},
                                       .program = kFleetProgram});
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(readFile(dir.path() / "after/nimbrel_fleet_changes.tsv"),
-              "node\tfile_space\tpresence\tdes56_backup_before\tdes56_backup_after"
-              "\tdes56_backup_change\tdes56_archive_before\tdes56_archive_after"
-              "\tdes56_archive_change\tdes56_bytes_before\tdes56_bytes_after\tdes56_bytes_change"
-              "\tdes56_objects_before\tdes56_objects_after\tdes56_objects_change"
-              "\tdes56_backup_active_bytes_before\tdes56_backup_active_bytes_after"
-              "\tdes56_backup_active_bytes_change\tdes56_backup_inactive_bytes_before"
-              "\tdes56_backup_inactive_bytes_after\tdes56_backup_inactive_bytes_change\n"
-              "ledger\t\tboth\t\t1\t\t\t0\t\t\t100\t\t\t1\t\t\t100\t\t\t0\t\n"
-              "ledger\t/S\tboth\t\t1\t\t\t0\t\t\t100\t\t\t1\t\t\t100\t\t\t0\t\n"
-              "payroll\t\tboth\t0\t0\t0\t1\t1\t0\t2048\t2048\t0\t1\t1\t0\t0\t0\t0\t0\t0\t0\n"
-              "payroll\t/P\tboth\t0\t0\t0\t1\t1\t0\t2048\t2048\t0\t1\t1\t0\t0\t0\t0\t0\t0\t0\n");
+    EXPECT_EQ(
+        readFile(dir.path() / "after/nimbrel_fleet_changes.tsv"),
+        std::string(kChangesHeader) +
+            "ledger\t\tboth\t\t1\t\t\t0\t\t\t100\t\t\t1\t\t\t100\t\t\t0\t\n"
+            "ledger\t/S\tboth\t\t1\t\t\t0\t\t\t100\t\t\t1\t\t\t100\t\t\t0\t\n"
+            "payroll\t\tboth\t0\t0\t0\t1\t1\t0\t2048\t2048\t0\t1\t1\t0\t0\t0\t0\t0\t0\t0\n"
+            "payroll\t/P\tboth\t0\t0\t0\t1\t1\t0\t2048\t2048\t0\t1\t1\t0\t0\t0\t0\t0\t0\t0\n");
     // The total's change: payroll's alone, not ledger's 1 object and 100 B.
     const std::size_t total = run.out.find("TOTAL");
     ASSERT_NE(total, std::string::npos) << run.out;
