@@ -22,7 +22,6 @@ namespace nimbrel {
 /// the time left when the objects the nodes are expected to scan are known
 /// (`objectsExpected`, 0 when they are not).
 std::vector<NodeOutcome> surveyNodes(const FleetPlan& plan, const std::vector<std::string>& nodes,
-                                     const ScheduleReports& reports,
-                                     std::uint64_t objectsExpected);
+                                     const ScheduleReports& reports, std::uint64_t objectsExpected);
 
 }  // namespace nimbrel

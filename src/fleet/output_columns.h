@@ -246,12 +246,11 @@ consteval const FileSpaceColumn& fileSpaceColumn(std::string_view name) {
 // only from a node's process to the fleet, which sends every one.
 
 /// The node summary's columns.
-inline constexpr auto kNodeSummaryColumns =
-    nodeColumns({"node", "status", "message", "file_spaces", "des56_backup", "des56_archive",
-                 "report", "des56_backup_active", "des56_backup_inactive", "des56_backup_bytes",
-                 "des56_archive_bytes", "file_spaces_skipped", "started", "finished", "rc",
-                 "des56_backup_active_bytes", "des56_backup_inactive_bytes", "nothing_matched",
-                 "objects_scanned"});
+inline constexpr auto kNodeSummaryColumns = nodeColumns(
+    {"node", "status", "message", "file_spaces", "des56_backup", "des56_archive", "report",
+     "des56_backup_active", "des56_backup_inactive", "des56_backup_bytes", "des56_archive_bytes",
+     "file_spaces_skipped", "started", "finished", "rc", "des56_backup_active_bytes",
+     "des56_backup_inactive_bytes", "nothing_matched", "objects_scanned"});
 
 /// A file space's columns in the file space summary, after its node's name,
 /// and in the journal's line of its node.

@@ -58,13 +58,13 @@ std::string progressLine(const Progress& progress, std::size_t width) {
             nodesDone + ", " + running + ", " + failed + ", " + objects + " scanned, " + elapsed,
         };
     }
-    lines.insert(lines.end(), {
-                                  nodesDone + ", " + failed + ", " + objects + " scanned, " +
-                                      elapsed,
-                                  nodesDone + ", " + failed + ", " + objects + " scanned",
-                                  done + "/" + all + " nodes, " + failed + ", " + objects,
-                                  done + "/" + all + " nodes, " + objects,
-                              });
+    lines.insert(lines.end(),
+                 {
+                     nodesDone + ", " + failed + ", " + objects + " scanned, " + elapsed,
+                     nodesDone + ", " + failed + ", " + objects + " scanned",
+                     done + "/" + all + " nodes, " + failed + ", " + objects,
+                     done + "/" + all + " nodes, " + objects,
+                 });
     const std::size_t room = width > 0 ? width - 1 : SIZE_MAX;
     for (const std::string& line : lines) {
         if (line.size() <= room) {

@@ -220,9 +220,10 @@ bool readJournal(std::string_view bytes, Journal& journal) {
         const std::string_view line = bytes.substr(start, end - start);
         JournalNode node;
         const bool read =
-            firstFormat    ? readFirstFormatNodeLine(line, node)
-            : secondFormat ? readNodeLine(line, kSecondJournalNodeColumns, kFileSpaceRowColumns, node)
-                           : readNodeLine(line, kJournalNodeColumns, kFileSpaceRowColumns, node);
+            firstFormat ? readFirstFormatNodeLine(line, node)
+            : secondFormat
+                ? readNodeLine(line, kSecondJournalNodeColumns, kFileSpaceRowColumns, node)
+                : readNodeLine(line, kJournalNodeColumns, kFileSpaceRowColumns, node);
         if (read) {
             // Counts that cannot be a survey's are not trusted: the node is
             // surveyed again, and the line named.
