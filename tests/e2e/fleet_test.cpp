@@ -650,6 +650,66 @@ TEST(FleetProgressTest, ShowsItsLineOnATerminalAndClearsIt) {
         << lines.back();
 }
 
+// The progress lines of a run, without the one that clears the line.
+std::vector<std::string> progressLines(const std::string& err) {
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < err.size();) {
+        const std::size_t next = err.find('\r', at + 1);
+        lines.push_back(err.substr(at, next - at));
+        at = next == std::string::npos ? err.size() : next;
+    }
+    if (!lines.empty() && lines.back() == "\r\x1b[K") {
+        lines.pop_back();
+    }
+    return lines;
+}
+
+// With a baseline that knows what the node's survey scanned (twice what it
+// scans now), the line estimates the time left once a second has passed;
+// without one, it shows none. Every call of the server waits 250 us, so
+// that the scan of 8,000 objects takes two seconds at least.
+TEST(FleetProgressTest, EstimatesTheTimeLeftFromTheBaselinesObjects) {
+    ScratchDir dir;
+    writeFile(dir.path() / "nodes.txt", "big\n");
+    fs::create_directory(dir.path() / "base");
+    writeFile(dir.path() / "base" / "nimbrel_fleet_nodes.tsv",
+              kNodeHeader + "big\tok\t\t1\t0\t0\tr\t0\t0\t0\t0\t0\t\t\t\t0\t0\tno\t16000\n");
+    writeFile(dir.path() / "base" / "nimbrel_fleet_filespaces.tsv", kFileSpaceHeader);
+    const std::string server = "admin id=ops password=" + kPassword +
+                               "\nlatency us=250\nnode name=big\n"
+                               "filespace name=/big type=API:BIG\n"
+                               "bulk kind=backup count=8000 des=1/2\n";
+    const auto run = [&](std::vector<std::string> args) {
+        return runProgram(std::move(args), {.inventory = server,
+                                            .workDir = dir.path(),
+                                            .environment = {kPasswordSetting},
+                                            .program = kFleetProgram,
+                                            .traced = false,
+                                            .stderrTerminal = true});
+    };
+    const RunResult compared = run({"--compare", "base", "-o", "out", "ops", "*", "nodes.txt"});
+    EXPECT_EQ(compared.status, 0) << compared.err;
+    const std::vector<std::string> lines = progressLines(compared.err);
+    ASSERT_FALSE(lines.empty());
+    const auto estimated = [](const std::string& line) {
+        return line.find(" elapsed, about ") != std::string::npos &&
+               line.ends_with(" left\x1b[K");
+    };
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), estimated)) << compared.err;
+    EXPECT_TRUE(lines.back().starts_with(
+        "\rnimbrel-fleet: 1 of 1 nodes done, 0 running, 0 failed, 8,000 objects scanned, "))
+        << lines.back();
+    EXPECT_TRUE(estimated(lines.back())) << lines.back();
+
+    const RunResult alone = run({"-o", "out2", "ops", "*", "nodes.txt"});
+    EXPECT_EQ(alone.status, 0) << alone.err;
+    for (const std::string& line : progressLines(alone.err)) {
+        EXPECT_EQ(line.find(" left"), std::string::npos) << line;
+    }
+    EXPECT_TRUE(
+        readFile(dir.path() / "out2" / "nimbrel_fleet_nodes.tsv").ends_with("\tno\t8000\n"));
+}
+
 // ---------------------------------------------------------------------------
 // An interrupted run.
 
