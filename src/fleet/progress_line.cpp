@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdint>
 #include <iterator>
-#include <vector>
 
 #include "text/status_line.h"
 
@@ -42,36 +41,24 @@ std::string progressLine(const Progress& progress, std::size_t width) {
     const std::string nodesDone = done + " of " + all + " nodes done";
     const std::string left = timeLeft(progress);
     // From the most to the least said; the first that fits is shown.
-    std::vector<std::string> lines;
-    if (!left.empty()) {
-        lines = {
-            "nimbrel-fleet: " + nodesDone + ", " + running + ", " + failed + ", " + objects +
-                " scanned, " + elapsed + left,
-            nodesDone + ", " + running + ", " + failed + ", " + objects + " scanned, " + elapsed +
-                left,
-            nodesDone + ", " + failed + ", " + objects + " scanned, " + elapsed + left,
-        };
-    } else {
-        lines = {
-            "nimbrel-fleet: " + nodesDone + ", " + running + ", " + failed + ", " + objects +
-                " scanned, " + elapsed,
-            nodesDone + ", " + running + ", " + failed + ", " + objects + " scanned, " + elapsed,
-        };
-    }
-    lines.insert(lines.end(),
-                 {
-                     nodesDone + ", " + failed + ", " + objects + " scanned, " + elapsed,
-                     nodesDone + ", " + failed + ", " + objects + " scanned",
-                     done + "/" + all + " nodes, " + failed + ", " + objects,
-                     done + "/" + all + " nodes, " + objects,
-                 });
+    // Without an estimate the third and the fourth are the same.
+    const std::string lines[] = {
+        "nimbrel-fleet: " + nodesDone + ", " + running + ", " + failed + ", " + objects +
+            " scanned, " + elapsed + left,
+        nodesDone + ", " + running + ", " + failed + ", " + objects + " scanned, " + elapsed + left,
+        nodesDone + ", " + failed + ", " + objects + " scanned, " + elapsed + left,
+        nodesDone + ", " + failed + ", " + objects + " scanned, " + elapsed,
+        nodesDone + ", " + failed + ", " + objects + " scanned",
+        done + "/" + all + " nodes, " + failed + ", " + objects,
+        done + "/" + all + " nodes, " + objects,
+    };
     const std::size_t room = width > 0 ? width - 1 : SIZE_MAX;
     for (const std::string& line : lines) {
         if (line.size() <= room) {
             return line;
         }
     }
-    return lines.back().substr(0, room);
+    return std::end(lines)[-1].substr(0, room);
 }
 
 }  // namespace nimbrel
