@@ -692,8 +692,7 @@ TEST(FleetProgressTest, EstimatesTheTimeLeftFromTheBaselinesObjects) {
     const std::vector<std::string> lines = progressLines(compared.err);
     ASSERT_FALSE(lines.empty());
     const auto estimated = [](const std::string& line) {
-        return line.find(" elapsed, about ") != std::string::npos &&
-               line.ends_with(" left\x1b[K");
+        return line.find(" elapsed, about ") != std::string::npos && line.ends_with(" left\x1b[K");
     };
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), estimated)) << compared.err;
     EXPECT_TRUE(lines.back().starts_with(
