@@ -128,6 +128,7 @@ constexpr auto kNodeBytes = nodeColumns({"des56_backup_bytes", "des56_archive_by
 constexpr auto kNodeStateBytes =
     nodeColumns({"des56_backup_active", "des56_backup_inactive", "des56_backup_active_bytes",
                  "des56_backup_inactive_bytes"});
+constexpr auto kNodeObjects = nodeColumns({"objects_scanned"});
 constexpr auto kFileSpaceName = fileSpaceColumns({"file_space"});
 constexpr auto kFileSpaceCounts = fileSpaceColumns({"des56_backup", "des56_archive"});
 constexpr auto kFileSpaceBytes = fileSpaceColumns({"des56_backup_bytes", "des56_archive_bytes"});
@@ -170,7 +171,8 @@ bool readBaseline(const std::string& folder, Baseline& baseline, std::string& co
         if (!nodes.readColumns(fields, kNodeName, read, complaint) ||
             !nodes.readColumns(fields, kNodeCounts, read, complaint) ||
             !nodes.readColumns(fields, kNodeBytes, read, complaint) ||
-            !nodes.readColumns(fields, kNodeStateBytes, read, complaint)) {
+            !nodes.readColumns(fields, kNodeStateBytes, read, complaint) ||
+            !nodes.readColumns(fields, kNodeObjects, read, complaint)) {
             return false;
         }
         if (!countsHoldTogether(read)) {
@@ -178,7 +180,8 @@ bool readBaseline(const std::string& folder, Baseline& baseline, std::string& co
             return false;
         }
         where.emplace(read.name, baseline.nodes.size());
-        baseline.nodes.push_back({read.name, countsRead(read, nodeBytes, nodeStateBytes), {}});
+        baseline.nodes.push_back(
+            {read.name, countsRead(read, nodeBytes, nodeStateBytes), {}, read.objectsScanned});
     }
     if (!complaint.empty()) {
         return false;

@@ -52,6 +52,9 @@ struct BaselineNode {
     std::string name;  ///< UTF-8, escapes undone
     ComparedCounts counts;
     std::vector<BaselineFileSpace> fileSpaces;
+    /// The objects its survey scanned; -1: not known (the survey did not
+    /// finish, or the summary was written before they were kept).
+    std::int64_t objectsScanned = -1;
 };
 
 /// The baseline's nodes in the order of its node summary.

@@ -98,5 +98,39 @@ TEST_F(BaselineTest, ValuesNotOfTheirColumnsAreRefused) {
     }
 }
 
+// The objects each node's survey scanned, where the summary keeps them: an
+// empty field or a summary without the column leaves them not known, and
+// fewer than the DES-56 objects counted are refused.
+TEST_F(BaselineTest, ObjectsScannedAreReadWhereKept) {
+    ASSERT_FALSE(folder_.empty());
+    const std::string fileSpaces = "node\tfile_space\tdes56_backup\tdes56_archive\tsurveyed\n";
+    write(
+        "node\tdes56_backup\tdes56_archive\tobjects_scanned\n"
+        "ledger\t2\t1\t40\n"
+        "payroll\t0\t0\t0\n"
+        "mail\t\t\t\n",
+        fileSpaces);
+    Baseline baseline;
+    std::string complaint;
+    ASSERT_TRUE(readBaseline(folder_, baseline, complaint)) << complaint;
+    ASSERT_EQ(baseline.nodes.size(), 3u);
+    EXPECT_EQ(baseline.nodes[0].objectsScanned, 40);
+    EXPECT_EQ(baseline.nodes[1].objectsScanned, 0);
+    EXPECT_EQ(baseline.nodes[2].objectsScanned, -1);
+
+    write("node\tdes56_backup\tdes56_archive\nledger\t2\t1\n", fileSpaces);
+    ASSERT_TRUE(readBaseline(folder_, baseline, complaint)) << complaint;
+    EXPECT_EQ(baseline.nodes.back().objectsScanned, -1);
+
+    for (const char* row : {"ledger\t2\t1\t2\n", "ledger\t\t1\t5\n"}) {
+        write(std::string("node\tdes56_backup\tdes56_archive\tobjects_scanned\n") + row,
+              fileSpaces);
+        EXPECT_FALSE(readBaseline(folder_, baseline, complaint)) << row;
+        EXPECT_EQ(complaint, "cannot compare with " + folder_ +
+                                 "/nimbrel_fleet_nodes.tsv, line 2: DES-56 counts out of range")
+            << row;
+    }
+}
+
 }  // namespace
 }  // namespace nimbrel

@@ -3,6 +3,7 @@
 #include <unordered_map>
 
 #include "fleet/baseline.h"
+#include "fleet/expected_objects.h"
 #include "fleet/file_names.h"
 #include "fleet/fleet_messages.h"
 #include "fleet/fleet_summaries.h"
@@ -195,7 +196,10 @@ RunOutcome runInFolder(const FleetPlan& plan, RunRecord& run, RunFacts& facts, b
         }
     };
     reports.startsStopped = [](const std::string& why) { reportFleetProblem(why); };
-    std::vector<NodeOutcome> results = surveyNodes(plan, toSurvey, reports);
+    // The estimate of the time left needs a baseline that knows what the
+    // nodes' surveys scanned.
+    const std::uint64_t expected = compared ? expectedObjects(baseline, toSurvey) : 0;
+    std::vector<NodeOutcome> results = surveyNodes(plan, toSurvey, reports, expected);
     // The nodes that never started: no line in the journal.
     for (std::size_t i = 0; i < toSurvey.size(); ++i) {
         if (!recorded[i]) {

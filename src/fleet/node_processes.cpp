@@ -63,9 +63,11 @@ std::atomic<std::uint64_t>* sharedCounter() {
 // The scheduler's runner of the nodes' processes.
 class NodeProcesses final : public NodeRunner {
   public:
-    NodeProcesses(const FleetPlan& plan, const std::vector<std::string>& nodes)
+    NodeProcesses(const FleetPlan& plan, const std::vector<std::string>& nodes,
+                  std::uint64_t objectsExpected)
         : plan_(plan),
           nodes_(nodes),
+          objectsExpected_(objectsExpected),
           scanned_(sharedCounter()),
           showProgress_(statusLineOnStandardError()) {}
 
@@ -156,6 +158,7 @@ class NodeProcesses final : public NodeRunner {
         }
         Progress shown = progress;
         shown.objectsScanned = scanned_->load(std::memory_order_relaxed);
+        shown.objectsExpected = objectsExpected_;
         // Asked anew each time: a terminal may change its width without
         // telling (no SIGWINCH reaches a process outside its session).
         showStatusLine(progressLine(shown, standardErrorColumns()));
@@ -205,6 +208,7 @@ class NodeProcesses final : public NodeRunner {
 
     const FleetPlan& plan_;
     const std::vector<std::string>& nodes_;
+    std::uint64_t objectsExpected_;
     std::vector<Running> running_;
     std::atomic<std::uint64_t>* scanned_;
     bool showProgress_;
@@ -213,10 +217,11 @@ class NodeProcesses final : public NodeRunner {
 }  // namespace
 
 std::vector<NodeOutcome> surveyNodes(const FleetPlan& plan, const std::vector<std::string>& nodes,
-                                     const ScheduleReports& reports) {
+                                     const ScheduleReports& reports,
+                                     std::uint64_t objectsExpected) {
     gFleetPid.store(currentProcessId());
     watchForInterruption(endNodesToo);
-    NodeProcesses processes(plan, nodes);
+    NodeProcesses processes(plan, nodes, objectsExpected);
     return scheduleNodes(nodes.size(), plan.settings, processes, reports);
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,8 +18,10 @@ namespace nimbrel {
 /// works in the output folder, and returns their outcomes in the order of
 /// the list. An interruption is passed on to the running nodes once; a
 /// second one ends the fleet and its nodes at once. Shows the progress line
-/// while it runs when standard error is a terminal.
+/// while it runs when standard error is a terminal, with an estimate of
+/// the time left when the objects the nodes are expected to scan are known
+/// (`objectsExpected`, 0 when they are not).
 std::vector<NodeOutcome> surveyNodes(const FleetPlan& plan, const std::vector<std::string>& nodes,
-                                     const ScheduleReports& reports);
+                                     const ScheduleReports& reports, std::uint64_t objectsExpected);
 
 }  // namespace nimbrel

@@ -52,6 +52,7 @@ NodeOutcome everyField() {
     node.rcText = "wrong password";
     node.signOnRefused = true;
     node.matchedNone = true;
+    node.objectsScanned = 1234567890200;
     node.started = 1797134706;
     node.finished = 0x7FFF'FFFF'FFFF'FFFF;
     node.fileSpaceCount = 1;

@@ -117,6 +117,7 @@ inline constexpr auto kNodeColumns = withCounts(std::to_array<NodeColumn>({
     {.name = "finished", .kind = ColumnKind::Time, .count = &NodeOutcome::finished},
     {.name = "rc", .kind = ColumnKind::ReturnCode, .rc = &NodeOutcome::rc},
     {.name = "rc_text", .kind = ColumnKind::Text, .text = &NodeOutcome::rcText},
+    {.name = "objects_scanned", .kind = ColumnKind::Count, .count = &NodeOutcome::objectsScanned},
     {.name = "nothing_matched",
      .kind = ColumnKind::Flag,
      .flag = &NodeOutcome::matchedNone,
@@ -245,11 +246,11 @@ consteval const FileSpaceColumn& fileSpaceColumn(std::string_view name) {
 // only from a node's process to the fleet, which sends every one.
 
 /// The node summary's columns.
-inline constexpr auto kNodeSummaryColumns =
-    nodeColumns({"node", "status", "message", "file_spaces", "des56_backup", "des56_archive",
-                 "report", "des56_backup_active", "des56_backup_inactive", "des56_backup_bytes",
-                 "des56_archive_bytes", "file_spaces_skipped", "started", "finished", "rc",
-                 "des56_backup_active_bytes", "des56_backup_inactive_bytes", "nothing_matched"});
+inline constexpr auto kNodeSummaryColumns = nodeColumns(
+    {"node", "status", "message", "file_spaces", "des56_backup", "des56_archive", "report",
+     "des56_backup_active", "des56_backup_inactive", "des56_backup_bytes", "des56_archive_bytes",
+     "file_spaces_skipped", "started", "finished", "rc", "des56_backup_active_bytes",
+     "des56_backup_inactive_bytes", "nothing_matched", "objects_scanned"});
 
 /// A file space's columns in the file space summary, after its node's name,
 /// and in the journal's line of its node.
@@ -260,7 +261,15 @@ inline constexpr auto kFileSpaceRowColumns = fileSpaceColumns(
 
 /// A node's columns in its journal line, after the node's name as typed and
 /// before its file spaces.
-inline constexpr auto kJournalNodeColumns =
+inline constexpr auto kJournalNodeColumns = nodeColumns(
+    {"status", "message", "file_spaces", "des56_backup", "des56_archive", "des56_backup_active",
+     "des56_backup_inactive", "des56_backup_bytes", "des56_archive_bytes", "file_spaces_skipped",
+     "report", "started", "finished", "rc", "des56_backup_active_bytes",
+     "des56_backup_inactive_bytes", "objects_scanned"});
+
+/// The same in a journal of the second format, written before the objects
+/// scanned were kept.
+inline constexpr auto kSecondJournalNodeColumns =
     nodeColumns({"status", "message", "file_spaces", "des56_backup", "des56_archive",
                  "des56_backup_active", "des56_backup_inactive", "des56_backup_bytes",
                  "des56_archive_bytes", "file_spaces_skipped", "report", "started", "finished",
@@ -279,7 +288,7 @@ inline constexpr auto kFirstJournalFileSpaceColumns = fileSpaceColumns(
 /// A node's members in the document, before its file spaces.
 inline constexpr auto kDocumentNodeColumns = nodeColumns(
     {"node", "status", "message", "report", "started", "finished", "rc", "file_spaces",
-     "file_spaces_skipped", "nothing_matched", "des56_backup", "des56_archive",
+     "file_spaces_skipped", "nothing_matched", "objects_scanned", "des56_backup", "des56_archive",
      "des56_backup_active", "des56_backup_inactive", "des56_backup_bytes", "des56_archive_bytes",
      "des56_backup_active_bytes", "des56_backup_inactive_bytes"});
 

@@ -14,10 +14,12 @@ namespace nimbrel {
 namespace {
 
 constexpr std::string_view kRunMark = "nimbrel-fleet journal";
-// The format this program writes: a line for each file it wrote, and the
-// backup bytes by state. It reads the first as well, which named no files
-// and was written before the backup bytes were counted by state.
-constexpr std::string_view kFormat = "2";
+// The format this program writes: a line for each file it wrote, the
+// backup bytes by state and the objects scanned. It reads the earlier ones
+// as well: the second kept no objects scanned, the first named no files
+// either and was written before the backup bytes were counted by state.
+constexpr std::string_view kFormat = "3";
+constexpr std::string_view kSecondFormat = "2";
 constexpr std::string_view kFirstFormat = "1";
 constexpr std::string_view kNodeMark = "node";
 constexpr std::string_view kFileMark = "file";
@@ -199,13 +201,14 @@ bool readJournal(std::string_view bytes, Journal& journal) {
     std::vector<std::string> fields;
     if (firstEnd == std::string_view::npos || !splitFields(bytes.substr(0, firstEnd), fields) ||
         fields.size() != 5 || fields[0] != kRunMark ||
-        (fields[1] != kFormat && fields[1] != kFirstFormat) ||
+        (fields[1] != kFormat && fields[1] != kSecondFormat && fields[1] != kFirstFormat) ||
         !readYesNo(fields[3], "verbose", "brief", journal.run.verbose) ||
         !readYesNo(fields[4], "compared", "alone", journal.run.compared)) {
         return false;
     }
     journal.run.pattern = fields[2];
     const bool firstFormat = fields[1] == kFirstFormat;
+    const bool secondFormat = fields[1] == kSecondFormat;
     std::size_t start = firstEnd + 1;
     std::size_t lineNumber = 1;
     while (start < bytes.size()) {
@@ -216,8 +219,12 @@ bool readJournal(std::string_view bytes, Journal& journal) {
         }
         const std::string_view line = bytes.substr(start, end - start);
         JournalNode node;
-        if (firstFormat ? readFirstFormatNodeLine(line, node)
-                        : readNodeLine(line, kJournalNodeColumns, kFileSpaceRowColumns, node)) {
+        const bool read =
+            firstFormat ? readFirstFormatNodeLine(line, node)
+            : secondFormat
+                ? readNodeLine(line, kSecondJournalNodeColumns, kFileSpaceRowColumns, node)
+                : readNodeLine(line, kJournalNodeColumns, kFileSpaceRowColumns, node);
+        if (read) {
             // Counts that cannot be a survey's are not trusted: the node is
             // surveyed again, and the line named.
             const bool holds =

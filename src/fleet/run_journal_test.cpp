@@ -47,17 +47,17 @@ NodeOutcome failedHalfway() {
 }
 
 // The lines as the file holds them, written out by hand: escapes, unknown
-// counts and their bytes empty, each file space's twelve fields after the
+// counts, their bytes and the objects scanned empty, each file space's twelve fields after the
 // node's own.
 TEST(RunJournalTest, LinesHoldTheRunAndEachNodeWhole) {
     EXPECT_EQ(journalRunLine({"/db\t*", true, false}),
-              "nimbrel-fleet journal\t2\t/db\\t*\tverbose\talone\n");
-    EXPECT_EQ(journalRunLine({"*", false, true}), "nimbrel-fleet journal\t2\t*\tbrief\tcompared\n");
+              "nimbrel-fleet journal\t3\t/db\\t*\tverbose\talone\n");
+    EXPECT_EQ(journalRunLine({"*", false, true}), "nimbrel-fleet journal\t3\t*\tbrief\tcompared\n");
     EXPECT_EQ(journalFileLine("nimbrel_report_a\tb.txt"), "file\tnimbrel_report_a\\tb.txt\n");
     EXPECT_EQ(journalNodeLine("a/b", failedHalfway()),
               "node\ta/b\tfailed\tthe archive query failed\\twith 12\t2\t3\t\t1\t2"
               "\t18446744073709551615\t\t1\tnimbrel_report_a%2Fb.txt\t1765598706\t1765598710\t-12"
-              "\t5\t7\t2"
+              "\t5\t7\t\t2"
               "\t/db\\\\x\tAPI:DB\tYES\t3\t\t1\t2\t18446744073709551615\t\tyes\t5\t7"
               "\t/home\tNFS\tNO\t\t\t\t\t\t\tno\t\t\n");
 }
@@ -72,6 +72,7 @@ TEST(RunJournalTest, AJournalReadsBackAsWritten) {
     ok.backupInactive = 0;
     ok.fileSpacesSkipped = 0;
     ok.matchedNone = true;
+    ok.objectsScanned = 40;
     ok.report = "nimbrel_report_caf\xc3\xa9.txt";
     const std::string bytes = journalRunLine({"*", false, true}) +
                               journalNodeLine("a/b", failedHalfway()) +
@@ -89,6 +90,8 @@ TEST(RunJournalTest, AJournalReadsBackAsWritten) {
     EXPECT_EQ(journal.nodes[1].typedName, "caf\xe9");
     EXPECT_EQ(journal.nodes[1].record.status, NodeStatus::Ok);
     EXPECT_EQ(journal.nodes[1].record.report, ok.report);
+    EXPECT_EQ(journal.nodes[1].record.objectsScanned, 40);
+    EXPECT_EQ(journal.nodes[0].record.objectsScanned, -1);
 }
 
 // A line cut short, or one this program did not write, leaves its node
@@ -99,15 +102,15 @@ TEST(RunJournalTest, LinesNotWholeArePassedOver) {
     ok.status = NodeStatus::Ok;
     const std::string good = journalNodeLine("good", ok);
     const std::string lines[] = {
-        "node\tx\tok\n",                                        // fields missing
-        "node\tx\tfine\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t0\n",     // no such status
-        "node\tx\tok\t\t-1\t\t\t\t\t\t\t\t\t\t\t\t\t\t0\n",     // a sign
-        "node\tx\tok\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t1\n",       // a file space missing
-        "node\tx\\q\tok\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t0\n",    // an escape not written
-        "nodes\tx\tok\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t0\n",      // not a node line
-        "node\tx\tok\t\t\t\t\t\t\t\t\t\t\tsoon\t\t\t\t\t0\n",   // a time not one
-        "node\tx\tok\t\t\t\t\t\t\t\t\t\t\t\t\t+3\t\t\t0\n",     // a return code with a plus
-        "node\tx\tok\t\t\t\t\t\t\t\t\t\t\t\t\t99999\t\t\t0\n",  // one too large
+        "node\tx\tok\n",                                          // fields missing
+        "node\tx\tfine\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t0\n",     // no such status
+        "node\tx\tok\t\t-1\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t0\n",     // a sign
+        "node\tx\tok\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t1\n",       // a file space missing
+        "node\tx\\q\tok\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t0\n",    // an escape not written
+        "nodes\tx\tok\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t0\n",      // not a node line
+        "node\tx\tok\t\t\t\t\t\t\t\t\t\t\tsoon\t\t\t\t\t\t0\n",   // a time not one
+        "node\tx\tok\t\t\t\t\t\t\t\t\t\t\t\t\t+3\t\t\t\t0\n",     // a return code with a plus
+        "node\tx\tok\t\t\t\t\t\t\t\t\t\t\t\t\t99999\t\t\t\t0\n",  // one too large
     };
     for (const std::string& line : lines) {
         Journal journal;
@@ -121,7 +124,7 @@ TEST(RunJournalTest, LinesNotWholeArePassedOver) {
                             journal));
     EXPECT_TRUE(journal.nodes.empty());
     for (const char* head : {"", "nimbrel-fleet journal\t1\t*\tverbose\talone",
-                             "nimbrel-fleet journal\t3\t*\tbrief\talone\n",
+                             "nimbrel-fleet journal\t4\t*\tbrief\talone\n",
                              "nimbrel-fleet journal\t1\t*\tloud\talone\n",
                              "nimbrel-fleet journal\t1\t*\tbrief\n", "node\ta\n"}) {
         EXPECT_FALSE(readJournal(head, journal)) << head;
@@ -210,29 +213,56 @@ TEST(RunJournalTest, AJournalOfTheFirstFormatIsRead) {
     EXPECT_EQ(journal.lineOutOfRange, 0U);
 }
 
+// A journal of the second format, written before the objects scanned were
+// kept, is still read: its nodes are kept, the objects scanned not known.
+TEST(RunJournalTest, AJournalOfTheSecondFormatIsRead) {
+    const std::string bytes =
+        "nimbrel-fleet journal\t2\t*\tbrief\talone\n"
+        "node\tone\tok\t\t1\t2\t1\t2\t0\t100\t8\t0\tr1\t1\t2\t\t100\t0\t1"
+        "\t/S\tAPI:S\tYES\t2\t1\t2\t0\t100\t8\tyes\t100\t0\n"
+        // a line of this format is not one of the second
+        "node\ttwo\tok\t\t0\t0\t0\t0\t0\t0\t0\t0\tr2\t1\t2\t\t0\t0\t5\t0\n";
+    Journal journal;
+    ASSERT_TRUE(readJournal(bytes, journal));
+    ASSERT_EQ(journal.nodes.size(), 1U);
+    EXPECT_EQ(journal.nodes[0].typedName, "one");
+    EXPECT_FALSE(journal.nodes[0].countsRefused);
+    const NodeOutcome& one = journal.nodes[0].record;
+    EXPECT_EQ(one.backup, 2);
+    EXPECT_EQ(one.archive, 1);
+    EXPECT_EQ(one.archiveBytes, 8U);
+    EXPECT_EQ(one.backupActiveBytes, 100U);
+    EXPECT_EQ(one.objectsScanned, -1);
+    EXPECT_EQ(journal.lineOutOfRange, 0U);
+}
+
 // Counts that no survey gives are not kept: a node whose counts are not the
 // sums of its file spaces', a file space with more objects of a state than
-// of all, bytes without an object. The node is still named (its files are
+// of all, bytes without an object, fewer objects scanned than counted.
+// The node is still named (its files are
 // the run's), but not kept; the first such line is named.
 TEST(RunJournalTest, CountsThatCannotBeASurveysAreRefused) {
     NodeOutcome ok;
     ok.status = NodeStatus::Ok;
     const std::string good = journalNodeLine("good", ok);
-    const std::string head = "nimbrel-fleet journal\t2\t*\tbrief\talone\n";
-    const std::string node = "\tok\t\t1\t0\t0\t0\t0\t0\t0\t0\tr\t1\t2\t\t0\t0\t1";
+    const std::string head = "nimbrel-fleet journal\t3\t*\tbrief\talone\n";
+    const std::string node = "\tok\t\t1\t0\t0\t0\t0\t0\t0\t0\tr\t1\t2\t\t0\t0\t\t1";
     const std::string lines[] = {
         // the node's counts are not its file space's
         "node\tx" + node + "\t/S\tAPI:S\tYES\t5\t0\t5\t0\t9\t0\tyes\t9\t0\n",
         // more active objects than backup objects
-        "node\tx\tok\t\t1\t1\t0\t2\t0\t0\t0\t0\tr\t1\t2\t\t0\t0\t1"
+        "node\tx\tok\t\t1\t1\t0\t2\t0\t0\t0\t0\tr\t1\t2\t\t0\t0\t\t1"
         "\t/S\tAPI:S\tYES\t1\t0\t2\t0\t0\t0\tyes\t0\t0\n",
         // bytes of no object
-        "node\tx\tok\t\t1\t0\t0\t0\t0\t7\t0\t0\tr\t1\t2\t\t0\t0\t1"
+        "node\tx\tok\t\t1\t0\t0\t0\t0\t7\t0\t0\tr\t1\t2\t\t0\t0\t\t1"
         "\t/S\tAPI:S\tYES\t0\t0\t0\t0\t7\t0\tyes\t0\t0\n",
         // the node's count not its file spaces' sum, held at its largest
-        "node\tx\tok\t\t1\t7\t0\t0\t0\t0\t0\t0\tr\t1\t2\t\t0\t0\t2"
+        "node\tx\tok\t\t1\t7\t0\t0\t0\t0\t0\t0\tr\t1\t2\t\t0\t0\t\t2"
         "\t/S\tAPI:S\tYES\t9223372036854775807\t0\t0\t0\t0\t0\tyes\t0\t0"
         "\t/T\tAPI:T\tYES\t1\t0\t0\t0\t0\t0\tyes\t0\t0\n",
+        // fewer objects scanned than DES-56 objects counted
+        "node\tx\tok\t\t1\t2\t1\t2\t0\t0\t0\t0\tr\t1\t2\t\t0\t0\t2\t1"
+        "\t/S\tAPI:S\tYES\t2\t1\t2\t0\t0\t0\tyes\t0\t0\n",
     };
     for (const std::string& line : lines) {
         Journal journal;

@@ -80,6 +80,11 @@ bool countsHoldTogether(const FileSpaceOutcome& row) {
 }
 
 bool countsHoldTogether(const NodeOutcome& row) {
+    // The objects scanned are known only with both counts, and hold them.
+    if (row.objectsScanned >= 0 && (row.backup < 0 || row.archive < 0 ||
+                                    addCounts(row.backup, row.archive) > row.objectsScanned)) {
+        return false;
+    }
     return rowHoldsTogether(row);
 }
 

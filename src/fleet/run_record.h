@@ -54,7 +54,8 @@ bool nodeBytes(const NodeOutcome& node, std::uint64_t& bytes);
 /// file can be a survey's: the backup objects of each state no more than
 /// all of them, their bytes no more than all the backup bytes (unless
 /// those are a sum held at its largest value), and no bytes without an
-/// object.
+/// object; a node's objects scanned, when known, with both counts and
+/// no fewer than their sum.
 bool countsHoldTogether(const FileSpaceOutcome& row);
 bool countsHoldTogether(const NodeOutcome& row);
 

@@ -39,6 +39,7 @@ struct NodeRow {
     std::int64_t finished;
     std::optional<std::int16_t> rc;
     bool matchedNone = false;
+    std::int64_t objectsScanned = -1;
 };
 
 RunRecord runOf(const std::vector<NodeRow>& rows) {
@@ -58,6 +59,7 @@ RunRecord runOf(const std::vector<NodeRow>& rows) {
         node.finished = row.finished;
         node.rc = row.rc;
         node.matchedNone = row.matchedNone;
+        node.objectsScanned = row.objectsScanned;
         for (const FileSpaceRow& fsRow : row.fileSpaces) {
             FileSpaceOutcome& fs = node.fileSpaces.emplace_back();
             fs.name = fsRow.name;
@@ -96,7 +98,9 @@ TEST(SummaryTsvTest, RunRecordBecomesBothSummaries) {
          1,
          1797134706,
          1797138367,
-         {}},
+         {},
+         false,
+         12345},
         {"a/b",
          NodeStatus::Failed,
          "nimbrel error in hvnInitEx. rcMsg=x\ty",
@@ -175,26 +179,27 @@ TEST(SummaryTsvTest, RunRecordBecomesBothSummaries) {
          1797134706,
          1797134706,
          {},
-         true},
+         true,
+         0},
     });
     EXPECT_EQ(
         nodeSummaryTsv(run),
         "node\tstatus\tmessage\tfile_spaces\tdes56_backup\tdes56_archive\treport"
         "\tdes56_backup_active\tdes56_backup_inactive\tdes56_backup_bytes\tdes56_archive_bytes"
         "\tfile_spaces_skipped\tstarted\tfinished\trc\tdes56_backup_active_bytes"
-        "\tdes56_backup_inactive_bytes\tnothing_matched\n"
+        "\tdes56_backup_inactive_bytes\tnothing_matched\tobjects_scanned\n"
         "node1\tok\t\t2\t3\t0\tnimbrel_report_node1.txt\t7\t1\t4\t0\t1"
-        "\t2026-12-13T04:05:06Z\t2026-12-13T05:06:07Z\t\t3\t1\tno\n"
+        "\t2026-12-13T04:05:06Z\t2026-12-13T05:06:07Z\t\t3\t1\tno\t12345\n"
         "a/b\tfailed\tnimbrel error in hvnInitEx. rcMsg=x\\ty\t0\t\t\tnimbrel_report_a%2Fb.txt"
-        "\t\t\t\t\t\t1970-01-01T00:00:00Z\t1970-01-01T00:00:59Z\t-50\t\t\tno\n"
-        "n3\tinterrupted\t\t\t\t\tnimbrel_report_n3.txt\t\t\t\t\t\t\t\t\t\t\tno\n"
-        "n5\tnot-started\t\t\t\t\tnimbrel_report_n5.txt\t\t\t\t\t\t\t\t\t\t\tno\n"
+        "\t\t\t\t\t\t1970-01-01T00:00:00Z\t1970-01-01T00:00:59Z\t-50\t\t\tno\t\n"
+        "n3\tinterrupted\t\t\t\t\tnimbrel_report_n3.txt\t\t\t\t\t\t\t\t\t\t\tno\t\n"
+        "n5\tnot-started\t\t\t\t\tnimbrel_report_n5.txt\t\t\t\t\t\t\t\t\t\t\tno\t\n"
         "n6\ttimed-out\t\t1\t\t\tnimbrel_report_n6.txt\t\t\t\t\t0"
-        "\t2026-12-13T04:05:06Z\t2026-12-13T04:05:36Z\t9038\t\t\tno\n"
+        "\t2026-12-13T04:05:06Z\t2026-12-13T04:05:36Z\t9038\t\t\tno\t\n"
         "n4\tcrashed\tended by signal 11\t\t\t\tr\t\t\t\t\t"
-        "\t2026-12-13T04:05:06Z\t2026-12-13T04:05:06Z\t\t\t\tno\n"
+        "\t2026-12-13T04:05:06Z\t2026-12-13T04:05:06Z\t\t\t\tno\t\n"
         "empty\tok\t\t0\t0\t0\tnimbrel_report_empty.txt\t0\t0\t0\t0\t0"
-        "\t2026-12-13T04:05:06Z\t2026-12-13T04:05:06Z\t\t0\t0\tyes\n");
+        "\t2026-12-13T04:05:06Z\t2026-12-13T04:05:06Z\t\t0\t0\tyes\t0\n");
     EXPECT_EQ(fileSpaceSummaryTsv(run),
               "node\tfile_space\ttype\tunicode\tdes56_backup\tdes56_archive"
               "\tdes56_backup_active\tdes56_backup_inactive\tdes56_backup_bytes"
@@ -214,7 +219,8 @@ TEST(SummaryTsvTest, AnEmptyRunIsItsHeaders) {
               "node\tstatus\tmessage\tfile_spaces\tdes56_backup\tdes56_archive\treport"
               "\tdes56_backup_active\tdes56_backup_inactive\tdes56_backup_bytes"
               "\tdes56_archive_bytes\tfile_spaces_skipped\tstarted\tfinished\trc"
-              "\tdes56_backup_active_bytes\tdes56_backup_inactive_bytes\tnothing_matched\n");
+              "\tdes56_backup_active_bytes\tdes56_backup_inactive_bytes\tnothing_matched"
+              "\tobjects_scanned\n");
     EXPECT_EQ(fileSpaceSummaryTsv(run),
               "node\tfile_space\ttype\tunicode\tdes56_backup\tdes56_archive"
               "\tdes56_backup_active\tdes56_backup_inactive\tdes56_backup_bytes"

@@ -90,6 +90,11 @@ struct NodeOutcome {
     std::uint64_t archiveBytes = 0;
     std::uint64_t backupActiveBytes = 0;
     std::uint64_t backupInactiveBytes = 0;
+    /// The objects of every kind that the scans fetched from the server,
+    /// DES-56 or not: what the node's survey costs, for an estimate of the
+    /// time left the next time. -1: not known (the survey did not finish,
+    /// or its caller did not ask for the count).
+    std::int64_t objectsScanned = -1;
     /// The list of file spaces was whole and the pattern matched no file
     /// space that the survey reaches: its counts of 0 say nothing.
     bool matchedNone = false;

@@ -16,11 +16,12 @@ namespace {
 // Replies counted before they are added to the shared count.
 constexpr std::uint32_t kPublishEvery = 1024;
 
-// Adds the replies counted since the last time to the shared count (the
-// loop of a watched run only, whose storage has one); `untilPublish` counts
-// down from kPublishEvery.
-void publishScanned(const ScanStorage& storage, std::uint32_t& untilPublish) {
+// Adds the replies counted since the last time to the shared count and to
+// the run's own (the loop of a watched run only, whose storage has one);
+// `untilPublish` counts down from kPublishEvery.
+void publishScanned(ScanStorage& storage, std::uint32_t& untilPublish) {
     if (const std::uint32_t counted = kPublishEvery - untilPublish; counted != 0) {
+        storage.scannedInRun += counted;
         const std::uint64_t scanned =
             storage.objectsScanned->fetch_add(counted, std::memory_order_relaxed) + counted;
         if (storage.watch.seen != nullptr) {

@@ -24,6 +24,9 @@ struct ScanStorage {
     ObjectReport report;
     /// Raised as replies arrive, when given (see SurveyOptions).
     std::atomic<std::uint64_t>* objectsScanned = nullptr;
+    /// With `objectsScanned`: the replies this run has added to it; others
+    /// may add to the shared count as well.
+    std::uint64_t scannedInRun = 0;
     /// With `objectsScanned`: told of the count each time it is raised.
     ScanWatch watch = {};
     /// The file space being scanned, for `watch`.

@@ -1,5 +1,6 @@
 #include "survey/query_run.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "client/session.h"
@@ -9,6 +10,7 @@
 #include "survey/file_spaces.h"
 #include "survey/interruption.h"
 #include "survey/object_scan.h"
+#include "survey/saturating_sums.h"
 
 namespace nimbrel {
 
@@ -123,6 +125,11 @@ bool runQueries(const RunSettings& settings, Output& console, const SurveyOption
     if (NodeOutcome* outcome = options.outcome; outcome != nullptr) {
         noteProblem(*outcome, detailFilesProblem(run->files));
         sumFileSpaces(*outcome);
+        // Known when every scan finished, as the sums are.
+        if (options.objectsScanned != nullptr && outcome->backup >= 0 && outcome->archive >= 0) {
+            outcome->objectsScanned = static_cast<std::int64_t>(
+                std::min<std::uint64_t>(run->scans.scannedInRun, kMostCount));
+        }
     }
     return ok && !detailFilesFailed(run->files);
 }

@@ -59,7 +59,7 @@ const std::string kServer = "admin id=ops password=" + kPassword +
                             "filespace name=/T type=API:T\n";
 
 const std::string kLedgerRow =
-    "ledger\tok\t\t1\t1\t0\tnimbrel_report_ledger.txt\t1\t0\t0\t0\t0" + kRan + "\t0\t0\tno\n";
+    "ledger\tok\t\t1\t1\t0\tnimbrel_report_ledger.txt\t1\t0\t0\t0\t0" + kRan + "\t0\t0\tno\t1\n";
 const std::string kLedgerFileSpace = "ledger\t/S\tAPI:S\tYES\t1\t0\t1\t0\t0\t0\tyes\t0\t0\n";
 const std::string kLedgerTable =
     "NODE    STATUS        FILE SPACES  DES-56 BACKUP  DES-56 ARCHIVE  DES-56 BYTES\n"
@@ -139,7 +139,7 @@ RunCase ledgerFailed(std::string name, std::vector<std::string> args,
                                 std::move(arrange));
     const std::string counts = backup < 0 ? "\t\t" : "1\t1\t0";
     const std::string volume = backup < 0 ? "\t\t\t\t" : "1\t0\t0\t0\t0";
-    const std::string stateBytes = backup < 0 ? kNoStateBytes : "\t0\t0\tno";
+    const std::string stateBytes = backup < 0 ? kNoStateBytes : "\t0\t0\tno\t1";
     c.status = 1;
     c.files = {
         {kNodeSummaryFile, kNodeHeader + "ledger\tfailed\t" + message + "\t" + counts +
@@ -304,7 +304,7 @@ TEST(FleetOutputFolderTest, AReportPastTheFileSizeLimitFailsTheNode) {
               kNodeHeader +
                   "ledger\tfailed\tcannot write nimbrel_report_ledger.txt: File too large\t40\t0"
                   "\t0\tnimbrel_report_ledger.txt\t0\t0\t0\t0\t0" +
-                  kRan + "\t0\t0\tno\n");
+                  kRan + "\t0\t0\tno\t0\n");
 }
 
 // Whether the process `pid`, a child not yet waited for, has ended.
@@ -582,7 +582,7 @@ INSTANTIATE_TEST_SUITE_P(
             "\n" +
                 kSummariesInOut,
             "caf\xC3\xA9\tok\t\t1\t0\t0\tnimbrel_report_caf\xC3\xA9.txt\t0\t0\t0\t0\t0" + kRan +
-                "\t0\t0\tno\n",
+                "\t0\t0\tno\t0\n",
             "caf\xC3\xA9\t/C\tAPI:C\tYES\t0\t0\t0\t0\t0\t0\tyes\t0\t0\n"),
         // A UTF-8 byte order mark before the first name is dropped: the
         // node is the server's "ledger", not an unknown one.
@@ -600,7 +600,7 @@ INSTANTIATE_TEST_SUITE_P(
                   kSummariesInOut,
               "\xE6\x9D\xB1\xE4\xBA\xAC\tok\t\t1\t0\t0\tnimbrel_report_\xE6\x9D\xB1\xE4\xBA\xAC.txt"
               "\t0\t0\t0\t0\t0" +
-                  kRan + "\t0\t0\tno\n" + kLedgerRow,
+                  kRan + "\t0\t0\tno\t0\n" + kLedgerRow,
               "\xE6\x9D\xB1\xE4\xBA\xAC\t/T\tAPI:T\tYES\t0\t0\t0\t0\t0\t0\tyes\t0\t0\n" +
                   kLedgerFileSpace),
         named(
@@ -612,7 +612,7 @@ INSTANTIATE_TEST_SUITE_P(
             "\n" +
                 kSummariesInOut,
             "back\\\\slash\tok\t\t1\t0\t0\tnimbrel_report_back\\\\slash.txt\t0\t0\t0\t0\t0" + kRan +
-                "\t0\t0\tno\n",
+                "\t0\t0\tno\t0\n",
             "back\\\\slash\t/B\tAPI:B\tYES\t0\t0\t0\t0\t0\t0\tyes\t0\t0\n"),
         // Wider than the column's cap of 40: the column stays at 40 and
         // the name is shown whole.
@@ -628,7 +628,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "\n" +
                   kSummariesInOut,
               kName50 + "\tok\t\t1\t0\t0\tnimbrel_report_" + kName50 + ".txt\t0\t0\t0\t0\t0" +
-                  kRan + "\t0\t0\tno\n" + kLedgerRow,
+                  kRan + "\t0\t0\tno\t0\n" + kLedgerRow,
               kName50 + "\t/W\tAPI:W\tYES\t0\t0\t0\t0\t0\t0\tyes\t0\t0\n" + kLedgerFileSpace)),
     CaseName());
 
@@ -699,7 +699,7 @@ TEST(FleetReadsOnlyFilesTest, ABaselineLinkedToADeviceIsNotRead) {
     writeFile(
         dir.path() / "base" / "nimbrel_fleet_nodes.tsv",
         kNodeHeader +
-            "ledger\tok\t\t1\t1\t0\tnimbrel_report_ledger.txt\t1\t0\t0\t0\t0\t\t\t\t0\t0\tno\n");
+            "ledger\tok\t\t1\t1\t0\tnimbrel_report_ledger.txt\t1\t0\t0\t0\t0\t\t\t\t0\t0\tno\t1\n");
     fs::create_symlink("/dev/zero", dir.path() / "base" / "nimbrel_fleet_filespaces.tsv");
     RunOptions options = fleetOptions(dir.path());
     boundMemory(options);

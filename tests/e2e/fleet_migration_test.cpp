@@ -72,7 +72,7 @@ TEST_P(FleetVolumeTest, SummariesSplitByStateAndSumTheBytes) {
                 kNodeHeader +
                     "vault\tok\t\t2\t3\t1\tnimbrel_report_vault.txt\t1\t1\t9223372043297226767"
                     "\t10737418240\t2" +
-                    kRan + "\t4294967301\t9223372039002259456\tno\n"},
+                    kRan + "\t4294967301\t9223372039002259456\tno\t6\n"},
                {"out/nimbrel_fleet_filespaces.tsv",
                 kFileSpaceHeader +
                     "vault\t/DB\tAPI:DB\tYES\t3\t1\t1\t1\t9223372043297226767\t10737418240\tyes"

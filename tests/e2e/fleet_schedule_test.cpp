@@ -484,7 +484,7 @@ TEST(FleetTimeLimitTest, ANodePastItsLimitSignsOffAndTimesOut) {
                   "\t\t\t\t\t0" +
                   kRan + kNoStateBytes + "\n" +
                   "clean\tok\t\t1\t0\t0\tnimbrel_report_clean.txt\t0\t0\t0\t0\t0" + kRan +
-                  "\t0\t0\tno\n");
+                  "\t0\t0\tno\t1\n");
     EXPECT_EQ(readFile(out / "nimbrel_fleet_filespaces.tsv"),
               kFileSpaceHeader + "slow\t/fs\tAPI:S\tYES\t\t\t\t\t\t\tyes\t\t\n" +
                   "clean\t/c\tAPI:C\tYES\t0\t0\t0\t0\t0\t0\tyes\t0\t0\n");
@@ -540,7 +540,7 @@ TEST(FleetGraceTest, ANodeDeafToTheSignalIsKilledAfterTheGrace) {
                   "\t\t\t\tnimbrel_report_slow.txt\t\t\t\t\t" +
                   kRan + kNoStateBytes + "\n" +
                   "clean\tok\t\t1\t0\t0\tnimbrel_report_clean.txt\t0\t0\t0\t0\t0" + kRan +
-                  "\t0\t0\tno\n");
+                  "\t0\t0\tno\t1\n");
     EXPECT_GE(secondsOf(fieldOf(summary, "slow", 13)) - secondsOf(fieldOf(summary, "slow", 12)),
               30);
     EXPECT_LT(secondsOf(fieldOf(summary, "slow", 13)) - secondsOf(fieldOf(summary, "slow", 12)),

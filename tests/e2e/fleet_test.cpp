@@ -76,7 +76,7 @@ const std::string kMixedList = "ledger\npayroll\nbroken\nghost\nhalfway\na/b\n";
 // 2^32 bytes, and the UNIX file space passed over.
 const std::string kLedgerRow =
     "ledger\tok\t\t1\t2\t1\tnimbrel_report_ledger.txt\t1\t1\t3145728\t4294967296\t1" + kRan +
-    "\t1048576\t2097152\tno\n";
+    "\t1048576\t2097152\tno\t4\n";
 const std::string kLedgerFileSpace =
     "ledger\t/SALES\tAPI:SALESDB\tYES\t2\t1\t1\t1\t3145728\t4294967296\tyes\t1048576\t2097152\n"
     "ledger\t/var\tUNIX\tYES\t\t\t\t\t\t\tno\t\t\n";
@@ -85,13 +85,13 @@ const std::string kLedgerStateBytes =
     "Of the DES-56 backup bytes in the totals: 1.0 MiB of active objects, 2.0 MiB of inactive "
     "ones.\n";
 const std::string kSlashRow =
-    "a/b\tok\t\t1\t0\t1\tnimbrel_report_a%2Fb.txt\t0\t0\t0\t0\t0" + kRan + "\t0\t0\tno\n";
+    "a/b\tok\t\t1\t0\t1\tnimbrel_report_a%2Fb.txt\t0\t0\t0\t0\t0" + kRan + "\t0\t0\tno\t1\n";
 const std::string kSlashFileSpace = "a/b\t/Y\tAPI:Y\tYES\t0\t1\t0\t0\t0\t0\tyes\t0\t0\n";
 
 const std::string kMixedNodeSummary =
     kNodeHeader + kLedgerRow +
     "payroll\tok\t\t1\t1\t0\tnimbrel_report_payroll.txt\t1\t0\t4096\t0\t0" + kRan +
-    "\t4096\t0\tno\n" +
+    "\t4096\t0\tno\t2\n" +
     "broken\tfailed\tnimbrel error in hvnBeginQueryFS. rcMsg=HVNSIM: return code "
     "9999\t\t\t\tnimbrel_report_broken.txt\t\t\t\t\t" +
     kRan + "9999" + kNoStateBytes + "\n" +
@@ -100,7 +100,7 @@ const std::string kMixedNodeSummary =
     kRan + "9010" + kNoStateBytes + "\n" +
     "halfway\tfailed\tnimbrel error from hvnGetNextQObj. rcMsg=HVNSIM: return code "
     "7\t2\t2\t\tnimbrel_report_halfway.txt\t2\t0\t0\t\t0" +
-    kRan + "7\t0\t0\tno\n" + kSlashRow;
+    kRan + "7\t0\t0\tno\t\n" + kSlashRow;
 const std::string kMixedFileSpaceSummary =
     kFileSpaceHeader + kLedgerFileSpace +
     "payroll\t/PAY\\tQ\\\\1\tAPI:PAYDB\tNO\t1\t0\t1\t0\t4096\t0\tyes\t4096\t0\n"
@@ -200,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
                      kLedgerStateBytes + kOnePassedOver + kSummariesInOut,
                  0,
                  kNodeHeader + " ledger\tok\t\t1\t1\t0\tnimbrel_report_ ledger.txt\t1\t0\t0\t0\t0" +
-                     kRan + "\t0\t0\tno\n" + kLedgerRow + kSlashRow,
+                     kRan + "\t0\t0\tno\t1\n" + kLedgerRow + kSlashRow,
                  kFileSpaceHeader + " ledger\t/MIRROR\tAPI:M\tYES\t1\t0\t1\t0\t0\t0\tyes\t0\t0\n" +
                      kLedgerFileSpace + kSlashFileSpace)),
     CaseName());
@@ -218,7 +218,7 @@ TEST(FleetTableTest, AlignsANameShownEscaped) {
             kLedgerStateBytes + kOnePassedOver + kSummariesInOut,
         0,
         kNodeHeader + "tab\\there\tok\t\t1\t0\t0\tnimbrel_report_tab%09here.txt\t0\t0\t0\t0\t0" +
-            kRan + "\t0\t0\tno\n" + kLedgerRow,
+            kRan + "\t0\t0\tno\t0\n" + kLedgerRow,
         kFileSpaceHeader + "tab\\there\t/T\tAPI:T\tYES\t0\t0\t0\t0\t0\t0\tyes\t0\t0\n" +
             kLedgerFileSpace));
 }
@@ -242,9 +242,9 @@ INSTANTIATE_TEST_SUITE_P(
                      kSummariesInOut,
                  4,
                  kNodeHeader + "ledger\tok\t\t0\t0\t0\tnimbrel_report_ledger.txt\t0\t0\t0\t0\t0" +
-                     kRan + "\t0\t0\tyes\n" +
+                     kRan + "\t0\t0\tyes\t0\n" +
                      "a/b\tok\t\t0\t0\t0\tnimbrel_report_a%2Fb.txt\t0\t0\t0\t0\t0" + kRan +
-                     "\t0\t0\tyes\n",
+                     "\t0\t0\tyes\t0\n",
                  kFileSpaceHeader + "ledger\t\t\tNO\t\t\t\t\t\t\tno\t\t\n" +
                      "a/b\t\t\tNO\t\t\t\t\t\t\tno\t\t\n"),
         surveyed("check_with_des56_elsewhere", {"--check", "-o", "out", "ops", "/Y", "nodes.txt"},
@@ -259,7 +259,7 @@ INSTANTIATE_TEST_SUITE_P(
                      kSummariesInOut,
                  3,
                  kNodeHeader + "ledger\tok\t\t0\t0\t0\tnimbrel_report_ledger.txt\t0\t0\t0\t0\t0" +
-                     kRan + "\t0\t0\tyes\n" + kSlashRow,
+                     kRan + "\t0\t0\tyes\t0\n" + kSlashRow,
                  kFileSpaceHeader + "ledger\t\t\tNO\t\t\t\t\t\t\tno\t\t\n" + kSlashFileSpace),
         surveyed("without_check", {"-o", "out", "ops", "/typo", "nodes.txt"}, "ledger\n",
                  "NODE    STATUS        FILE SPACES  DES-56 BACKUP  DES-56 ARCHIVE  DES-56 BYTES\n"
@@ -271,7 +271,7 @@ INSTANTIATE_TEST_SUITE_P(
                      kSummariesInOut,
                  0,
                  kNodeHeader + "ledger\tok\t\t0\t0\t0\tnimbrel_report_ledger.txt\t0\t0\t0\t0\t0" +
-                     kRan + "\t0\t0\tyes\n",
+                     kRan + "\t0\t0\tyes\t0\n",
                  kFileSpaceHeader + "ledger\t\t\tNO\t\t\t\t\t\t\tno\t\t\n")),
     CaseName());
 
@@ -648,6 +648,65 @@ TEST(FleetProgressTest, ShowsItsLineOnATerminalAndClearsIt) {
     EXPECT_TRUE(lines.back().starts_with(
         "\rnimbrel-fleet: 6 of 6 nodes done, 0 running, 3 failed, 10 objects scanned, "))
         << lines.back();
+}
+
+// The progress lines of a run, without the one that clears the line.
+std::vector<std::string> progressLines(const std::string& err) {
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < err.size();) {
+        const std::size_t next = err.find('\r', at + 1);
+        lines.push_back(err.substr(at, next - at));
+        at = next == std::string::npos ? err.size() : next;
+    }
+    if (!lines.empty() && lines.back() == "\r\x1b[K") {
+        lines.pop_back();
+    }
+    return lines;
+}
+
+// With a baseline that knows what the node's survey scanned (twice what it
+// scans now), the line estimates the time left once a second has passed;
+// without one, it shows none. Every call of the server waits 250 us, so
+// that the scan of 8,000 objects takes two seconds at least.
+TEST(FleetProgressTest, EstimatesTheTimeLeftFromTheBaselinesObjects) {
+    ScratchDir dir;
+    writeFile(dir.path() / "nodes.txt", "big\n");
+    fs::create_directory(dir.path() / "base");
+    writeFile(dir.path() / "base" / "nimbrel_fleet_nodes.tsv",
+              kNodeHeader + "big\tok\t\t1\t0\t0\tr\t0\t0\t0\t0\t0\t\t\t\t0\t0\tno\t16000\n");
+    writeFile(dir.path() / "base" / "nimbrel_fleet_filespaces.tsv", kFileSpaceHeader);
+    const std::string server = "admin id=ops password=" + kPassword +
+                               "\nlatency us=250\nnode name=big\n"
+                               "filespace name=/big type=API:BIG\n"
+                               "bulk kind=backup count=8000 des=1/2\n";
+    const auto run = [&](std::vector<std::string> args) {
+        return runProgram(std::move(args), {.inventory = server,
+                                            .workDir = dir.path(),
+                                            .environment = {kPasswordSetting},
+                                            .program = kFleetProgram,
+                                            .traced = false,
+                                            .stderrTerminal = true});
+    };
+    const RunResult compared = run({"--compare", "base", "-o", "out", "ops", "*", "nodes.txt"});
+    EXPECT_EQ(compared.status, 0) << compared.err;
+    const std::vector<std::string> lines = progressLines(compared.err);
+    ASSERT_FALSE(lines.empty());
+    const auto estimated = [](const std::string& line) {
+        return line.find(" elapsed, about ") != std::string::npos && line.ends_with(" left\x1b[K");
+    };
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), estimated)) << compared.err;
+    EXPECT_TRUE(lines.back().starts_with(
+        "\rnimbrel-fleet: 1 of 1 nodes done, 0 running, 0 failed, 8,000 objects scanned, "))
+        << lines.back();
+    EXPECT_TRUE(estimated(lines.back())) << lines.back();
+
+    const RunResult alone = run({"-o", "out2", "ops", "*", "nodes.txt"});
+    EXPECT_EQ(alone.status, 0) << alone.err;
+    for (const std::string& line : progressLines(alone.err)) {
+        EXPECT_EQ(line.find(" left"), std::string::npos) << line;
+    }
+    EXPECT_TRUE(
+        readFile(dir.path() / "out2" / "nimbrel_fleet_nodes.tsv").ends_with("\tno\t8000\n"));
 }
 
 // ---------------------------------------------------------------------------

@@ -65,8 +65,8 @@ const std::string kNextWeek = kAdmin + kLedger +
                               "archive hl=/p ll=/q idlo=3 sizelo=2048 enc=4\n";
 const std::string kList = "ledger\nbroken\nbulk\npayroll\n";
 
-const std::string kLedgerRow =
-    "ledger\tok\t\t1\t1\t0\tnimbrel_report_ledger.txt\t1\t0\t100\t0\t0" + kRan + "\t100\t0\tno\n";
+const std::string kLedgerRow = "ledger\tok\t\t1\t1\t0\tnimbrel_report_ledger.txt\t1\t0\t100\t0\t0" +
+                               kRan + "\t100\t0\tno\t1\n";
 const std::string kLedgerFileSpace = "ledger\t/S\tAPI:S\tYES\t1\t0\t1\t0\t100\t0\tyes\t100\t0\n";
 // The line under a table whose totals hold ledger's backup bytes.
 const std::string kLedgerStateBytes =
@@ -175,14 +175,14 @@ TEST(FleetResumeTest, AKilledRunIsResumedFromItsJournal) {
     ASSERT_TRUE(folderFreed(out));
     EXPECT_EQ(
         maskedJournal(readFile(out / "nimbrel_fleet_journal.tsv")),
-        "nimbrel-fleet journal\t2\t*\tbrief\talone\n"
+        "nimbrel-fleet journal\t3\t*\tbrief\talone\n"
         "file\tnimbrel_report_ledger.txt\n"
         "node\tledger\tok\t\t1\t1\t0\t1\t0\t100\t0\t0\tnimbrel_report_ledger.txt" +
-            kRan + "\t100\t0\t1\t/S\tAPI:S\tYES\t1\t0\t1\t0\t100\t0\tyes\t100\t0\n" +
+            kRan + "\t100\t0\t1\t1\t/S\tAPI:S\tYES\t1\t0\t1\t0\t100\t0\tyes\t100\t0\n" +
             "file\tnimbrel_report_broken.txt\n"
             "node\tbroken\tfailed\tnimbrel error in hvnBeginQueryFS. rcMsg=HVNSIM: return code "
             "9999\t\t\t\t\t\t\t\t\tnimbrel_report_broken.txt" +
-            kRan + "9999\t\t\t1\t/OLD\tAPI:OLD\tYES\t\t\t\t\t\t\tyes\t\t\n");
+            kRan + "9999\t\t\t\t1\t/OLD\tAPI:OLD\tYES\t\t\t\t\t\t\tyes\t\t\n");
     EXPECT_FALSE(fs::exists(out / "nimbrel_fleet_nodes.tsv"));
     const std::string ledgerReport = readFile(out / "nimbrel_report_ledger.txt");
     ASSERT_NE(ledgerReport, "");
@@ -207,9 +207,9 @@ TEST(FleetResumeTest, AKilledRunIsResumedFromItsJournal) {
         maskedNodeSummary(readFile(out / "nimbrel_fleet_nodes.tsv")),
         kNodeHeader + kLedgerRow +
             "broken\tok\t\t1\t0\t0\tnimbrel_report_broken.txt\t0\t0\t0\t0\t0" + kRan +
-            "\t0\t0\tno\nbulk\tok\t\t1\t1\t0\tnimbrel_report_bulk.txt\t1\t0\t0\t0\t0" + kRan +
-            "\t0\t0\tno\npayroll\tok\t\t1\t0\t1\tnimbrel_report_payroll.txt\t0\t0\t0\t2048\t0" +
-            kRan + "\t0\t0\tno\n");
+            "\t0\t0\tno\t0\nbulk\tok\t\t1\t1\t0\tnimbrel_report_bulk.txt\t1\t0\t0\t0\t0" + kRan +
+            "\t0\t0\tno\t1\npayroll\tok\t\t1\t0\t1\tnimbrel_report_payroll.txt\t0\t0\t0\t2048\t0" +
+            kRan + "\t0\t0\tno\t1\n");
     EXPECT_EQ(readFile(out / "nimbrel_fleet_filespaces.tsv"),
               kFileSpaceHeader + kLedgerFileSpace +
                   "broken\t/OLD\tAPI:OLD\tYES\t0\t0\t0\t0\t0\t0\tyes\t0\t0\n"
@@ -222,7 +222,7 @@ TEST(FleetResumeTest, AKilledRunIsResumedFromItsJournal) {
     const std::string journal = readFile(out / "nimbrel_fleet_journal.tsv");
     EXPECT_EQ(linesOf(journal), 14U);
     EXPECT_TRUE(
-        journal.starts_with("nimbrel-fleet journal\t2\t*\tbrief\talone\n"
+        journal.starts_with("nimbrel-fleet journal\t3\t*\tbrief\talone\n"
                             "file\tnimbrel_report_ledger.txt\n"
                             "file\tnimbrel_report_broken.txt\n"
                             "node\tledger\tok\t"))
@@ -270,11 +270,11 @@ TEST(FleetResumeTest, ARunAfreshClearsTheFilesOfTheRunBefore) {
     EXPECT_EQ(maskedNodeSummary(readFile(out / "nimbrel_fleet_nodes.tsv")),
               kNodeHeader + kLedgerRow);
     EXPECT_EQ(maskedJournal(readFile(out / "nimbrel_fleet_journal.tsv")),
-              "nimbrel-fleet journal\t2\t*\tbrief\talone\n"
+              "nimbrel-fleet journal\t3\t*\tbrief\talone\n"
               "file\tnimbrel_report_ledger.txt\n"
               "node\tledger\tok\t\t1\t1\t0\t1\t0\t100\t0\t0\tnimbrel_report_ledger.txt" +
                   kRan +
-                  "\t100\t0\t1\t/S\tAPI:S\tYES\t1\t0\t1\t0\t100\t0\tyes\t100\t0\n"
+                  "\t100\t0\t1\t1\t/S\tAPI:S\tYES\t1\t0\t1\t0\t100\t0\tyes\t100\t0\n"
                   "file\tnimbrel_fleet_nodes.tsv\nfile\tnimbrel_fleet_filespaces.tsv\n"
                   "file\tnimbrel_fleet.json\nfile\tnimbrel_fleet.html\n");
     left.erase("nimbrel_fleet_nodes.tsv");
@@ -538,7 +538,7 @@ TEST(FleetResumeTest, AFileThatCannotBeRemovedIsNamedAndTheRestGo) {
 // file, a format to come) refuses the run, afresh or resumed, before any
 // node starts, and nothing in the folder is removed.
 TEST(FleetResumeTest, AJournalThatCannotBeReadRefusesTheRun) {
-    for (const char* journal : {"my notes\n", "nimbrel-fleet journal\t3\t*\tbrief\talone\n"}) {
+    for (const char* journal : {"my notes\n", "nimbrel-fleet journal\t4\t*\tbrief\talone\n"}) {
         for (const bool resume : {false, true}) {
             SCOPED_TRACE(std::string(journal) + (resume ? " resumed" : " afresh"));
             ScratchDir dir;
@@ -813,10 +813,13 @@ TEST(FleetResumeTest, FilesOfAnEarlierVersionAreStillRead) {
               "TOTAL    2 ok                    2              1               1       2.1 KiB\n"
               "\n" +
                   kLedgerStateBytes + kSummariesInOut);
+    // The kept node's objects scanned are not known: that journal did not
+    // keep them.
     EXPECT_EQ(maskedNodeSummary(readFile(out / "nimbrel_fleet_nodes.tsv")),
-              kNodeHeader + kLedgerRow +
+              kNodeHeader + "ledger\tok\t\t1\t1\t0\tnimbrel_report_ledger.txt\t1\t0\t100\t0\t0" +
+                  kRan + "\t100\t0\tno\t\n" +
                   "payroll\tok\t\t1\t0\t1\tnimbrel_report_payroll.txt\t0\t0\t0\t2048\t0" + kRan +
-                  "\t0\t0\tno\n");
+                  "\t0\t0\tno\t1\n");
     EXPECT_EQ(readFile(out / "nimbrel_report_ledger.txt"), "kept\n");
 
     fs::create_directory(dir.path() / "base");
@@ -851,7 +854,7 @@ TEST(FleetCompareTest, CountsTheBaselineDoesNotKnowAreLeftOutOfTheTotal) {
                   "ledger\tfailed\tboom\t\t\t\tnimbrel_report_ledger.txt\t\t\t\t\t\t\t\t9" +
                   kNoStateBytes +
                   "\npayroll\tok\t\t1\t0\t1\tnimbrel_report_payroll.txt\t0\t0\t0\t2048\t0\t\t\t"
-                  "\t0\t0\tno\n");
+                  "\t0\t0\tno\t1\n");
     writeFile(dir.path() / "base/nimbrel_fleet_filespaces.tsv",
               kFileSpaceHeader + "ledger\t/S\tAPI:S\tYES\t\t\t\t\t\t\tyes\t\t\n" +
                   "payroll\t/P\tAPI:P\tYES\t0\t1\t0\t0\t0\t2048\tyes\t0\t0\n");
@@ -887,11 +890,17 @@ TEST(FleetCompareTest, ABaselineThatCannotBeReadIsRefusedFirst) {
          "nimbrel-fleet: cannot compare with base/nimbrel_fleet_nodes.tsv: No such file or "
          "directory\n"},
         {"not_a_count",
-         kNodeHeader + "ledger\tok\t\t1\tmany\t0\tr\t1\t0\t100\t0\t0\t\t\t\t\t\tno\n",
+         kNodeHeader + "ledger\tok\t\t1\tmany\t0\tr\t1\t0\t100\t0\t0\t\t\t\t\t\tno\t\n",
          "nimbrel-fleet: cannot compare with base/nimbrel_fleet_nodes.tsv, line 2: a count that "
          "is not one\n"},
         // More active objects than backup objects.
-        {"out_of_range", kNodeHeader + "ledger\tok\t\t1\t1\t0\tr\t2\t0\t100\t0\t0\t\t\t\t\t\tno\n",
+        {"out_of_range",
+         kNodeHeader + "ledger\tok\t\t1\t1\t0\tr\t2\t0\t100\t0\t0\t\t\t\t\t\tno\t\n",
+         "nimbrel-fleet: cannot compare with base/nimbrel_fleet_nodes.tsv, line 2: DES-56 "
+         "counts out of range\n"},
+        // Fewer objects scanned than DES-56 objects counted.
+        {"fewer_scanned_than_counted",
+         kNodeHeader + "ledger\tok\t\t1\t1\t0\tr\t1\t0\t100\t0\t0\t\t\t\t100\t0\tno\t0\n",
          "nimbrel-fleet: cannot compare with base/nimbrel_fleet_nodes.tsv, line 2: DES-56 "
          "counts out of range\n"},
         {"short_row", kNodeHeader + "ledger\tok\n",

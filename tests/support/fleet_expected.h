@@ -13,7 +13,7 @@ inline const std::string kNodeHeader =
     "node\tstatus\tmessage\tfile_spaces\tdes56_backup\tdes56_archive\treport"
     "\tdes56_backup_active\tdes56_backup_inactive\tdes56_backup_bytes\tdes56_archive_bytes"
     "\tfile_spaces_skipped\tstarted\tfinished\trc\tdes56_backup_active_bytes"
-    "\tdes56_backup_inactive_bytes\tnothing_matched\n";
+    "\tdes56_backup_inactive_bytes\tnothing_matched\tobjects_scanned\n";
 inline const std::string kFileSpaceHeader =
     "node\tfile_space\ttype\tunicode\tdes56_backup\tdes56_archive\tdes56_backup_active"
     "\tdes56_backup_inactive\tdes56_backup_bytes\tdes56_archive_bytes\tsurveyed"
@@ -33,9 +33,9 @@ inline const std::string kRan = "\t" + kTime + "\t" + kTime + "\t";
 /// The same for a node that never ran.
 inline const std::string kNeverRan = "\t\t\t";
 /// The end of a node summary's row after its return code, for a node whose
-/// counts are not known: no bytes by state, and the pattern not found to
-/// match nothing.
-inline const std::string kNoStateBytes = "\t\t\tno";
+/// counts are not known: no bytes by state, the pattern not found to match
+/// nothing, and no objects scanned.
+inline const std::string kNoStateBytes = "\t\t\tno\t";
 
 /// The line that follows a refused command line.
 inline const std::string kUsageHint = "Try 'nimbrel-fleet --help' for more information.\n";

@@ -7,7 +7,7 @@ namespace nimbrel::testing {
 
 namespace {
 
-constexpr std::size_t kColumns = 18;
+constexpr std::size_t kColumns = 19;
 constexpr std::size_t kStarted = 12;
 constexpr std::size_t kFinished = 13;
 
