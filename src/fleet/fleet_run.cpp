@@ -197,9 +197,9 @@ RunOutcome runInFolder(const FleetPlan& plan, RunRecord& run, RunFacts& facts, b
     };
     reports.startsStopped = [](const std::string& why) { reportFleetProblem(why); };
     // The estimate of the time left needs a baseline that knows what the
-    // nodes' surveys scanned.
-    const std::uint64_t expected = compared ? expectedObjects(baseline, toSurvey) : 0;
-    std::vector<NodeOutcome> results = surveyNodes(plan, toSurvey, reports, expected);
+    // nodes' surveys scanned; a run compared with none has an empty one.
+    std::vector<NodeOutcome> results =
+        surveyNodes(plan, toSurvey, reports, expectedObjects(baseline, toSurvey));
     // The nodes that never started: no line in the journal.
     for (std::size_t i = 0; i < toSurvey.size(); ++i) {
         if (!recorded[i]) {
