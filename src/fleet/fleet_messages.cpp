@@ -193,6 +193,11 @@ std::string nodeNameRepeatedMessage(std::size_t firstLine) {
     return "the node name was already given on line " + std::to_string(firstLine);
 }
 
+std::string nodeNameWrittenAlikeMessage(std::size_t firstLine, std::string_view written) {
+    return "the node name is written \"" + std::string(written) +
+           "\" in the outputs, as the other spelling on line " + std::to_string(firstLine) + " is";
+}
+
 std::string nodeListLineMessage(std::string_view source, std::size_t line, std::string_view why) {
     return std::string(source) + ":" + std::to_string(line) + ": " + std::string(why);
 }
@@ -246,6 +251,14 @@ std::string passwordFileOpenToOthersMessage(std::string_view path, unsigned mode
 std::string emptyPasswordFileMessage(std::string_view path) {
     return "the admin password may not be empty: the first line of the password file " +
            std::string(path) + " is empty";
+}
+
+std::string passwordFileWithNulMessage(std::string_view path) {
+    return "the first line of the password file " + std::string(path) + " holds a NUL byte";
+}
+
+std::string passwordWithNulMessage() {
+    return "the admin password holds a NUL byte";
 }
 
 std::string passwordTooLongMessage() {

@@ -78,6 +78,9 @@ std::string nodeNameTooLongMessage();
 std::string nodeNameWithNulMessage();
 /// A node name given twice, first on line `firstLine`.
 std::string nodeNameRepeatedMessage(std::size_t firstLine);
+/// A node name that the outputs write as `written` (UTF-8), as they write
+/// the other spelling given on line `firstLine`.
+std::string nodeNameWrittenAlikeMessage(std::size_t firstLine, std::string_view written);
 /// `why` a node list named `source` is refused, at line `line`.
 std::string nodeListLineMessage(std::string_view source, std::size_t line, std::string_view why);
 /// A node list without a node name.
@@ -108,6 +111,10 @@ std::string passwordFileOpenToOthersMessage(std::string_view path, unsigned mode
 /// The first line of the password file `path` is empty.
 std::string emptyPasswordFileMessage(std::string_view path);
 std::string passwordTooLongMessage();
+/// The first line of the password file `path` holds a NUL byte.
+std::string passwordFileWithNulMessage(std::string_view path);
+/// The password typed at the terminal holds a NUL byte.
+std::string passwordWithNulMessage();
 /// The prompt for the password of `adminid`.
 std::string passwordPrompt(std::string_view adminid);
 

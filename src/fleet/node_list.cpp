@@ -5,6 +5,7 @@
 #include "fleet/fleet_messages.h"
 #include "survey/run_settings.h"
 #include "system/descriptor_io.h"
+#include "text/utf8_text.h"
 
 namespace nimbrel {
 
@@ -96,8 +97,6 @@ class ListReader {
     }
 
   private:
-    static constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
     // The start of a mark that was none, taken as the list's bytes.
     bool giveBackMark() {
         const std::size_t held = markHeld_;
@@ -144,6 +143,15 @@ class ListReader {
         if (!added) {
             return refuse(nodeNameRepeatedMessage(previous->second));
         }
+        // The outputs write a name that is not UTF-8 as ISO 8859-1 text in
+        // UTF-8: two spellings of one name ("caf" and E9, "caf" and C3 A9)
+        // would be one node in every output and every comparison.
+        std::string written;
+        appendTypedAsUtf8(written, name);
+        const auto [alike, apart] = written_.emplace(written, lineNumber_);
+        if (!apart) {
+            return refuse(nodeNameWrittenAlikeMessage(alike->second, written));
+        }
         names_.emplace_back(name);
         return true;
     }
@@ -157,6 +165,7 @@ class ListReader {
     std::vector<std::string>& names_;
     std::string& complaint_;
     std::unordered_map<std::string, std::size_t> seen_;
+    std::unordered_map<std::string, std::size_t> written_;  // as the outputs write the names
     Line line_;
     std::size_t lineNumber_ = 0;
     std::size_t markHeld_ = 0;  // bytes of a byte order mark held; its size once decided

@@ -14,6 +14,8 @@
 namespace nimbrel {
 namespace {
 
+using namespace std::string_literals;
+
 struct Read {
     bool ok = false;
     std::vector<std::string> names;
@@ -95,6 +97,34 @@ TEST(NodeListTest, RefusesALineLongerThanANameWithItsNumber) {
         const Read read = readList(c.list);
         EXPECT_FALSE(read.ok) << c.name;
         EXPECT_EQ(read.complaint, kTooLong) << c.name;
+    }
+}
+
+// Two lines that would be one node in the outputs refuse the list, the
+// message naming both lines; names the outputs keep apart are taken.
+TEST(NodeListTest, RefusesTwoNamesTheOutputsWouldWriteAlike) {
+    struct Case {
+        const char* name;
+        std::string list;
+        std::string complaint;  // empty: taken
+    };
+    const std::vector<Case> cases = {
+        {"the same bytes", "ledger\npayroll\nledger\n",
+         "nodes.txt:3: the node name was already given on line 1"},
+        {"ISO 8859-1, then UTF-8", "ledger\ncaf\xE9\n# a comment\ncaf\xC3\xA9\n",
+         "nodes.txt:4: the node name is written \"caf\xC3\xA9\" in the outputs, as the other "
+         "spelling on line 2 is"},
+        {"UTF-8, then ISO 8859-1", "caf\xC3\xA9\r\ncaf\xE9\r\n",
+         "nodes.txt:2: the node name is written \"caf\xC3\xA9\" in the outputs, as the other "
+         "spelling on line 1 is"},
+        {"two ISO 8859-1 names", "caf\xE9\ncaf\xE8\n", ""},
+        {"a name and its NUL", "led\0ger\n"s, "nodes.txt:1: the node name holds a NUL byte"},
+        {"a name in ISO 8859-1 alone", "caf\xE9\nledger\n", ""},
+    };
+    for (const auto& c : cases) {
+        const Read read = readList(c.list);
+        EXPECT_EQ(read.ok, c.complaint.empty()) << c.name;
+        EXPECT_EQ(read.complaint, c.complaint) << c.name;
     }
 }
 

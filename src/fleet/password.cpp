@@ -10,6 +10,7 @@
 #include "system/environment.h"
 #include "system/files.h"
 #include "system/terminal.h"
+#include "text/utf8_text.h"
 
 namespace nimbrel {
 
@@ -21,11 +22,10 @@ void hideFromEnvironment() {
     eraseEnvironmentVariable(kPasswordVariable);
 }
 
-// The first line of a password file, its line end and a carriage return
-// before it dropped; no more of the file is read than a password that is
-// one byte too long needs. Refused, with `complaint`, when the file is
-// not a regular file or group or others may read or write it, as a
-// password of the administrator's must be kept.
+// The first line of a password file, a byte order mark before it and its
+// line end and a carriage return before it dropped; no more of the file is read than a password
+// that is one byte too long needs. Refused, with `complaint`, when the file is not a regular file
+// or group or others may read or write it, as a password of the administrator's must be kept.
 bool readPasswordFile(const std::string& path, std::string& password, std::string& complaint) {
     const SecretFile file = openSecretFile(path);
     if (file.error != 0) {
@@ -41,7 +41,8 @@ bool readPasswordFile(const std::string& path, std::string& password, std::strin
         complaint = passwordFileOpenToOthersMessage(path, file.mode);
         return false;
     }
-    constexpr std::size_t kMost = kMaxNameBytes + 2;  // a CR LF after the longest
+    // A byte order mark before the longest, and a CR LF after it.
+    constexpr std::size_t kMost = kByteOrderMark.size() + kMaxNameBytes + 2;
     char buffer[kMost];
     std::size_t held = 0;
     while (held < kMost) {
@@ -58,7 +59,12 @@ bool readPasswordFile(const std::string& path, std::string& password, std::strin
         held += piece.size;
     }
     closeDescriptor(file.fd);
-    const std::string_view start(std::data(buffer), held);
+    std::string_view start(std::data(buffer), held);
+    // Some editors put a UTF-8 byte order mark at the start of a file: no
+    // part of the password, as it is no part of a node list's first name.
+    if (start.starts_with(kByteOrderMark)) {
+        start.remove_prefix(kByteOrderMark.size());
+    }
     std::string_view line = start.substr(0, start.find('\n'));
     if (line.ends_with('\r')) {
         line.remove_suffix(1);
@@ -104,6 +110,14 @@ PasswordAnswer obtainPassword(const std::string& adminid, bool mayPrompt,
     if (password.empty()) {
         answer.complaint = passwordFile.empty() ? emptyPasswordMessage(kPasswordVariable, typed)
                                                 : emptyPasswordFileMessage(passwordFile);
+        return answer;
+    }
+    // The library takes the password as text that a NUL ends: the bytes
+    // after one would be dropped unseen, and the sign-on made with less
+    // than was given.
+    if (password.find('\0') != std::string::npos) {
+        answer.complaint = passwordFile.empty() ? passwordWithNulMessage()
+                                                : passwordFileWithNulMessage(passwordFile);
         return answer;
     }
     if (password.size() > kMaxNameBytes) {

@@ -28,12 +28,20 @@ extern "C" void recordSignal(int signal) {
     // Should the clock fail, `now` is zero and the repeat counts as a
     // copy, the cautious reading.
     const std::int64_t now = monotonicNanoseconds();
+    // A process whose parent is gone (the kernel's signal when it goes)
+    // stops for nobody: it signs off within a bound, or ends at once
+    // should it have been stopping already, since nothing is left to
+    // send it a second signal or to end it past its grace.
+    const bool orphaned = parentGone();
     if (gInterruptionSignal == 0) {
         gFirstSignalAt = now;
         gInterruptionSignal = signal;
+        if (orphaned) {
+            endWithin(kOrphanGraceSeconds);
+        }
         return;
     }
-    if (signal == gInterruptionSignal && withinRepeatWindow(now)) {
+    if (signal == gInterruptionSignal && withinRepeatWindow(now) && !orphaned) {
         // The same request delivered twice (to the process and to its
         // group): the run is stopping already.
         return;

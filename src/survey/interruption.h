@@ -19,6 +19,11 @@ extern volatile std::sig_atomic_t gInterruptionSignal;
 /// group, a few microseconds apart; a person who insists takes longer.
 inline constexpr long kRepeatWindowMilliseconds = 1000;
 
+/// How long a process whose parent has gone has to sign off once the
+/// kernel's signal tells it so, before the alarm signal ends it: a library
+/// call that never returns must not keep it running for good.
+inline constexpr unsigned kOrphanGraceSeconds = 5;
+
 /// What to do, from inside the handler, just before a second signal ends
 /// the process: only async-signal-safe calls (the fleet passes the signal
 /// on to its nodes with kill(2)).
@@ -29,7 +34,11 @@ using SecondSignalAction = void (*)(int signal);
 /// progress is not cut short). The same signal again within
 /// kRepeatWindowMilliseconds is the same request; any other one while the
 /// run is stopping runs `onSecond` (when given) and ends the process at
-/// once. A signal that was ignored when the program started stays ignored.
+/// once. In a child whose parent has gone, a signal ends the process at
+/// once when one came before, and otherwise stops the run as the first one
+/// does, the process ending by the alarm signal should it still be running
+/// kOrphanGraceSeconds later. A signal that was ignored when the program
+/// started stays ignored.
 void watchForInterruption(SecondSignalAction onSecond = nullptr);
 
 /// The first of those signals that came, or 0.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "system/descriptor_io.h"
+#include "system/signals.h"
 
 namespace nimbrel {
 
@@ -87,6 +88,9 @@ int ChildProcess::start(int parentDeathSignal, ChildBody body, void* context) {
         if (::prctl(PR_SET_PDEATHSIG, parentDeathSignal) != 0 || ::getppid() != parent) {
             ::_exit(1);
         }
+        // So that the child's handler can tell the death signal from one
+        // its parent passed on.
+        rememberParent(parent);
         ::setpgid(0, 0);
         ::close(ends[0]);
         body(ends[1], context);

@@ -39,6 +39,22 @@ void endBySignal(int signal);
 /// Async-signal-safe.
 std::int64_t monotonicNanoseconds();
 
+/// Remembers `pid` as this process's parent, for parentGone; a child
+/// process calls it first thing, with the ID its parent had before it
+/// forked.
+void rememberParent(int pid);
+
+/// Whether the parent that rememberParent named has gone: the process has
+/// another parent now (the kernel gives an orphan to a reaper). False when
+/// none was named. Async-signal-safe.
+bool parentGone();
+
+/// Ends this process by the alarm signal `seconds` from now, whatever it
+/// is doing then (a library call that never returns included), unless it
+/// has ended before. Async-signal-safe. Nothing on Windows, which has no
+/// parent that a child outlives this way.
+void endWithin(unsigned seconds);
+
 /// The abbreviation of `signal` without "SIG" ("INT", "TERM"), or null
 /// for a number that has none.
 const char* signalAbbreviation(int signal);

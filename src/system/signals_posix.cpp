@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <string.h>
 #include <time.h>
+#include <unistd.h>
 
 #include "system/signal_action.h"
 
@@ -71,6 +72,31 @@ std::int64_t monotonicNanoseconds() {
         return 0;
     }
     return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+namespace {
+
+// Written once, before any handler that reads it is installed in this
+// process; 0: no parent named.
+volatile sig_atomic_t gParent = 0;
+
+}  // namespace
+
+void rememberParent(int pid) {
+    gParent = pid;
+}
+
+bool parentGone() {
+    return gParent != 0 && ::getppid() != gParent;
+}
+
+void endWithin(unsigned seconds) {
+    setSignalAction(SIGALRM, {SIG_DFL, nullptr, false});
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, SIGALRM);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    (void)::alarm(seconds);
 }
 
 const char* signalAbbreviation(int signal) {

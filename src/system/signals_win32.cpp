@@ -132,6 +132,14 @@ std::int64_t monotonicNanoseconds() {
     return seconds * 1000000000 + rest * 1000000000 / frequency.QuadPart;
 }
 
+void rememberParent(int) {}
+
+bool parentGone() {
+    return false;
+}
+
+void endWithin(unsigned) {}
+
 const char* signalAbbreviation(int signal) {
     switch (slotOf(signal)) {
         case 0:

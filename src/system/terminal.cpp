@@ -210,6 +210,16 @@ bool sameTerminal(int a, int b) {
            first.st_rdev == second.st_rdev;
 }
 
+bool standardErrorInForeground() {
+    const int saved = errno;
+    // A terminal that is not this process's controlling terminal (or no
+    // terminal) answers ENOTTY: it stops nobody for writing to it.
+    const pid_t foreground = ::tcgetpgrp(STDERR_FILENO);
+    const bool served = foreground < 0 || foreground == ::getpgrp();
+    errno = saved;
+    return served;
+}
+
 std::size_t standardErrorColumns() {
     winsize size{};
     if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) != 0) {

@@ -35,6 +35,13 @@ bool isTerminal(int fd);
 /// that takes the line's control sequences.
 bool statusLineOnStandardError();
 
+/// Whether standard error may be written to without the process being
+/// stopped for it: the terminal serves this process's group (it is the
+/// foreground job), or it is not the process's controlling terminal at
+/// all. A background job writing to its terminal is stopped (SIGTTOU) when
+/// the terminal has `stty tostop`. errno is left as it was.
+bool standardErrorInForeground();
+
 /// Whether descriptors `a` and `b` are the same terminal.
 bool sameTerminal(int a, int b);
 

@@ -32,6 +32,10 @@ bool sameTerminal(int a, int b) {
     return isTerminal(a) && isTerminal(b);
 }
 
+bool standardErrorInForeground() {
+    return true;
+}
+
 std::size_t standardErrorColumns() {
     CONSOLE_SCREEN_BUFFER_INFO info{};
     if (::GetConsoleScreenBufferInfo(::GetStdHandle(STD_ERROR_HANDLE), &info) == 0) {

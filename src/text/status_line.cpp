@@ -51,6 +51,13 @@ std::string clockTime(std::uint64_t seconds) {
 }
 
 void showStatusLine(std::string_view line) {
+    // Asked before each line: a job may be sent to the background, or
+    // brought back, at any time, and a background job that writes to its
+    // terminal may be stopped for it. The rest of a line is dropped then.
+    if (!standardErrorInForeground()) {
+        gRest.clear();
+        return;
+    }
     if (!finishRest()) {
         return;  // the terminal takes nothing now: this line is dropped
     }
@@ -62,7 +69,7 @@ void showStatusLine(std::string_view line) {
 }
 
 void clearStatusLine() {
-    if (gShown && finishRest()) {
+    if (gShown && standardErrorInForeground() && finishRest()) {
         writeNow("\r\x1b[K");
         gShown = false;
     }

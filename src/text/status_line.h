@@ -20,11 +20,14 @@ std::string clockTime(std::uint64_t seconds);
 /// terminal has become), the rest of the old one cleared. It never waits:
 /// when the terminal does not take it whole now (stopped, or slow), the
 /// rest is written first at the next call, and the line of a call that
-/// cannot finish that rest is dropped.
+/// cannot finish that rest is dropped. Nothing is written while the
+/// process is a background job of the terminal, which `stty tostop` would
+/// stop for it: the line never holds up the run.
 void showStatusLine(std::string_view line);
 
 /// Takes the status line away, so that what follows starts on a clean
-/// line; it does not wait either. Nothing when none is shown.
+/// line; it does not wait either. Nothing when none is shown, or while the
+/// process is a background job of the terminal.
 void clearStatusLine();
 
 }  // namespace nimbrel

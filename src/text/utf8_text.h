@@ -12,6 +12,10 @@ namespace nimbrel {
 /// surrogate without its partner becomes U+FFFD.
 void appendUtf8(std::string& out, std::u16string_view text);
 
+/// The UTF-8 byte order mark, which some editors put at the start of a
+/// text file: no part of its text.
+inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 /// Appends bytes as they were typed when they are valid UTF-8; otherwise
 /// each byte as the character of its value (ISO 8859-1), so that the result
 /// is always valid UTF-8.

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 
 #include "support/case_name.h"
 #include "support/expected.h"
+#include "support/job_control.h"
 #include "support/program_run.h"
 #include "support/waits.h"
 
@@ -304,6 +306,59 @@ TEST(BriefProgressTest, TheLineMakesWayForTheReport) {
     EXPECT_TRUE(anyShown) << shown;
     EXPECT_FALSE(lineShown);
     EXPECT_EQ(report, kBulkBriefConsole);
+}
+
+// A file space whose name is longer than a narrow terminal is wide: each
+// line is cut to one column less than the terminal has, so that it never
+// wraps and the next one, or its taking away, covers it whole.
+TEST(BriefProgressTest, ALongFileSpaceNameIsCutToTheTerminal) {
+    const std::string name = "/" + std::string(60, 'l');
+    ScratchDir dir;
+    const RunResult run = runProgram(
+        kBrief, {.inventory = "admin id=admin password=pw\nnode name=n\nfilespace name=" + name +
+                              " type=API:T\nbulk kind=backup count=5000 des=1/2\n",
+                 .workDir = dir.path(),
+                 .traced = false,
+                 .stderrTerminal = true,
+                 .beforeExec = [] {
+                     winsize size{};
+                     size.ws_row = 24;
+                     size.ws_col = 40;
+                     ::ioctl(STDERR_FILENO, TIOCSWINSZ, &size);
+                 }});
+    EXPECT_EQ(run.status, 0);
+    const std::vector<TerminalPiece> pieces = terminalPieces(run.err);
+    ASSERT_GE(pieces.size(), 2u) << run.err;
+    for (std::size_t i = 0; i + 1 < pieces.size(); ++i) {
+        ASSERT_TRUE(pieces[i].status) << pieces[i].text;
+        EXPECT_EQ(pieces[i].text, "nimbrel: " + name.substr(0, 30)) << i;
+    }
+    EXPECT_EQ(pieces.back().text, "");
+}
+
+// A run on a terminal with `stty tostop`: as the foreground job it shows
+// its line; as a background job, its report going to a file, it writes
+// nothing to the terminal and so is never stopped for it.
+TEST(BriefProgressTest, ABackgroundJobLeavesItsTerminalAlone) {
+    for (const bool background : {false, true}) {
+        SCOPED_TRACE(background ? "background" : "foreground");
+        ScratchDir dir;
+        const RunResult run = runProgram(kBrief, {.inventory = kBulkServer,
+                                                  .workDir = dir.path(),
+                                                  .traced = false,
+                                                  .stderrTerminal = true,
+                                                  .beforeExec = asJob(background)});
+        EXPECT_NE(run.status, kJobStopped) << "stopped by its own progress line";
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out, kBulkBriefConsole);
+        if (background) {
+            EXPECT_EQ(run.err, "");
+        } else {
+            const std::vector<TerminalPiece> pieces = terminalPieces(run.err);
+            ASSERT_GE(pieces.size(), 2u) << run.err;
+            expectBriefStatus(pieces.front().text);
+        }
+    }
 }
 
 }  // namespace

@@ -503,6 +503,14 @@ RunCase refused(std::string name, std::vector<std::string> args, std::string err
     return c;
 }
 
+// A node list refused before the library is asked anything.
+RunCase refusedList(std::string name, const std::string& list, std::string err) {
+    RunCase c = refused(std::move(name), {"-o", "out", "ops", "*", "nodes.txt"}, std::move(err));
+    c.prepare = [list](const fs::path& dir) { writeFile(dir / "nodes.txt", list); };
+    c.folder = Listing{{"nodes.txt", file(list)}};
+    return c;
+}
+
 RunCase withPassword(RunCase c, const std::string& password) {
     c.environment = {"NIMBREL_PASSWORD=" + password};
     return c;
@@ -548,7 +556,11 @@ INSTANTIATE_TEST_SUITE_P(
         refused("four_operands", {"-o", "out", "ops", "*", "nodes.txt", "more"},
                 "nimbrel-fleet: extra operand 'more'\n" + kUsageHint),
         refused("admin_id_of_65_bytes", {"-o", "out", std::string(65, 'a'), "*", "nodes.txt"},
-                "nimbrel-fleet: the admin ID cannot exceed 64 characters\n" + kUsageHint)),
+                "nimbrel-fleet: the admin ID cannot exceed 64 characters\n" + kUsageHint),
+        // Both would be "caf\u00e9" in every output, one node in a comparison.
+        refusedList("two_spellings_of_one_name", "caf\xE9\ncaf\xC3\xA9\n",
+                    "nimbrel-fleet: nodes.txt:2: the node name is written \"caf\xC3\xA9\" in the "
+                    "outputs, as the other spelling on line 1 is\n")),
     CaseName());
 
 // ---------------------------------------------------------------------------
@@ -906,6 +918,9 @@ TEST(FleetPasswordFileTest, TakesALinkAndALastLineWithoutItsEnd) {
         {"through a link", kPassword + "\n", "ops", true},
         {"no line end", kPassword, "ops", false},
         {"64 bytes and CR LF", kPassword64 + "\r\n", "long", false},
+        // A byte order mark, as some editors write one, is no part of it.
+        {"a byte order mark", "\xEF\xBB\xBF" + kPassword + "\r\n", "ops", false},
+        {"a mark before 64 bytes", "\xEF\xBB\xBF" + kPassword64 + "\n", "long", false},
     };
     for (const Case& c : cases) {
         ScratchDir dir;
@@ -970,6 +985,13 @@ TEST(FleetPasswordFileTest, RefusesAFileOthersMayReachOrThatIsNoFile) {
              fs::permissions(dir / "pw", P::owner_read);
          },
          "nimbrel-fleet: the admin password cannot exceed 64 characters\n"},
+        // The library would stop at the NUL and sign on with less.
+        {"a NUL in the first line",
+         [](const fs::path& dir) {
+             writeFile(dir / "pw", kPassword + std::string(1, '\0') + "junk\n");
+             fs::permissions(dir / "pw", P::owner_read);
+         },
+         "nimbrel-fleet: the first line of the password file pw holds a NUL byte\n"},
     };
     for (const Case& c : cases) {
         ScratchDir dir;

@@ -28,6 +28,7 @@
 
 #include "support/fleet_expected.h"
 #include "support/held_server.h"
+#include "support/job_control.h"
 #include "support/run_case.h"
 #include "support/waits.h"
 
@@ -299,6 +300,73 @@ TEST(FleetEndTest, ASecondSignalEndsTheNodesAtOnce) {
     }
 }
 
+// A fleet killed within a second of a signal it passed on, while its nodes
+// are held in a library call: the kernel's terminate signal, sent when the
+// fleet is gone, is no copy of the first for them; with nobody left to end
+// them, they end at once by it.
+TEST(FleetEndTest, NodesHeldInACallEndWhenTheFleetIsKilledAfterASignal) {
+    const std::vector<std::string> names = {"n1", "n2"};
+    ScratchDir dir;
+    writeFile(dir.path() / "nodes.txt", listOf(names));
+    const HeldServer server(dir.path(), "hvnGetNextQObj", 3);
+    const Subreaper subreaper;
+    std::vector<int> ends;
+    bool waiting = false;
+    bool told = false;
+    const RunResult run =
+        runProgram({"-j", "2", "-o", "out", "ops", "*", "nodes.txt"},
+                   {.inventory = endlessNodes(names, server.directive()),
+                    .workDir = dir.path(),
+                    .environment = {kPasswordSetting},
+                    .program = kFleetProgram,
+                    .whileRunning = [&](pid_t fleet) {
+                        const std::vector<pid_t> nodes = waitForChildren(fleet, names.size());
+                        waiting = server.waiting(names.size());
+                        ::kill(fleet, SIGTERM);
+                        told = server.signalled(names.size());
+                        ::kill(fleet, SIGKILL);
+                        for (pid_t node : nodes) {
+                            ends.push_back(waitForOrphan(node, milliseconds(4000)));
+                        }
+                    }});
+    EXPECT_TRUE(waiting);
+    EXPECT_TRUE(told);
+    EXPECT_EQ(run.signal, SIGKILL);
+    ASSERT_EQ(ends.size(), names.size());
+    for (int end : ends) {
+        EXPECT_TRUE(end != -1 && WIFSIGNALED(end) && WTERMSIG(end) == SIGTERM) << describe(end);
+    }
+}
+
+// A fleet killed outright while its nodes are held in a library call that
+// never returns: each takes the kernel's signal as its first, and, unable
+// to sign off, is ended by the alarm once its grace is over.
+TEST(FleetEndTest, ANodeHeldForGoodEndsWithinItsGraceWhenTheFleetIsKilled) {
+    const std::vector<std::string> names = {"n1"};
+    ScratchDir dir;
+    writeFile(dir.path() / "nodes.txt", listOf(names));
+    const HeldServer server(dir.path(), "hvnGetNextQObj", 3);
+    const Subreaper subreaper;
+    int end = 0;
+    bool told = false;
+    const RunResult run =
+        runProgram({"-o", "out", "ops", "*", "nodes.txt"},
+                   {.inventory = endlessNodes(names, server.directive()),
+                    .workDir = dir.path(),
+                    .environment = {kPasswordSetting},
+                    .program = kFleetProgram,
+                    .whileRunning = [&](pid_t fleet) {
+                        const std::vector<pid_t> nodes = waitForChildren(fleet, names.size());
+                        EXPECT_TRUE(server.waiting(names.size()));
+                        ::kill(fleet, SIGKILL);
+                        told = server.signalled(names.size());
+                        end = nodes.empty() ? -1 : waitForOrphan(nodes[0], milliseconds(15000));
+                    }});
+    EXPECT_TRUE(told);
+    EXPECT_EQ(run.signal, SIGKILL);
+    EXPECT_TRUE(end != -1 && WIFSIGNALED(end) && WTERMSIG(end) == SIGALRM) << describe(end);
+}
+
 // ---------------------------------------------------------------------------
 // The first signal, passed on once, as it came.
 
@@ -551,6 +619,33 @@ TEST(FleetProgressTest, AStoppedTerminalHoldsNoRun) {
     ASSERT_TRUE(ended) << "the run waited for its stopped terminal";
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.out.find("\nTOTAL "), std::string::npos) << run.out;
+}
+
+// A run on a terminal with `stty tostop`, its table going to a file: as the
+// foreground job it shows its line; as a background job it writes nothing
+// to the terminal, and so is never stopped for it.
+TEST(FleetProgressTest, ABackgroundJobLeavesItsTerminalAlone) {
+    for (const bool background : {false, true}) {
+        SCOPED_TRACE(background ? "background" : "foreground");
+        ScratchDir dir;
+        writeFile(dir.path() / "nodes.txt", "ledger\n");
+        const RunResult run =
+            runProgram({"-o", "out", "ops", "*", "nodes.txt"}, {.inventory = kSmallServer,
+                                                                .workDir = dir.path(),
+                                                                .environment = {kPasswordSetting},
+                                                                .program = kFleetProgram,
+                                                                .traced = false,
+                                                                .stderrTerminal = true,
+                                                                .beforeExec = asJob(background)});
+        EXPECT_NE(run.status, kJobStopped) << "stopped by its own progress line";
+        EXPECT_EQ(run.status, 0);
+        EXPECT_NE(run.out.find("\nTOTAL "), std::string::npos) << run.out;
+        if (background) {
+            EXPECT_EQ(run.err, "");
+        } else {
+            EXPECT_FALSE(progressLines(run.err).empty()) << run.err;
+        }
+    }
 }
 
 // The table to a pipe that nobody reads, longer than the pipe holds: after
