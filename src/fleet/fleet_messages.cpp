@@ -316,6 +316,10 @@ std::string cannotWriteMessage(std::string_view path, std::string_view reason) {
     return "cannot write " + failedWithReason(path, reason);
 }
 
+std::string symbolicLinkRefusal() {
+    return "a symbolic link, followed only to a character device";
+}
+
 std::string cannotReadMessage(std::string_view path, int error) {
     return "cannot read " + failedWithError(path, error);
 }

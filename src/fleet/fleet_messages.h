@@ -144,6 +144,9 @@ std::string unusableJournalMessage(std::string_view problem);
 std::string cannotRemoveMessage(std::string_view path, int error);
 /// `path` could not be written, for `reason`.
 std::string cannotWriteMessage(std::string_view path, std::string_view reason);
+/// Why a node's report file that is a symbolic link to anything but a
+/// character device is not written.
+std::string symbolicLinkRefusal();
 /// `path` could not be read, with error number `error`.
 std::string cannotReadMessage(std::string_view path, int error);
 /// `path` could not be read, for `reason`.

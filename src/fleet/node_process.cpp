@@ -31,11 +31,15 @@ void fillSettings(const NodeJob& job, RunSettings& settings) {
 // opened: without waiting, so that a FIFO nobody reads is refused ("No such
 // device or address") instead of holding the node, and its server session,
 // for ever; and only a regular file or a character device (/dev/null) is
-// taken, and emptied once it is known to be one. -1 with `reason` otherwise.
+// taken, and emptied once it is known to be one. A symbolic link that
+// someone put there is followed only to a character device: the fleet
+// writes nothing outside its folder. -1 with `reason` otherwise.
 int openReportFile(const std::string& name, std::string& reason) {
     const ReportOutput report = openReportOutput(name);
     if (report.wrongKind) {
         reason = "not a regular file or a character device";
+    } else if (report.link) {
+        reason = symbolicLinkRefusal();
     } else if (report.fd < 0) {
         reason = std::strerror(report.error);
     }
@@ -75,6 +79,7 @@ void surveyNode(const NodeJob& job, NodeOutcome& outcome) {
     widenBytes(tag, wideTag.data(), tag.size());
     SurveyOptions options;
     options.fileTag = wideTag;
+    options.detailLinks = LinkRule::DevicesOnly;
     options.outcome = &outcome;
     options.objectsScanned = job.objectsScanned;
     options.events = {tellSignedOn, &job};

@@ -80,7 +80,8 @@ void reportOpenFailure(DetailFile& file, std::string_view reason, Output& consol
 // if both were complete; so the console (standard output for the program,
 // the node's report file in a fleet run, where the report stands for
 // standard output), standard error and the backup file are compared with it.
-int openForRows(DetailFile& file, const char* path, const DetailFile* other, Output& console) {
+int openForRows(DetailFile& file, const char* path, const DetailFile* other, LinkRule links,
+                Output& console) {
     const int others[] = {console.fd, kStandardError,
                           other != nullptr && other->open ? other->out.fd : -1};
     constexpr std::string_view kSharedWith[] = {
@@ -88,7 +89,7 @@ int openForRows(DetailFile& file, const char* path, const DetailFile* other, Out
         "Same file as standard error\n",
         "Same file as the backup detail file\n",
     };
-    const ExclusiveOutput opened = openOutputExclusively(path, others);
+    const ExclusiveOutput opened = openOutputExclusively(path, others, links);
     char buffer[256];
     switch (opened.outcome) {
         case ExclusiveOutput::Outcome::Opened:
@@ -103,16 +104,21 @@ int openForRows(DetailFile& file, const char* path, const DetailFile* other, Out
         case ExclusiveOutput::Outcome::InUse:
             reportOpenFailure(file, "In use by another run\n", console);
             return -1;
+        case ExclusiveOutput::Outcome::Link:
+            reportOpenFailure(file, "Symbolic link, followed only to a character device\n",
+                              console);
+            return -1;
     }
     return -1;
 }
 
 void openDetailFile(DetailFile& file, std::u16string_view prefix, std::u16string_view nodename,
-                    std::string_view header, const DetailFile* other, Output& console) {
+                    std::string_view header, const DetailFile* other, LinkRule links,
+                    Output& console) {
     namePath(file.path, prefix, nodename);
     char bytes[kDetailPathChars];
     pathBytes(file.path, std::data(bytes));
-    int fd = openForRows(file, std::data(bytes), other, console);
+    int fd = openForRows(file, std::data(bytes), other, links, console);
     if (fd < 0) {
         return;
     }
@@ -154,11 +160,13 @@ std::vector<std::string> detailFileNames(std::u16string_view nodename) {
     return names;
 }
 
-void openDetailFiles(DetailFiles& files, std::u16string_view nodename, Output& console) {
+void openDetailFiles(DetailFiles& files, std::u16string_view nodename, LinkRule links,
+                     Output& console) {
     const DetailFile* opened = nullptr;
     for (std::size_t kind = 0; kind < kObjectKinds; ++kind) {
         DetailFile& file = files.byKind[kind];
-        openDetailFile(file, kFacts[kind].prefix, nodename, kFacts[kind].header, opened, console);
+        openDetailFile(file, kFacts[kind].prefix, nodename, kFacts[kind].header, opened, links,
+                       console);
         opened = &file;
     }
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "client/object_query.h"
+#include "system/exclusive_output.h"
 #include "text/line_assembly.h"
 #include "text/output.h"
 
@@ -61,9 +62,11 @@ inline void endRow(DetailFile& file, OutputLine row) {
 std::vector<std::string> detailFileNames(std::u16string_view nodename);
 
 /// Names both files after `nodename`, creates or empties them in the working
-/// directory and writes their header rows; a file that cannot be opened is
-/// reported on the console and stays closed.
-void openDetailFiles(DetailFiles& files, std::u16string_view nodename, Output& console);
+/// directory and writes their header rows; a file that cannot be opened, or
+/// whose name is a symbolic link that `links` does not follow, is reported
+/// on the console and stays closed.
+void openDetailFiles(DetailFiles& files, std::u16string_view nodename, LinkRule links,
+                     Output& console);
 
 /// Prints the closing summary: where each kind of object was written.
 void printClosingSummary(const DetailFiles& files, Output& console);

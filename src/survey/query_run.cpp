@@ -83,7 +83,7 @@ bool surveyNode(QueryRun& run) {
     if (run.settings.verbose) {
         const std::u16string_view fileTag =
             run.options.fileTag.empty() ? nodeName(run.settings) : run.options.fileTag;
-        openDetailFiles(run.files, fileTag, run.console);
+        openDetailFiles(run.files, fileTag, run.options.detailLinks, run.console);
     } else {
         printBriefSeparator(run.console);
     }

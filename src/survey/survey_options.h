@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "survey/node_outcome.h"
+#include "system/exclusive_output.h"
 
 namespace nimbrel {
 
@@ -29,6 +30,9 @@ struct ScanWatch {
 struct SurveyOptions {
     /// The node's part of the detail files' names; empty: the node name.
     std::u16string_view fileTag = {};
+    /// Whether a detail file's name may be a symbolic link: a caller that
+    /// writes into a folder of its own follows one only to a device.
+    LinkRule detailLinks = LinkRule::Follow;
     /// Filled as the run goes, when given.
     NodeOutcome* outcome = nullptr;
     /// Raised as replies of the scans arrive (every 1,024, and at a scan's

@@ -51,12 +51,41 @@ bool readyForWriting(int fd, const struct stat& info) {
 
 }  // namespace
 
-ExclusiveOutput openOutputExclusively(const char* path, std::span<const int> others) {
+int openOutputName(const char* path, int flags, LinkRule links, bool& link) {
+    link = false;
+    if (links == LinkRule::Follow) {
+        return ::open(path, flags | O_CREAT, 0666);
+    }
+    const int fd = ::open(path, flags | O_CREAT | O_NOFOLLOW, 0666);
+    if (fd >= 0 || errno != ELOOP) {
+        return fd;
+    }
+    // The name is a symbolic link. Opened again where it leads, without
+    // creating anything there: only a character device is taken, which
+    // holds no bytes that writing through the link could overwrite.
+    link = true;
+    const int through = ::open(path, flags | O_NOCTTY);
+    struct stat info {};
+    if (through >= 0 && ::fstat(through, &info) == 0 && S_ISCHR(info.st_mode)) {
+        link = false;
+        return through;
+    }
+    if (through >= 0) {
+        ::close(through);
+    }
+    errno = ELOOP;
+    return -1;
+}
+
+ExclusiveOutput openOutputExclusively(const char* path, std::span<const int> others,
+                                      LinkRule links) {
     using Outcome = ExclusiveOutput::Outcome;
     ExclusiveOutput result;
-    const int fd = ::open(path, O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+    bool link = false;
+    const int fd = openOutputName(path, O_WRONLY | O_NONBLOCK | O_CLOEXEC, links, link);
     if (fd < 0) {
         result.error = errno;
+        result.outcome = link ? Outcome::Link : Outcome::Failed;
         return result;
     }
     struct stat info {};

@@ -74,7 +74,9 @@ bool lockForThisRun(HANDLE handle) {
 
 }  // namespace
 
-ExclusiveOutput openOutputExclusively(const char* path, std::span<const int> others) {
+// The Windows build surveys one node from the command line alone, whose
+// outputs follow links as any program's do.
+ExclusiveOutput openOutputExclusively(const char* path, std::span<const int> others, LinkRule) {
     using Outcome = ExclusiveOutput::Outcome;
     ExclusiveOutput result;
     // Opened without emptying it: a file that turns out to be another

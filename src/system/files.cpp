@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "system/descriptor_io.h"
+#include "system/exclusive_output.h"
 
 namespace nimbrel {
 
@@ -313,8 +314,8 @@ int replaceFileKeepOpen(const std::string& path, std::string_view bytes, int& er
 
 ReportOutput openReportOutput(const std::string& path) {
     ReportOutput report;
-    const int fd =
-        ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    const int fd = openOutputName(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                                  LinkRule::DevicesOnly, report.link);
     if (fd < 0) {
         report.error = errno;
         return report;

@@ -113,12 +113,16 @@ struct ReportOutput {
     int fd = -1;             ///< the file's, when it could be taken
     int error = 0;           ///< errno of the call that failed, 0 when none did
     bool wrongKind = false;  ///< neither a regular file nor a character device
+    bool link = false;       ///< a symbolic link to something else than a character device
 };
 
 /// Opens `path` for writing, creating it, without waiting: a FIFO nobody
 /// reads is refused (ENXIO) instead of holding the caller. Only a regular
 /// file or a character device (/dev/null) is taken, made to block again
-/// and, for a regular file, emptied once it is known to be one.
+/// and, for a regular file, emptied once it is known to be one. A symbolic
+/// link is followed only to a character device: one that leads to a file
+/// outside, or nowhere, is refused before anything is written or created
+/// through it.
 ReportOutput openReportOutput(const std::string& path);
 
 /// Makes `path` the working directory: 0, or the error number why not.

@@ -190,8 +190,8 @@ INSTANTIATE_TEST_SUITE_P(
             [](const fs::path& out) {
                 symlinkTo("nimbrel_report_ledger.txt", out / "nimbrel_bkup_detail_ledger.txt");
             },
-            "ERROR: Unable to open file nimbrel_bkup_detail_ledger.txt for output, Same file as "
-            "standard output",
+            "ERROR: Unable to open file nimbrel_bkup_detail_ledger.txt for output, Symbolic link, "
+            "followed only to a character device",
             1),
         ledgerFailed(
             "archive_detail_hard_link_of_the_report", kVerbose,
@@ -435,7 +435,7 @@ TEST(FleetOutputFolderTest, TheReportStaysWholeBesideALinkedDetailFile) {
         "\r\n******************************************************************\r\n"))
         << report;
     EXPECT_NE(report.find("ERROR: Unable to open file nimbrel_bkup_detail_ledger.txt for output, "
-                          "Same file as standard output\r\n"),
+                          "Symbolic link, followed only to a character device\r\n"),
               std::string::npos)
         << report;
     EXPECT_EQ(report.find("FILE SPACE NAME\tHL NAME"), std::string::npos) << report;
@@ -443,6 +443,60 @@ TEST(FleetOutputFolderTest, TheReportStaysWholeBesideALinkedDetailFile) {
         report.ends_with("Detailed archive object information written to: "
                          "nimbrel_arch_detail_ledger.txt\r\n"))
         << report;
+}
+
+// A symbolic link that someone put in the output folder under the name of a
+// node's file: nothing is written or created through it, unless it leads to
+// a character device (/dev/null), which holds nothing to lose.
+TEST(FleetOutputFolderTest, WritesNothingThroughALinkItDidNotMake) {
+    const std::string kRefused = "a symbolic link, followed only to a character device";
+    const std::string kRowsRefused =
+        ": Unable to open file FILE for output, Symbolic link, followed only to a character device";
+    struct Case {
+        const char* name;
+        bool verbose;
+        const char* file;     // the name in the output folder
+        const char* target;   // where its link leads
+        std::string message;  // the node's, in the table; empty: the node is ok
+    };
+    const std::vector<Case> cases = {
+        {"report to a file outside", false, "nimbrel_report_ledger.txt", "../outside.txt",
+         "cannot write nimbrel_report_ledger.txt: " + kRefused},
+        {"report to no file", false, "nimbrel_report_ledger.txt", "../made.txt",
+         "cannot write nimbrel_report_ledger.txt: " + kRefused},
+        {"backup rows to a file outside", true, "nimbrel_bkup_detail_ledger.txt", "../outside.txt",
+         "ERROR" + kRowsRefused},
+        {"archive rows to no file", true, "nimbrel_arch_detail_ledger.txt", "../made.txt",
+         "ERROR" + kRowsRefused},
+        {"report to /dev/null", false, "nimbrel_report_ledger.txt", "/dev/null", ""},
+        {"backup rows to /dev/null", true, "nimbrel_bkup_detail_ledger.txt", "/dev/null", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        writeFile(dir.path() / "nodes.txt", "ledger\n");
+        writeFile(dir.path() / "outside.txt", "not the fleet's\n");
+        fs::create_directory(dir.path() / "out");
+        fs::create_symlink(c.target, dir.path() / "out" / c.file);
+        const RunResult run =
+            runProgram(c.verbose ? kVerbose : kBrief, {.inventory = kServer,
+                                                       .workDir = dir.path(),
+                                                       .environment = {kPasswordSetting},
+                                                       .program = kFleetProgram,
+                                                       .traced = false});
+        std::string message = c.message;
+        if (const std::size_t at = message.find("FILE"); at != std::string::npos) {
+            message.replace(at, 4, c.file);
+        }
+        EXPECT_EQ(run.status, message.empty() ? 0 : 1) << run.out;
+        EXPECT_EQ(run.err, "");
+        if (!message.empty()) {
+            EXPECT_NE(run.out.find("\nledger: " + message + "\n"), std::string::npos) << run.out;
+        }
+        EXPECT_EQ(readFile(dir.path() / "outside.txt"), "not the fleet's\n");
+        EXPECT_FALSE(fs::exists(fs::symlink_status(dir.path() / "made.txt")));
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir.path() / "out" / c.file)));
+    }
 }
 
 // A umask that makes every file and folder the run creates read-only: the
