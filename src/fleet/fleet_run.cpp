@@ -294,6 +294,11 @@ RunOutcome runFleet(const FleetPlan& plan) {
             }
             outcome.status = kExitFailure;
         }
+        // A signal while the root was brought up to date ends the run as
+        // one that a signal interrupted, whatever the step it came at.
+        if (const int signal = interruptionSignal(); signal != 0) {
+            outcome = {128 + signal, signal};
+        }
     }
     // A run refused before any node started leaves no folder of its own
     // behind, which would hold nothing but the lock.

@@ -8,7 +8,9 @@
 #include "fleet/history_page.h"
 #include "fleet/run_history.h"
 #include "fleet/run_journal.h"
+#include "fleet/test_stop.h"
 #include "fleet/utc_time.h"
+#include "survey/interruption.h"
 #include "system/files.h"
 #include "system/run_folders.h"
 
@@ -68,6 +70,83 @@ void addMissingRows(const RunsRoot& root, const std::vector<RunFolder>& runs,
     }
 }
 
+// The name an old run's folder takes while it is removed: no run's name,
+// so that a removal cut short leaves no half run that a later run could
+// take for a baseline or continue, and a later run finishes it.
+constexpr std::string_view kRemovingPrefix = ".nimbrel-fleet-removing-";
+
+bool stopRequested() {
+    return interrupted();
+}
+
+// Removes the folder of the run `name`: renamed out of the runs first, then
+// removed entry by entry, a signal stopping it between two. 0, or the error
+// number of the first step that failed (EINTR when a signal stopped it).
+int removeRun(const RunsRoot& root, const std::string& name) {
+    const std::string removing = inRoot(root, std::string(kRemovingPrefix) + name);
+    if (const int error = renameEntry(inRoot(root, name), removing); error != 0) {
+        return error;
+    }
+    return removeTree(removing, stopRequested);
+}
+
+// The removals that an earlier run began and a signal cut short.
+void finishRemovals(const RunsRoot& root, std::vector<std::string>& complaints) {
+    std::vector<FolderEntry> entries;
+    if (listFolder(root.root.path, entries) != 0) {
+        return;  // listRuns has said why already, or will
+    }
+    for (const FolderEntry& entry : entries) {
+        const std::string_view name = entry.name;
+        if (!entry.folder || !name.starts_with(kRemovingPrefix) ||
+            !isRunFolderName(name.substr(kRemovingPrefix.size()))) {
+            continue;
+        }
+        const int error = removeTree(inRoot(root, name), stopRequested);
+        if (error != 0 && error != EINTR) {
+            complaints.push_back(cannotRemoveRunMessage(inRoot(root, name), error));
+        }
+        if (interrupted()) {
+            return;
+        }
+    }
+}
+
+// The oldest complete runs beyond `keep`: their rows stay in the history,
+// their folders go, and they leave `runs`. A signal stops it before the
+// next run. False when a removal failed, each told in `complaints`.
+bool removeOldRuns(const RunsRoot& root, unsigned keep, std::vector<RunFolder>& runs,
+                   std::vector<std::string>& complaints) {
+    finishRemovals(root, complaints);
+    bool ok = true;
+    std::size_t complete = static_cast<std::size_t>(
+        std::count_if(runs.begin(), runs.end(), [](const RunFolder& run) { return run.complete; }));
+    unsigned removing = 0;
+    for (auto run = runs.begin(); keep != 0 && complete > keep && run != runs.end();) {
+        if (!run->complete) {
+            ++run;
+            continue;
+        }
+        stopIfAsked(std::string(kStopRemovingRun) + std::to_string(++removing));
+        if (interrupted()) {
+            return ok;
+        }
+        const int error = removeRun(root, run->name);
+        if (error == EINTR) {
+            return ok;
+        }
+        if (error != 0) {
+            complaints.push_back(cannotRemoveRunMessage(inRoot(root, run->name), error));
+            ok = false;
+            ++run;
+        } else {
+            run = runs.erase(run);
+        }
+        --complete;
+    }
+    return ok;
+}
+
 }  // namespace
 
 std::string runFolderName(std::int64_t seconds) {
@@ -120,9 +199,16 @@ bool completeRun(const RunsRoot& root, const RunHistoryRow& row, unsigned keep,
         return false;
     };
     // The run's own row first: it marks the run as complete, and the
-    // history can be made again from the rows of the runs.
+    // history can be made again from the rows of the runs. From here on a
+    // signal ends the work at the next step: whatever is left undone
+    // (the history, the removal of old runs, the page, the link) the next
+    // run does, the rows of the runs being the record.
     if (!replaceFile(root.runFolder + "/" + kRunRowName, historyTsv({row}), complaint)) {
         return failed();
+    }
+    stopIfAsked(kStopRowWritten);
+    if (interrupted()) {
+        return true;
     }
     bool ok = true;
     std::vector<RunFolder> runs;
@@ -147,26 +233,22 @@ bool completeRun(const RunsRoot& root, const RunHistoryRow& row, unsigned keep,
     if (!historyKept && !replaceFile(historyPath, historyTsv(rows), complaint)) {
         ok = failed();
     }
-    // The oldest complete runs beyond `keep`: their rows stay in the
-    // history, their folders go.
-    std::size_t complete = static_cast<std::size_t>(
-        std::count_if(runs.begin(), runs.end(), [](const RunFolder& run) { return run.complete; }));
-    for (auto run = runs.begin(); keep != 0 && complete > keep && run != runs.end();) {
-        if (!run->complete) {
-            ++run;
-            continue;
-        }
-        if (const int error = removeTree(inRoot(root, run->name)); error != 0) {
-            complaints.push_back(cannotRemoveRunMessage(inRoot(root, run->name), error));
-            ok = false;
-            ++run;
-        } else {
-            run = runs.erase(run);
-        }
-        --complete;
+    stopIfAsked(kStopHistoryWritten);
+    if (interrupted()) {
+        return ok;
+    }
+    if (!removeOldRuns(root, keep, runs, complaints)) {
+        ok = false;
+    }
+    if (interrupted()) {
+        return ok;
     }
     if (!replaceFile(inRoot(root, kHistoryPageName), historyPage(rows, runs), complaint)) {
         ok = failed();
+    }
+    stopIfAsked(kStopPageWritten);
+    if (interrupted()) {
+        return ok;
     }
     for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
         if (run->complete) {

@@ -155,7 +155,10 @@ int makeFolder(const std::string& path) {
     return ::mkdir(path.c_str(), 0777) == 0 ? 0 : errno;
 }
 
-int removeTree(const std::string& path) {
+int removeTree(const std::string& path, bool (*stop)()) {
+    if (stop != nullptr && stop()) {
+        return EINTR;
+    }
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0) {
         return errno == ENOENT ? 0 : errno;
@@ -176,8 +179,11 @@ int removeTree(const std::string& path) {
         std::string inside = path;
         inside += '/';
         inside += name;
-        if (const int error = removeTree(inside); error != 0 && first == 0) {
+        if (const int error = removeTree(inside, stop); error != 0 && first == 0) {
             first = error;
+        }
+        if (first == EINTR) {
+            return first;
         }
     }
     if (::rmdir(path.c_str()) != 0 && first == 0) {

@@ -75,8 +75,10 @@ int makeFolder(const std::string& path);
 
 /// Removes `path` and, for a folder, everything in it, without following
 /// a symbolic link; what is not there is no failure. Returns 0, or the
-/// error number of the first removal that failed.
-int removeTree(const std::string& path);
+/// error number of the first removal that failed. When `stop` is given and
+/// answers true before an entry, the removal ends there with EINTR, what
+/// is left of the tree left as it is.
+int removeTree(const std::string& path, bool (*stop)() = nullptr);
 
 /// How removing a file that a run wrote ended.
 enum class Removal {

@@ -20,6 +20,10 @@ int listFolder(const std::string& path, std::vector<FolderEntry>& entries);
 /// Whether `path` is a folder, not following a symbolic link.
 bool isFolder(const std::string& path);
 
+/// Gives the entry `from` the name `to` in one step (both in one folder):
+/// 0, or the error number why not.
+int renameEntry(const std::string& from, const std::string& to);
+
 /// Makes `link` a symbolic link to `target` in one step: a new link beside
 /// it, renamed over whatever `link` was, so that a reader finds the old
 /// target or the new one and never none. 0, or the error number why not,

@@ -317,6 +317,72 @@ TEST(FleetRunsTest, AnInterruptedRunIsContinuedWithResume) {
     EXPECT_TRUE(fs::exists(root / runs[1] / "nimbrel_fleet_changes.tsv"));
 }
 
+// A signal at any step after the nodes are done (its row written, the
+// history written, an old run about to be removed for --keep, the page
+// written) ends the run as interrupted, at once; the root stays one that
+// the next run brings up to date: the run counts as complete and is the
+// next one's baseline, and a removal cut short is finished.
+TEST(FleetRunsTest, ASignalAtAnyStepOfTheRootEndsTheRun) {
+    ScratchDir made;
+    writeFile(made.path() / "nodes.txt", kList);
+    ASSERT_EQ(runFleet(made.path(), kFirstWeek, {"--runs", "root"}).status, 0);
+    nextSecond();
+    ASSERT_EQ(runFleet(made.path(), kNextWeek, {"--runs", "root"}).status, 0);
+    const std::vector<std::string> before = runFolders(made.path() / "root");
+    ASSERT_EQ(before.size(), 2U);
+    // A removal an earlier run began and a signal cut short, and a folder
+    // of someone else's whose name is only like one.
+    fs::create_directories(made.path() / "root/.nimbrel-fleet-removing-2020-01-01T000000Z/x");
+    writeFile(made.path() / "root/.nimbrel-fleet-removing-2020-01-01T000000Z/x/y", "rows\n");
+    fs::create_directories(made.path() / "root/.nimbrel-fleet-removing-notes");
+
+    for (const char* point : {"row-written", "history-written", "removing-run-1", "page-written"}) {
+        SCOPED_TRACE(point);
+        ScratchDir dir;
+        fs::copy(made.path(), dir.path(),
+                 fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+        const fs::path root = dir.path() / "root";
+        nextSecond();
+        const RunResult stopped =
+            runProgram({"--runs", "root", "--keep", "1", "ops", "*", "nodes.txt"},
+                       {.inventory = kNextWeek,
+                        .workDir = dir.path(),
+                        .environment = {"NIMBREL_PASSWORD=" + kPassword,
+                                        "NIMBREL_FLEET_TEST_STOP=" + std::string(point) + ":TERM"},
+                        .program = kFleetProgram});
+        EXPECT_EQ(stopped.signal, SIGTERM) << stopped.status << stopped.err;
+        EXPECT_TRUE(stopped.err.ends_with("nimbrel-fleet: interrupted by SIGTERM\n"))
+            << stopped.err;
+        // Nothing is removed once the signal has come; at the page, the
+        // removals are behind.
+        std::vector<std::string> runs = runFolders(root);
+        ASSERT_EQ(runs.size(), std::string_view(point) == "page-written" ? 1U : 3U);
+        const std::string week3 = runs.back();
+        EXPECT_NE(week3, before[1]);
+        EXPECT_TRUE(fs::exists(root / week3 / "nimbrel_fleet_run.tsv"));
+
+        nextSecond();
+        const RunResult next = runFleet(dir.path(), kNextWeek, {"--runs", "root", "--keep", "1"});
+        EXPECT_EQ(next.status, 0) << next.err;
+        EXPECT_EQ(next.err, "");
+        runs = runFolders(root);
+        ASSERT_EQ(runs.size(), 1U);
+        EXPECT_EQ(fs::read_symlink(root / "latest"), runs[0]);
+        EXPECT_EQ(maskedHistory(readFile(root / "history.tsv")),
+                  kHistoryHeader + historyRow(before[0], kFirstCounts) +
+                      historyRow(before[1], kNextCounts) + historyRow(week3, kNextCounts) +
+                      historyRow(runs[0], kNextCounts));
+        // Compared with the interrupted run, complete all the same.
+        const std::string compared = "options.compare = \"root/" + week3 + "\"\n";
+        EXPECT_NE(parsedJson(root / runs[0] / "nimbrel_fleet.json").find(compared),
+                  std::string::npos);
+        EXPECT_FALSE(fs::exists(root / ".nimbrel-fleet-removing-2020-01-01T000000Z"));
+        EXPECT_TRUE(fs::is_directory(root / ".nimbrel-fleet-removing-notes"));
+        const std::string page = readFile(root / "index.html");
+        EXPECT_NE(page.find(runs[0]), std::string::npos);
+    }
+}
+
 // What the root cannot take is said, and nothing of a complete run is
 // lost: a root that cannot be made refuses the run before any node starts;
 // a history that is not one, or a folder where the link "latest" goes, is
