@@ -4,7 +4,10 @@
 // make opening or writing a detail file go wrong.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <functional>
 #include <map>
@@ -14,6 +17,7 @@
 #include "support/messages.h"
 #include "support/program_run.h"
 #include "support/run_case.h"
+#include "support/waits.h"
 
 namespace nimbrel::testing {
 namespace {
@@ -438,6 +442,45 @@ TEST(DetailFileIsStandardOutputTest, ConsoleKeepsTheFile) {
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(traceOperations(run.trace), kQuillCalls);
+}
+
+// A FIFO that nobody reads under the backup file's name, watched as the
+// run goes: a run that waits to open it (the kernel's wait for a partner)
+// would wait for ever, so the test tells it by that wait and lets it go
+// by opening the FIFO itself, rather than waiting out its own limit.
+TEST(DetailFileFifoTest, NoRunWaitsForAReaderOfItsDetailFile) {
+    ScratchDir dir;
+    const fs::path fifo = dir.path() / kBackupPath;
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    bool waited = false;
+    int reader = -1;
+    const RunResult run = runProgram(
+        detailArgs("quill", "y"),
+        {.inventory = kQuillServer, .workDir = dir.path(), .whileRunning = [&](pid_t pid) {
+             const std::string wchan = "/proc/" + std::to_string(pid) + "/wchan";
+             within(std::chrono::milliseconds(20000), [&] {
+                 siginfo_t info{};
+                 if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) ==
+                         0 &&
+                     info.si_pid == pid) {
+                     return true;
+                 }
+                 waited = readFile(wchan) == "wait_for_partner";
+                 return waited;
+             });
+             if (waited) {
+                 reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+             }
+         }});
+    if (reader >= 0) {
+        ::close(reader);
+    }
+    EXPECT_FALSE(waited) << "the run waited for a reader of its backup detail file";
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, kBanner + kTableHead + kFsARow +
+                           "ERROR: Unable to open file nimbrel_bkup_detail_quill.txt for "
+                           "output, No such device or address\r\n\r\n" +
+                           kFsAVerbose + closingSummary("quill"));
 }
 
 TEST(DetailHeaderTest, HeaderRowsHaveTheirLengthOnDisk) {

@@ -63,6 +63,15 @@ std::string listOf(const std::vector<std::string>& names) {
     return list;
 }
 
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
 std::size_t count(const std::vector<std::string>& operations, const std::string& name) {
     return static_cast<std::size_t>(std::count(operations.begin(), operations.end(), name));
 }
@@ -420,21 +429,36 @@ TEST(FleetSignalTest, PassesItOnOnce) {
     const HeldServer server(dir.path(), "hvnGetNextQObj", 3);
     bool waiting = false;
     bool told = false;
-    const RunResult run = runProgram({"-j", "2", "-o", "out", "ops", "*", "nodes.txt"},
-                                     {.inventory = endlessNodes(names, server.directive()),
-                                      .workDir = dir.path(),
-                                      .environment = {kPasswordSetting},
-                                      .program = kFleetProgram,
-                                      .whileRunning = [&](pid_t fleet) {
-                                          waiting = server.waiting(names.size());
-                                          ::kill(fleet, SIGHUP);
-                                          told = server.signalled(names.size());
-                                          // Several of the fleet's rounds, past the
-                                          // nodes' second: a signal passed on again
-                                          // would be taken now.
-                                          std::this_thread::sleep_for(milliseconds(1600));
-                                          EXPECT_TRUE(server.answer(names.size()));
-                                      }});
+    bool fetchedOn = false;
+    const RunResult run = runProgram(
+        {"-j", "2", "-o", "out", "ops", "*", "nodes.txt"},
+        {.inventory = endlessNodes(names, server.directive()),
+         .workDir = dir.path(),
+         .environment = {kPasswordSetting},
+         .program = kFleetProgram,
+         .whileRunning = [&](pid_t fleet) {
+             waiting = server.waiting(names.size());
+             ::kill(fleet, SIGHUP);
+             told = server.signalled(names.size());
+             // Several of the fleet's rounds, past the
+             // nodes' second: a signal passed on again
+             // would be taken now.
+             std::this_thread::sleep_for(milliseconds(1600));
+             EXPECT_TRUE(server.answer(names.size()));
+             // Each node stops with the reply it was
+             // held in: a fetch after it is a scan
+             // that took no heed of the signal, and
+             // would go on for ever.
+             within(milliseconds(20000), [&] {
+                 const auto ops = traceOperations(linesOf(readFile(dir.path() / ".trace")));
+                 fetchedOn = count(ops, "hvnGetNextQObj") > 3 * names.size();
+                 return fetchedOn || count(ops, "hvnTearDown") == names.size();
+             });
+             if (fetchedOn) {
+                 ::kill(fleet, SIGKILL);
+             }
+         }});
+    ASSERT_FALSE(fetchedOn) << "a node went on fetching after the signal";
     EXPECT_TRUE(waiting);
     EXPECT_TRUE(told);
     EXPECT_EQ(run.signal, SIGHUP);
@@ -850,7 +874,12 @@ TEST(FleetRunTest, ANodeEndedBySignalIsCrashedAndStalePartsAreCleared) {
                     "\t\t\t\t\t" +
                     kRan + kNoStateBytes + "\n"},
                {"out/nimbrel_fleet_filespaces.tsv", kFileSpaceHeader}};
-    checkCase(c);
+    ScratchDir dir;
+    const RunResult run = runCase(c, dir.path());
+    expectCase(c, run, dir.path());
+    // The listing of the case passes over dot entries: the older version's
+    // folder is looked for by name.
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir.path() / "out/.nimbrel-fleet-parts")));
 }
 
 TEST(FleetRunTest, RefusesAFolderAnotherRunHoldsEvenShared) {

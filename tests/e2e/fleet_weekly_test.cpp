@@ -878,6 +878,55 @@ TEST(FleetCompareTest, CountsTheBaselineDoesNotKnowAreLeftOutOfTheTotal) {
     EXPECT_TRUE(totalLine.ends_with("  0 / 0 B")) << run.out;
 }
 
+// A node whose archive scan failed after its backup scan finished: its
+// backup counts and bytes by state still compare, but its DES-56 bytes and
+// objects, of which the archive's are not known, have no value after and
+// no change, and the total change leaves the node out.
+TEST(FleetCompareTest, ANodeWhoseArchiveScanWasCutShortHasNoByteChange) {
+    const auto week = [](const std::string& archiveEnd, const std::string& payroll) {
+        return kAdmin + "node name=ledger\nfilespace name=/S type=API:S" + archiveEnd +
+               "\nbackup hl=/a ll=/b idlo=1 sizelo=100 enc=4\n"
+               "archive hl=/a ll=/c idlo=2 sizelo=1000 enc=4\n"
+               "node name=payroll\nfilespace name=/P type=API:P\n" +
+               payroll;
+    };
+    const std::string one = "backup hl=/p ll=/q idlo=4 sizelo=4000 enc=4\n";
+    ScratchDir dir;
+    writeFile(dir.path() / "nodes.txt", "ledger\npayroll\n");
+    ASSERT_EQ(
+        runFleet(dir.path(), week("", one + "backup hl=/p ll=/r idlo=5 sizelo=4000 enc=4\n"), {})
+            .status,
+        0);
+    // The archive query's reply loop ends with "success": a failure.
+    const RunResult run = runProgram({"--compare", "out", "-o", "after", "ops", "*", "nodes.txt"},
+                                     {.inventory = week(" archive-end=0", one),
+                                      .workDir = dir.path(),
+                                      .environment = {kPasswordSetting},
+                                      .program = kFleetProgram});
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(readFile(dir.path() / "after/nimbrel_fleet_changes.tsv"),
+              std::string(kChangesHeader) +
+                  "ledger\t\tboth\t1\t1\t0\t1\t\t\t1100\t\t\t2\t\t\t100\t100\t0\t0\t0\t0\n"
+                  "ledger\t/S\tboth\t1\t1\t0\t1\t\t\t1100\t\t\t2\t\t\t100\t100\t0\t0\t0\t0\n"
+                  "payroll\t\tboth\t2\t1\t-1\t0\t0\t0\t8000\t4000\t-4000\t2\t1\t-1\t8000\t4000"
+                  "\t-4000\t0\t0\t0\n"
+                  "payroll\t/P\tboth\t2\t1\t-1\t0\t0\t0\t8000\t4000\t-4000\t2\t1\t-1\t8000\t4000"
+                  "\t-4000\t0\t0\t0\n");
+    const std::string document = parsedJson(dir.path() / "after/nimbrel_fleet.json");
+    for (const char* line : {"comparison.total_change.nodes_not_told = 1\n",
+                             "comparison.total_change.des56_objects = -1\n",
+                             "comparison.total_change.des56_bytes = -4000\n",
+                             "comparison.rows[0].des56_bytes_before = 1100\n"
+                             "comparison.rows[0].des56_bytes_after = null\n"
+                             "comparison.rows[0].des56_bytes_change = null\n"}) {
+        EXPECT_NE(document.find(line), std::string::npos) << line << document;
+    }
+    const std::size_t total = run.out.find("TOTAL");
+    ASSERT_NE(total, std::string::npos) << run.out;
+    const std::string totalLine = run.out.substr(total, run.out.find('\n', total) - total);
+    EXPECT_TRUE(totalLine.ends_with("  -1 / -3.9 KiB")) << run.out;
+}
+
 // A baseline that cannot be read refuses the run before any node starts
 // and before the output folder is made.
 TEST(FleetCompareTest, ABaselineThatCannotBeReadIsRefusedFirst) {

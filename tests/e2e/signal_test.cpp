@@ -340,8 +340,26 @@ TEST(ConsolePipeTest, ASignalEndsTheWaitForAConsoleThatDoesNotRead) {
     EXPECT_EQ(readFile(dir.path() / kArchiveFile), kArchiveHeader);
 }
 
+// Whether the process sleeps.
+bool sleeping(pid_t pid) {
+    const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t end = stat.rfind(") ");
+    return end != std::string::npos && stat.compare(end + 2, 1, "S") == 0;
+}
+
+// Whether the child has ended, leaving it to be reaped.
+bool hasEnded(pid_t pid) {
+    siginfo_t info{};
+    return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == pid;
+}
+
 TEST(ConsolePipeTest, AConsoleThatReadsSlowlyGetsEveryByte) {
-    // No signal: the console waits as long as its reader takes.
+    // No signal: the console waits as long as its reader takes. The test
+    // reads in bursts, each time all the pipe holds, and between them only
+    // the program fills it: a program that sleeps while the pipe is empty
+    // waits for something else than room in it (a wait for the wrong
+    // event), which would never end; it is told and ended at once.
     ScratchDir dir;
     SmallPipe console;
     ASSERT_GE(console.ends[0], 0);
@@ -349,22 +367,35 @@ TEST(ConsolePipeTest, AConsoleThatReadsSlowlyGetsEveryByte) {
     options.stdoutPath = "/dev/null";
     options.beforeExec = [&console] { console.attach(); };
     std::string out;
+    bool filled = false;
+    bool stalled = false;
     bool ended = false;
     options.whileRunning = [&](pid_t pid) {
         console.closeWriter();
-        std::thread reader([&] {
-            char chunk[512];
-            ssize_t got = 0;
-            while ((got = ::read(console.ends[0], chunk, sizeof chunk)) > 0) {
-                out.append(chunk, static_cast<std::size_t>(got));
-                std::this_thread::sleep_for(milliseconds(1));
+        // Full once: the program is in its writes.
+        filled = within(milliseconds(10000), [&] { return console.held() >= 4096; });
+        ended = within(milliseconds(30000), [&] {
+            out += console.drain();
+            if (hasEnded(pid)) {
+                return true;
             }
+            // In this order: a sleep seen before an empty pipe was a
+            // sleep with the pipe empty, which nothing but the program
+            // fills.
+            if (sleeping(pid) && console.held() == 0) {
+                stalled = true;
+                ::kill(pid, SIGKILL);
+                return true;
+            }
+            std::this_thread::sleep_for(milliseconds(1));
+            return false;
         });
-        ended = endsWithin(pid, milliseconds(30000));
-        reader.join();
+        out += console.drain();
     };
     RunResult run = runProgram(kVerbose, options);
 
+    ASSERT_TRUE(filled);
+    ASSERT_FALSE(stalled) << "the run slept though its console had room";
     ASSERT_TRUE(ended);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
@@ -412,13 +443,6 @@ struct StoppableTerminal {
         return bytes;
     }
 };
-
-// Whether the process sleeps.
-bool sleeping(pid_t pid) {
-    const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
-    const std::size_t end = stat.rfind(") ");
-    return end != std::string::npos && stat.compare(end + 2, 1, "S") == 0;
-}
 
 // A verbose run whose console is a terminal, stopped in the backup scan:
 // the library waits at the third fetch, the test stops the terminal and
