@@ -309,71 +309,63 @@ TEST(FleetEndTest, ASecondSignalEndsTheNodesAtOnce) {
     }
 }
 
-// A fleet killed within a second of a signal it passed on, while its nodes
-// are held in a library call: the kernel's terminate signal, sent when the
-// fleet is gone, is no copy of the first for them; with nobody left to end
-// them, they end at once by it.
-TEST(FleetEndTest, NodesHeldInACallEndWhenTheFleetIsKilledAfterASignal) {
+// A fleet killed while its nodes are held in a library call that the
+// server never answers. Within a second of a signal it passed on: the
+// kernel's terminate signal, sent when the fleet is gone, is no copy of the
+// first for the nodes, and with nobody left to end them they end at once by
+// it. With no signal before: each takes the kernel's signal as its first
+// and, unable to sign off, is ended by the alarm once its grace is over.
+TEST(FleetEndTest, NodesHeldInACallEndWhenTheFleetIsKilled) {
+    struct Case {
+        const char* name;
+        bool signalledFirst;  // the fleet passed a SIGTERM on before it was killed
+        int endedBy;
+        milliseconds limit;
+    };
+    const Case cases[] = {
+        {"killed after a signal", true, SIGTERM, milliseconds(4000)},
+        {"killed outright", false, SIGALRM, milliseconds(15000)},
+    };
     const std::vector<std::string> names = {"n1", "n2"};
-    ScratchDir dir;
-    writeFile(dir.path() / "nodes.txt", listOf(names));
-    const HeldServer server(dir.path(), "hvnGetNextQObj", 3);
-    const Subreaper subreaper;
-    std::vector<int> ends;
-    bool waiting = false;
-    bool told = false;
-    const RunResult run =
-        runProgram({"-j", "2", "-o", "out", "ops", "*", "nodes.txt"},
-                   {.inventory = endlessNodes(names, server.directive()),
-                    .workDir = dir.path(),
-                    .environment = {kPasswordSetting},
-                    .program = kFleetProgram,
-                    .whileRunning = [&](pid_t fleet) {
-                        const std::vector<pid_t> nodes = waitForChildren(fleet, names.size());
-                        waiting = server.waiting(names.size());
-                        ::kill(fleet, SIGTERM);
-                        told = server.signalled(names.size());
-                        ::kill(fleet, SIGKILL);
-                        for (pid_t node : nodes) {
-                            ends.push_back(waitForOrphan(node, milliseconds(4000)));
-                        }
-                    }});
-    EXPECT_TRUE(waiting);
-    EXPECT_TRUE(told);
-    EXPECT_EQ(run.signal, SIGKILL);
-    ASSERT_EQ(ends.size(), names.size());
-    for (int end : ends) {
-        EXPECT_TRUE(end != -1 && WIFSIGNALED(end) && WTERMSIG(end) == SIGTERM) << describe(end);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        writeFile(dir.path() / "nodes.txt", listOf(names));
+        const HeldServer server(dir.path(), "hvnGetNextQObj", 3);
+        const Subreaper subreaper;
+        std::vector<int> ends;
+        bool waiting = false;
+        bool told = false;
+        const RunResult run = runProgram({"-j", "2", "-o", "out", "ops", "*", "nodes.txt"},
+                                         {.inventory = endlessNodes(names, server.directive()),
+                                          .workDir = dir.path(),
+                                          .environment = {kPasswordSetting},
+                                          .program = kFleetProgram,
+                                          .whileRunning = [&](pid_t fleet) {
+                                              const std::vector<pid_t> nodes =
+                                                  waitForChildren(fleet, names.size());
+                                              waiting = server.waiting(names.size());
+                                              if (c.signalledFirst) {
+                                                  ::kill(fleet, SIGTERM);
+                                                  told = server.signalled(names.size());
+                                                  ::kill(fleet, SIGKILL);
+                                              } else {
+                                                  ::kill(fleet, SIGKILL);
+                                                  told = server.signalled(names.size());
+                                              }
+                                              for (pid_t node : nodes) {
+                                                  ends.push_back(waitForOrphan(node, c.limit));
+                                              }
+                                          }});
+        EXPECT_TRUE(waiting);
+        EXPECT_TRUE(told);
+        EXPECT_EQ(run.signal, SIGKILL);
+        ASSERT_EQ(ends.size(), names.size());
+        for (int end : ends) {
+            EXPECT_TRUE(end != -1 && WIFSIGNALED(end) && WTERMSIG(end) == c.endedBy)
+                << describe(end);
+        }
     }
-}
-
-// A fleet killed outright while its nodes are held in a library call that
-// never returns: each takes the kernel's signal as its first, and, unable
-// to sign off, is ended by the alarm once its grace is over.
-TEST(FleetEndTest, ANodeHeldForGoodEndsWithinItsGraceWhenTheFleetIsKilled) {
-    const std::vector<std::string> names = {"n1"};
-    ScratchDir dir;
-    writeFile(dir.path() / "nodes.txt", listOf(names));
-    const HeldServer server(dir.path(), "hvnGetNextQObj", 3);
-    const Subreaper subreaper;
-    int end = 0;
-    bool told = false;
-    const RunResult run =
-        runProgram({"-o", "out", "ops", "*", "nodes.txt"},
-                   {.inventory = endlessNodes(names, server.directive()),
-                    .workDir = dir.path(),
-                    .environment = {kPasswordSetting},
-                    .program = kFleetProgram,
-                    .whileRunning = [&](pid_t fleet) {
-                        const std::vector<pid_t> nodes = waitForChildren(fleet, names.size());
-                        EXPECT_TRUE(server.waiting(names.size()));
-                        ::kill(fleet, SIGKILL);
-                        told = server.signalled(names.size());
-                        end = nodes.empty() ? -1 : waitForOrphan(nodes[0], milliseconds(15000));
-                    }});
-    EXPECT_TRUE(told);
-    EXPECT_EQ(run.signal, SIGKILL);
-    EXPECT_TRUE(end != -1 && WIFSIGNALED(end) && WTERMSIG(end) == SIGALRM) << describe(end);
 }
 
 // ---------------------------------------------------------------------------
