@@ -43,6 +43,10 @@ for extra in "$@"; do
             want chromium command -v chromium
             want chromium-driver command -v chromedriver
             want python3-selenium sh -c 'for python in python3 /usr/bin/python3; do "$python" -c "import selenium" && exit 0; done; exit 1'
+            # The fleet's metrics are checked with Prometheus' promtool and
+            # served by node_exporter's textfile collector.
+            want prometheus command -v promtool
+            want prometheus-node-exporter test -x /usr/bin/prometheus-node-exporter
             ;;
         clang) need clang-14 command -v clang++ ;;
         fuzz) need libclang-rt-14-dev sh -c 'ls /usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-*.a' ;;

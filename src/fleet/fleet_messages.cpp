@@ -60,6 +60,8 @@ std::string_view fleetHelpText() {
            "      --keep=N          with --runs, remove the oldest complete runs beyond N\n"
            "      --password-file=FILE  read the password from the first line of FILE, a\n"
            "                            regular file only its owner may read or write\n"
+           "      --metrics=FILE    write the run's figures into FILE for Prometheus, as\n"
+           "                          node_exporter's textfile collector reads them\n"
            "      --help            display this help and exit\n"
            "      --version         output version information and exit\n"
            "\n"
@@ -228,6 +230,10 @@ std::string coreFilesNotKeptMessage(int error) {
 
 std::string emptyPasswordFileNameMessage() {
     return "the password file's name may not be empty";
+}
+
+std::string emptyMetricsFileNameMessage() {
+    return "the metrics file's name may not be empty";
 }
 
 std::string passwordFileUnreadableMessage(std::string_view path, int error) {

@@ -100,6 +100,8 @@ std::string emptyPasswordMessage(std::string_view variable, bool fromTerminal);
 std::string coreFilesNotKeptMessage(int error);
 /// --password-file was given an empty name.
 std::string emptyPasswordFileNameMessage();
+/// --metrics was given an empty name.
+std::string emptyMetricsFileNameMessage();
 /// The password file `path` could not be opened or read, with error
 /// number `error`.
 std::string passwordFileUnreadableMessage(std::string_view path, int error);

@@ -23,7 +23,8 @@ enum LongOnly {
     kCompare,
     kRuns,
     kKeep,
-    kPasswordFile
+    kPasswordFile,
+    kMetrics
 };
 
 // getopt_long takes any abbreviation that begins one long option alone, as
@@ -131,6 +132,7 @@ FleetRequest parseFleetOptions(int argc, char** argv, FleetSettings& settings,
         {"runs", required_argument, nullptr, kRuns},
         {"keep", required_argument, nullptr, kKeep},
         {"password-file", required_argument, nullptr, kPasswordFile},
+        {"metrics", required_argument, nullptr, kMetrics},
         {nullptr, 0, nullptr, 0},
     };
     // 0 starts the scan afresh, so that a second call reads a new command line.
@@ -184,6 +186,13 @@ FleetRequest parseFleetOptions(int argc, char** argv, FleetSettings& settings,
                 settings.passwordFile = optarg;
                 if (settings.passwordFile.empty()) {
                     complaint = emptyPasswordFileNameMessage();
+                    return FleetRequest::Refused;
+                }
+                break;
+            case kMetrics:
+                settings.metricsFile = optarg;
+                if (settings.metricsFile.empty()) {
+                    complaint = emptyMetricsFileNameMessage();
                     return FleetRequest::Refused;
                 }
                 break;

@@ -36,6 +36,7 @@ struct FleetSettings {
     std::string runsRoot;
     unsigned keep = 0;         ///< the complete runs the root keeps; 0: every one
     std::string passwordFile;  ///< the password's first line is read here; empty: none
+    std::string metricsFile;   ///< the run's figures for Prometheus go here; empty: none
 };
 
 /// What the command line asks for.

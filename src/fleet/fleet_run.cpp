@@ -11,6 +11,7 @@
 #include "fleet/node_processes.h"
 #include "fleet/output_folder.h"
 #include "fleet/run_history.h"
+#include "fleet/run_metrics.h"
 #include "fleet/runs_root.h"
 #include "fleet/test_stop.h"
 #include "fleet/utc_time.h"
@@ -254,6 +255,31 @@ RunOutcome runInFolder(const FleetPlan& plan, RunRecord& run, RunFacts& facts, b
     return {run.totals.matchedNone > 0 ? kExitNothingMatched : kExitSuccess};
 }
 
+// The run's figures into the metrics file of --metrics, when it was asked
+// for, replaced whole so that a scrape never reads half of it. A run refused
+// before any node ran writes none. The end of the newest complete run is
+// this run's, or, when it did not complete, the one the file told before.
+// A file that cannot be written is said, and the run ends with status 1.
+void writeMetrics(const FleetSettings& settings, const RunRecord& run, const RunFacts& facts,
+                  MetricsFacts more, RunOutcome& outcome) {
+    if (settings.metricsFile.empty() || outcome.status == kExitRefused) {
+        return;
+    }
+    std::string complaint;
+    if (more.completed) {
+        (void)parseUtcTimestamp(facts.finished, more.lastCompleted);
+    } else if (std::string before; readFileIfThere(settings.metricsFile, before, complaint)) {
+        more.lastCompleted = lastCompletedIn(before);
+    }
+    complaint.clear();
+    if (!replaceFile(settings.metricsFile, runMetrics(run, facts, more), complaint)) {
+        reportFleetProblem(complaint);
+        if (outcome.signal == 0) {
+            outcome.status = kExitFailure;
+        }
+    }
+}
+
 // "2026-12-13T154200Z", a run's folder, as the outputs write a time.
 std::string startOfRun(const std::string& folder) {
     std::string time = folder;
@@ -269,7 +295,9 @@ RunOutcome runFleet(const FleetPlan& plan) {
     RunFacts facts;
     bool completed = false;
     if (plan.settings.runsRoot.empty()) {
-        return runInFolder(plan, run, facts, completed);
+        RunOutcome outcome = runInFolder(plan, run, facts, completed);
+        writeMetrics(plan.settings, run, facts, {.completed = completed}, outcome);
+        return outcome;
     }
     RunsRoot root;
     std::string complaint;
@@ -285,10 +313,11 @@ RunOutcome runFleet(const FleetPlan& plan) {
     inRoot.settings.compareDir = root.baseline;
     inRoot.settings.resume = root.resumed;
     RunOutcome outcome = runInFolder(inRoot, run, facts, completed);
+    std::int64_t projectedEnd = -1;
     if (completed) {
         std::vector<std::string> complaints;
         const RunHistoryRow row = historyRow(root.run, run, startOfRun(root.run), facts.finished);
-        if (!completeRun(root, row, plan.settings.keep, complaints)) {
+        if (!completeRun(root, row, plan.settings.keep, complaints, projectedEnd)) {
             for (const std::string& problem : complaints) {
                 reportFleetProblem(problem);
             }
@@ -300,6 +329,8 @@ RunOutcome runFleet(const FleetPlan& plan) {
             outcome = {128 + signal, signal};
         }
     }
+    writeMetrics(plan.settings, run, facts, {.completed = completed, .projectedEnd = projectedEnd},
+                 outcome);
     // A run refused before any node started leaves no folder of its own
     // behind, which would hold nothing but the lock.
     if (outcome.status == kExitRefused && !root.resumed) {

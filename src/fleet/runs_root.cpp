@@ -191,7 +191,8 @@ bool openRunsRoot(const std::string& path, bool resume, std::int64_t started, Ru
 }
 
 bool completeRun(const RunsRoot& root, const RunHistoryRow& row, unsigned keep,
-                 std::vector<std::string>& complaints) {
+                 std::vector<std::string>& complaints, std::int64_t& projectedEnd) {
+    projectedEnd = -1;
     std::string complaint;
     const auto failed = [&] {
         complaints.push_back(complaint);
@@ -230,6 +231,7 @@ bool completeRun(const RunsRoot& root, const RunHistoryRow& row, unsigned keep,
     }
     addMissingRows(root, runs, rows);
     addToHistory(rows, row);
+    projectedEnd = projectEnd(rows).end;
     if (!historyKept && !replaceFile(historyPath, historyTsv(rows), complaint)) {
         ok = failed();
     }

@@ -49,10 +49,12 @@ bool openRunsRoot(const std::string& path, bool resume, std::int64_t started, Ru
 
 /// Records the run as complete: its row in its folder and in the history,
 /// the history's page, the link "latest" moved to it, and the oldest
-/// complete runs beyond `keep` (0: every one kept) removed. False when any
-/// of it failed, each failure told in `complaints`.
+/// complete runs beyond `keep` (0: every one kept) removed; `projectedEnd`
+/// is then the day the history's page tells for the last DES-56 object
+/// (seconds since the epoch), -1 when it tells none. False when any of it
+/// failed, each failure told in `complaints`.
 bool completeRun(const RunsRoot& root, const RunHistoryRow& row, unsigned keep,
-                 std::vector<std::string>& complaints);
+                 std::vector<std::string>& complaints, std::int64_t& projectedEnd);
 
 /// Gives the root back for other runs.
 void releaseRunsRoot(RunsRoot& root);

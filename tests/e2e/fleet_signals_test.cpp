@@ -834,6 +834,71 @@ TEST(FleetPromptTest, GivesTheTerminalBackWhateverEndsIt) {
 }
 
 // ---------------------------------------------------------------------------
+// The metrics file across runs: a run that completes tells its own end as
+// the newest complete run's; an interrupted one says it did not complete
+// and carries that end over from the file before; a run refused before any
+// node ran leaves the file as it was.
+
+// The value of the sample `name` (with its labels) in a metrics file, or
+// "absent".
+std::string sampleOf(const std::string& metrics, const std::string& name) {
+    const std::size_t at = metrics.find("\n" + name + " ");
+    if (at == std::string::npos) {
+        return "absent";
+    }
+    const std::size_t start = at + name.size() + 2;
+    return metrics.substr(start, metrics.find('\n', start) - start);
+}
+
+TEST(FleetMetricsTest, AnInterruptedRunCarriesTheLastCompleteRunOver) {
+    ScratchDir dir;
+    writeFile(dir.path() / "nodes.txt", "ledger\n");
+    const fs::path metrics = dir.path() / "textfile" / "nimbrel.prom";
+    fs::create_directory(dir.path() / "textfile");
+    const std::vector<std::string> args = {"--metrics", metrics.string(), "-o", "out", "ops",
+                                           "*",         "nodes.txt"};
+    const RunResult complete = runProgram(args, {.inventory = kSmallServer,
+                                                 .workDir = dir.path(),
+                                                 .environment = {kPasswordSetting},
+                                                 .program = kFleetProgram,
+                                                 .traced = false});
+    ASSERT_EQ(complete.status, 0) << complete.err;
+    const std::string first = readFile(metrics);
+    EXPECT_EQ(sampleOf(first, "nimbrel_fleet_run_completed"), "1");
+    const std::string end = sampleOf(first, "nimbrel_fleet_run_end_timestamp_seconds");
+    EXPECT_NE(end, "absent");
+    EXPECT_EQ(sampleOf(first, "nimbrel_fleet_last_complete_run_end_timestamp_seconds"), end);
+    EXPECT_EQ(sampleOf(first, "nimbrel_fleet_des56_objects{node=\"ledger\",kind=\"backup\"}"), "1");
+
+    const RunResult stopped = runProgram(args, {.inventory = endlessNodes({"ledger"}),
+                                                .workDir = dir.path(),
+                                                .environment = {kPasswordSetting},
+                                                .program = kFleetProgram,
+                                                .traced = false,
+                                                .whileRunning = [&](pid_t fleet) {
+                                                    waitForChildren(fleet, 1);
+                                                    ::kill(fleet, SIGTERM);
+                                                }});
+    ASSERT_EQ(stopped.signal, SIGTERM) << stopped.err;
+    const std::string second = readFile(metrics);
+    EXPECT_EQ(sampleOf(second, "nimbrel_fleet_run_completed"), "0");
+    EXPECT_EQ(sampleOf(second, "nimbrel_fleet_nodes{status=\"interrupted\"}"), "1");
+    EXPECT_EQ(sampleOf(second, "nimbrel_fleet_last_complete_run_end_timestamp_seconds"), end);
+    EXPECT_EQ(sampleOf(second, "nimbrel_fleet_des56_objects{node=\"ledger\",kind=\"backup\"}"),
+              "absent");
+
+    writeFile(dir.path() / "nodes.txt", "# nobody\n");
+    const RunResult refused = runProgram(args, {.inventory = kSmallServer,
+                                                .workDir = dir.path(),
+                                                .environment = {kPasswordSetting},
+                                                .program = kFleetProgram,
+                                                .traced = false});
+    EXPECT_EQ(refused.status, 255);
+    EXPECT_EQ(readFile(metrics), second);
+    EXPECT_EQ(listFolder(dir.path() / "textfile"), (Listing{{"nimbrel.prom", file(second)}}));
+}
+
+// ---------------------------------------------------------------------------
 // The run: a node ended by a signal, a stale parts folder, a folder held.
 
 TEST(FleetRunTest, ANodeEndedBySignalIsCrashedAndStalePartsAreCleared) {

@@ -380,6 +380,8 @@ TEST(FleetHelpTest, HelpAndVersionGoToStandardOutput) {
         "      --keep=N          with --runs, remove the oldest complete runs beyond N\n"
         "      --password-file=FILE  read the password from the first line of FILE, a\n"
         "                            regular file only its owner may read or write\n"
+        "      --metrics=FILE    write the run's figures into FILE for Prometheus, as\n"
+        "                          node_exporter's textfile collector reads them\n"
         "      --help            display this help and exit\n"
         "      --version         output version information and exit\n"
         "\n"

@@ -64,6 +64,7 @@ cat >"$work/nimbrel.list" <<'EOF'
 -rw-r--r-- root/root ./usr/share/doc/nimbrel/examples/failing-scan.inv
 -rw-r--r-- root/root ./usr/share/doc/nimbrel/examples/fleet-nodes.txt
 -rw-r--r-- root/root ./usr/share/doc/nimbrel/examples/fleet.inv
+-rw-r--r-- root/root ./usr/share/doc/nimbrel/examples/nimbrel-fleet-alerts.yml
 -rw-r--r-- root/root ./usr/share/doc/nimbrel/examples/two-filespaces.inv
 -rw-r--r-- root/root ./usr/share/man/man1/nimbrel-fleet.1.gz
 -rw-r--r-- root/root ./usr/share/man/man1/nimbrel.1.gz
