@@ -65,6 +65,8 @@ for extra in "$@"; do
             # chrpath takes the run path out of the packaged programs; the
             # package test checks both packages with lintian.
             need chrpath command -v chrpath; need binutils command -v objcopy; need lintian command -v lintian
+            # systemd-analyze checks the weekly job's service and timer.
+            need systemd command -v systemd-analyze
             ;;
     esac
 done

@@ -57,6 +57,9 @@ members() {
 }
 
 cat >"$work/nimbrel.list" <<'EOF'
+-rw-r--r-- root/root ./etc/nimbrel/fleet.conf
+-rw-r--r-- root/root ./lib/systemd/system/nimbrel-fleet.service
+-rw-r--r-- root/root ./lib/systemd/system/nimbrel-fleet.timer
 -rw-r--r-- root/root ./usr/share/doc/nimbrel/ARCHITECTURE.md.gz
 -rw-r--r-- root/root ./usr/share/doc/nimbrel/README.md.gz
 -rw-r--r-- root/root ./usr/share/doc/nimbrel/changelog.gz
@@ -71,6 +74,11 @@ cat >"$work/nimbrel.list" <<'EOF'
 -rw-r--r-- root/root ./usr/share/lintian/overrides/nimbrel
 -rwxr-xr-x root/root ./usr/bin/nimbrel
 -rwxr-xr-x root/root ./usr/bin/nimbrel-fleet
+drwxr-xr-x root/root ./etc/
+drwxr-xr-x root/root ./etc/nimbrel/
+drwxr-xr-x root/root ./lib/
+drwxr-xr-x root/root ./lib/systemd/
+drwxr-xr-x root/root ./lib/systemd/system/
 drwxr-xr-x root/root ./usr/
 drwxr-xr-x root/root ./usr/bin/
 drwxr-xr-x root/root ./usr/share/
@@ -150,7 +158,7 @@ for page in nimbrel nimbrel-fleet; do
     gzip -dc "$root/usr/share/man/man1/$page.1.gz" | sed 's/\\-/-/g' >"$work/$page.1"
 done
 named=$work/named
-grep -ohE '/usr/(bin/nimbrel|lib/nimbrel-standin|share/doc/nimbrel)[A-Za-z0-9._/-]*' \
+grep -ohE '(/usr/(bin/nimbrel|lib/nimbrel-standin|share/doc/nimbrel)|/lib/systemd/system/nimbrel[A-Za-z0-9._/-]*|/etc/nimbrel/fleet[.]conf)[A-Za-z0-9._/-]*' \
     "$work/README.md" "$doc/nimbrel-standin/README" "$work/nimbrel.1" "$work/nimbrel-fleet.1" |
     sed 's/[.]$//' >"$named"
 awk -F '|' '$2 ~ /^ *`nimbrel(-standin)?` *$/ {
@@ -208,6 +216,61 @@ status=$?
 [ "$status" -eq 0 ] || fail "nimbrel-fleet ended with $status: $(cat fleet.err)"
 tr -d '\r' <fleet-out/nimbrel_report_quillmere.txt | grep -qxF "$banner" ||
     fail "nimbrel-fleet wrote no report for quillmere"
+
+# The weekly job under systemd. The settings file is a conffile, so that an
+# upgrade never overwrites it, and the maintainer scripts are sound shell.
+dpkg-deb -I "$program_deb" conffiles | grep -qxF /etc/nimbrel/fleet.conf ||
+    fail "/etc/nimbrel/fleet.conf is not a conffile"
+dpkg-deb -e "$program_deb" "$work/control" || fail "the control files"
+for script in postinst postrm; do
+    sh -n "$work/control/$script" || fail "the $script is not sound shell"
+done
+[ "$(dpkg-deb -f "$program_deb" Depends | cut -d, -f1)" = adduser ] ||
+    fail "nimbrel does not depend on adduser, which its postinst calls"
+units=$root/lib/systemd/system
+# systemd's own check of the units, the command being the unpacked program
+# (systemd-analyze looks for it where the unit names it).
+if command -v systemd-analyze >/dev/null 2>&1; then
+    mkdir "$work/units"
+    sed "s|/usr/bin/nimbrel-fleet|$root/usr/bin/nimbrel-fleet|" "$units/nimbrel-fleet.service" \
+        >"$work/units/nimbrel-fleet.service"
+    cp "$units/nimbrel-fleet.timer" "$work/units/"
+    systemd-analyze verify --man=no "$work/units/nimbrel-fleet.service" \
+        "$work/units/nimbrel-fleet.timer" >"$work/verify.log" 2>&1
+    status=$?
+    [ "$status" -eq 0 ] && [ ! -s "$work/verify.log" ] ||
+        fail "systemd-analyze verify ($status): $(cat "$work/verify.log")"
+else
+    echo "systemd-analyze is not installed: the units are not verified"
+fi
+# The service's command as systemd runs it, from the unpacked package: the
+# shipped settings with an administrator's lines after them, the password
+# as the job's credential (%d), its state folder here. ${NAME} is one word,
+# $NAME as many as its blanks make.
+{
+    cat "$root/etc/nimbrel/fleet.conf"
+    printf '%s\n' ADMIN_ID=admin "NODE_LIST=$work/run/nodes.txt" \
+        "OPTIONS=\"--check --metrics=$work/textfile/nimbrel.prom\"" \
+        "LD_LIBRARY_PATH=$library_dir"
+} >"$work/fleet.conf"
+mkdir -m 700 "$work/credentials" "$work/state" "$work/textfile"
+(umask 077 && printf 'xxxxxx\n' >"$work/credentials/password")
+command=$(sed -n 's/^ExecStart=//p' "$units/nimbrel-fleet.service" |
+    sed -e "s|%d|$work/credentials|g" -e "s|/var/lib/nimbrel-fleet|$work/state|g" \
+        -e "s|/usr/bin/nimbrel-fleet|$root/usr/bin/nimbrel-fleet|" -e 's/\${\([A-Z_]*\)}/"${\1}"/g')
+(cd "$work/state" && set -a && . "$work/fleet.conf" && set +a && eval "$command") \
+    >"$work/job.out" 2>"$work/job.err"
+status=$?
+success=$(sed -n 's/^SuccessExitStatus=//p' "$units/nimbrel-fleet.service")
+case " 0 $success " in
+    *" $status "*) ;;
+    *) fail "the job ended with $status: $(cat "$work/job.err")" ;;
+esac
+[ -L "$work/state/runs/latest" ] || fail "the job's run did not complete in its runs root"
+grep -qxF "nimbrel_fleet_run_completed 1" "$work/textfile/nimbrel.prom" ||
+    fail "the job wrote no metrics"
+grep -qxF 'nimbrel_fleet_run_info{admin_id="admin",pattern="*"} 1' "$work/textfile/nimbrel.prom" ||
+    fail "the job's metrics are not those of its settings"
 
 # Without LD_LIBRARY_PATH only the system's folders are searched, and the
 # stand-in's folder is not one of them. A machine with a libhvnapi.so.1 of
