@@ -1,11 +1,13 @@
 # The commands of the README and of docs/building.md, and the build folders
 # behind them.
-#   make demo   builds the programs and runs one against the built-in demo
-#               server; it needs no test framework
+#   make demo   builds nimbrel and the stand-in library and runs nimbrel
+#               against the built-in demo server; it needs no test framework
+#   make programs  builds both programs (nimbrel-fleet too), without tests
 #   make test   builds and runs every test, then again under AddressSanitizer
 #               and UndefinedBehaviorSanitizer
 # Each build's settings are a preset of CMakePresets.json, which the rules
-# below only name: default (build/), demo (build/ without the tests),
+# below only name: default (build/), demo (build/ without the tests, each
+# library compiled as a few large units, which builds it in half the time),
 # sanitized (build-asan/), fuzz (build-fuzz/) and windows (build-win/, the
 # cross-build for 64-bit Windows whose nimbrel.exe the plain tests also run
 # under Wine). For one build without make,
@@ -19,7 +21,7 @@ JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS := fuzz_arguments fuzz_file_space_reply fuzz_backup_reply fuzz_archive_reply
 
-.PHONY: all prereqs prereqs-tests configure configure-program build build-program build-sanitized \
+.PHONY: all prereqs prereqs-tests configure configure-program build build-demo programs build-sanitized \
         demo test test-plain test-sanitized package fuzz lint clean windows windows-zip
 
 all: build
@@ -44,8 +46,12 @@ configure-program: prereqs
 build: configure
 	cmake --build --preset default -j $(JOBS)
 
-# The programs and the stand-in library only: what the demo needs.
-build-program: configure-program
+# nimbrel and the stand-in library only: what the demo runs.
+build-demo: configure-program
+	cmake --build --preset demo -j $(JOBS)
+
+# Both programs and the stand-in library, without the tests.
+programs: configure-program
 	cmake --build --preset program -j $(JOBS)
 
 build-sanitized: prereqs-tests
@@ -55,7 +61,7 @@ build-sanitized: prereqs-tests
 # The demo runs in a folder of its own, where the verbose run leaves its two
 # detail files. The stand-in library's own settings are cleared, so that it
 # serves its built-in demo server.
-demo: build-program
+demo: build-demo
 	mkdir -p $(BUILD)/demo
 	cd $(BUILD)/demo && env -u HVNSIM_SERVER -u HVNSIM_TRACE ../bin/nimbrel quillmere admin xxxxxx y '*'
 
@@ -131,8 +137,12 @@ fuzz:
 # commands (its headers are mingw-w64's): cppcheck reads it, clang-tidy not.
 LINT_SOURCES = $(shell git ls-files 'src/*.cpp' 'hvnapi/src/*.cc' | grep -v _test)
 TIDY_SOURCES = $(filter-out %_win32.cpp %_win32.cc,$(LINT_SOURCES))
+# clang-tidy reads each source file's command from the build: a build
+# configured by the demo compiles its files in a few large units instead,
+# so lint turns that off first.
 lint: configure-program
 	@sh scripts/prereqs.sh lint
+	cmake -DCMAKE_UNITY_BUILD=OFF $(BUILD) >/dev/null
 	clang-tidy -p $(BUILD) --quiet $(TIDY_SOURCES)
 	cppcheck --enable=warning,performance,portability --error-exitcode=1 --inline-suppr \
 	    --std=c++20 --language=c++ -q -Isrc -Ihvnapi/include -Ihvnapi/src \
