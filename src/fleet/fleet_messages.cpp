@@ -322,6 +322,10 @@ std::string cannotWriteMessage(std::string_view path, std::string_view reason) {
     return "cannot write " + failedWithReason(path, reason);
 }
 
+std::string notALinkReason() {
+    return "not a symbolic link; left as it is";
+}
+
 std::string symbolicLinkRefusal() {
     return "a symbolic link, followed only to a character device";
 }

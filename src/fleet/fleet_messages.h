@@ -149,6 +149,9 @@ std::string cannotWriteMessage(std::string_view path, std::string_view reason);
 /// Why a node's report file that is a symbolic link to anything but a
 /// character device is not written.
 std::string symbolicLinkRefusal();
+/// Why a runs root's `latest` that is a file of someone else's is not
+/// replaced by the link.
+std::string notALinkReason();
 /// `path` could not be read, with error number `error`.
 std::string cannotReadMessage(std::string_view path, int error);
 /// `path` could not be read, for `reason`.

@@ -8,6 +8,7 @@
 #include "fleet/html_text.h"
 #include "fleet/readable_numbers.h"
 #include "fleet/utc_time.h"
+#include "survey/saturating_sums.h"
 
 namespace nimbrel {
 
@@ -75,9 +76,23 @@ std::string dateOf(std::int64_t seconds) {
     return utcTimestamp(seconds).substr(0, 10);
 }
 
+// Past the integers: 2^64 and 2^63, which a sum held at its largest value
+// (2^64 - 1 bytes, 2^63 - 1 objects) becomes as a double. Such a double
+// turned back into the integer would be out of its range, which is
+// undefined; it is the largest value instead.
+constexpr double kPastBytes = 18446744073709551616.0;
+constexpr double kPastCount = 9223372036854775808.0;
+
+// A count back from a double, held at the largest count.
+std::int64_t countOf(double value) {
+    return value >= kPastCount ? kMostCount : static_cast<std::int64_t>(value);
+}
+
 std::string readable(double value, bool bytes) {
-    return bytes ? binaryBytes(static_cast<std::uint64_t>(value))
-                 : groupedCount(static_cast<std::int64_t>(value));
+    if (bytes) {
+        return binaryBytes(value >= kPastBytes ? kMostBytes : static_cast<std::uint64_t>(value));
+    }
+    return groupedCount(countOf(value));
 }
 
 // A chart of `series` over the runs, a point for each run on each line,
@@ -225,7 +240,7 @@ void appendProjection(std::string& out, const std::vector<RunHistoryRow>& rows) 
         out += "At the pace of the last " + std::to_string(projection.runs) + " runs, from " +
                htmlText(from.runStarted.substr(0, 10)) + " to " +
                htmlText(rows.back().runStarted.substr(0, 10)) + ", " +
-               groupedCount(static_cast<std::int64_t>(std::llround(projection.perDay))) +
+               groupedCount(countOf(std::round(projection.perDay))) +
                " DES-56 objects fewer a day, the " + groupedCount(objectsOf(rows.back())) +
                " left would be gone about <strong>" + dateOf(projection.end) + "</strong>.";
     }

@@ -42,6 +42,27 @@ TEST(HistoryPageTest, TheEndIsProjectedAtThePaceOfTheLastRuns) {
               std::string::npos);
 }
 
+// Sums held at their largest value, 2^64 - 1 bytes and 2^63 - 1 objects,
+// which a double rounds up past the integers: the charts' scales, their
+// points and the pace show the largest value, not a value out of range.
+TEST(HistoryPageTest, SumsAtTheirLargestValueStayThere) {
+    std::vector<RunHistoryRow> rows = {
+        row("a", "2026-12-12T03:00:00Z", 9223372036854775807, 0),
+        row("b", "2026-12-13T03:00:00Z", 0, 1),
+    };
+    rows[0].backupBytes = 18446744073709551615ULL;
+    rows[0].backupActiveBytes = 18446744073709551615ULL;
+    const std::string page = historyPage(rows, {});
+    EXPECT_NE(page.find("text-anchor=\"end\">16.0 EiB</text>"), std::string::npos) << page;
+    EXPECT_NE(page.find("a, All: 16.0 EiB</title>"), std::string::npos) << page;
+    EXPECT_NE(page.find("text-anchor=\"end\">9,223,372,036,854,775,807</text>"), std::string::npos)
+        << page;
+    EXPECT_NE(page.find(", 9,223,372,036,854,775,807 DES-56 objects fewer a day, the 1 left"),
+              std::string::npos)
+        << page;
+    EXPECT_EQ(page.find("-9,223"), std::string::npos) << page;
+}
+
 TEST(HistoryPageTest, NoEndIsProjectedWhenTheFiguresDoNotFall) {
     const struct {
         const char* name;

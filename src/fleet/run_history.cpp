@@ -5,20 +5,22 @@
 #include "fleet/output_columns.h"
 #include "fleet/readable_numbers.h"
 #include "fleet/tsv_fields.h"
+#include "survey/saturating_sums.h"
 
 namespace nimbrel {
 
 namespace {
 
-// Adds the node's counts to the run's: a count that a node does not know
-// makes the run's unknown.
-void addCounts(NodeOutcome& sums, const NodeOutcome& node) {
+// Adds the node's counts to the run's, each sum held at its largest value
+// as every other sum is: a count that a node does not know makes the run's
+// unknown.
+void addNodeCounts(NodeOutcome& sums, const NodeOutcome& node) {
     for (const NodeColumn& column : kCountColumns<NodeOutcome>) {
         if (column.kind == ColumnKind::Bytes) {
             sums.*column.bytes = addBytes(sums.*column.bytes, node.*column.bytes);
         } else if (sums.*column.count >= 0) {
             sums.*column.count =
-                node.*column.count >= 0 ? sums.*column.count + node.*column.count : -1;
+                node.*column.count >= 0 ? addCounts(sums.*column.count, node.*column.count) : -1;
         }
     }
 }
@@ -54,8 +56,8 @@ RunHistoryRow historyRow(std::string_view run, const RunRecord& record, std::str
             ++row.incomplete;
             continue;
         }
-        row.fileSpaceCount += node.fileSpaceCount;
-        addCounts(row, node);
+        row.fileSpaceCount = addCounts(row.fileSpaceCount, node.fileSpaceCount);
+        addNodeCounts(row, node);
     }
     std::int64_t RunHistoryRow::*const byStatus[] = {
         &RunHistoryRow::ok,      &RunHistoryRow::failed,      &RunHistoryRow::timedOut,

@@ -49,6 +49,25 @@ TEST(RunHistoryTest, ARunsRowSumsItsCompleteNodes) {
                   "\t0\t0\t2\t4\t7\t1\t3\t4\t5040\t700\t3000\t2040\n");
 }
 
+// Sums follow the one rule of every output: a node of 2^63 - 1 objects
+// and one of 1 give 2^63 - 1, the largest count, as the run's table does
+// (">=9,223,372,036,854,775,807"), not a sum past it.
+TEST(RunHistoryTest, ARowsSumsStopAtTheirLargestValue) {
+    RunRecord run;
+    run.nodes = {node(NodeStatus::Ok, 9223372036854775807, 9223372036854775807,
+                      18446744073709551615ULL, 18446744073709551615ULL, 0, 0),
+                 node(NodeStatus::Ok, 1, 1, 10, 10, 0, 0)};
+    run.nodes[0].fileSpaceCount = 9223372036854775807;
+    run.totals = totalsOf(run.nodes);
+    const RunHistoryRow row =
+        historyRow("2026-12-13T154200Z", run, "2026-12-13T15:42:00Z", "2026-12-13T16:01:09Z");
+    EXPECT_EQ(historyTsv({row}),
+              kHeader +
+                  "2026-12-13T154200Z\t2026-12-13T15:42:00Z\t2026-12-13T16:01:09Z\t2\t2\t0\t0\t0"
+                  "\t0\t0\t0\t9223372036854775807\t9223372036854775807\t0\t9223372036854775807"
+                  "\t0\t18446744073709551615\t0\t18446744073709551615\t0\n");
+}
+
 // The history read back gives the rows it was written from; a history
 // written before a column was added reads that column as not known.
 TEST(RunHistoryTest, AHistoryIsReadBackByItsColumnsNames) {

@@ -255,8 +255,9 @@ bool completeRun(const RunsRoot& root, const RunHistoryRow& row, unsigned keep,
     for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
         if (run->complete) {
             if (const int error = replaceLink(run->name, inRoot(root, kLatestName)); error != 0) {
-                complaints.push_back(
-                    cannotWriteMessage(inRoot(root, kLatestName), std::strerror(error)));
+                complaints.push_back(cannotWriteMessage(
+                    inRoot(root, kLatestName),
+                    error == EEXIST ? notALinkReason() : std::string(std::strerror(error))));
                 ok = false;
             }
             break;

@@ -45,6 +45,12 @@ int renameEntry(const std::string& from, const std::string& to) {
 }
 
 int replaceLink(const std::string& target, const std::string& link) {
+    // Only a link takes the place of a link: a file or folder of that name
+    // is someone else's.
+    struct stat there {};
+    if (::lstat(link.c_str(), &there) == 0 && !S_ISLNK(there.st_mode)) {
+        return S_ISDIR(there.st_mode) ? EISDIR : EEXIST;
+    }
     const std::string scratch = link + ".new";
     // A scratch link left by a run that was killed here.
     (void)::unlink(scratch.c_str());

@@ -25,9 +25,11 @@ bool isFolder(const std::string& path);
 int renameEntry(const std::string& from, const std::string& to);
 
 /// Makes `link` a symbolic link to `target` in one step: a new link beside
-/// it, renamed over whatever `link` was, so that a reader finds the old
-/// target or the new one and never none. 0, or the error number why not,
-/// with nothing left beside it.
+/// it, renamed over the link that `link` was, so that a reader finds the
+/// old target or the new one and never none. A `link` that is there and is
+/// no symbolic link is left as it is: EISDIR for a folder, EEXIST for
+/// anything else. 0, or the error number why not, with nothing left beside
+/// it.
 int replaceLink(const std::string& target, const std::string& link);
 
 }  // namespace nimbrel

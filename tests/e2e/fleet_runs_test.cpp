@@ -410,6 +410,13 @@ TEST(FleetRunsTest, WhatTheRootCannotTakeIsSaid) {
              writeFile(root / "latest" / "mine.txt", "mine\n");
          },
          1, "nimbrel-fleet: cannot write root/latest: Is a directory\n", true},
+        // A file of someone else's is left as it is, as a folder is.
+        {"a file where latest goes",
+         [](const fs::path& root) {
+             fs::create_directories(root);
+             writeFile(root / "latest", "mine\n");
+         },
+         1, "nimbrel-fleet: cannot write root/latest: not a symbolic link; left as it is\n", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -433,6 +440,9 @@ TEST(FleetRunsTest, WhatTheRootCannotTakeIsSaid) {
         EXPECT_TRUE(fs::exists(root / runs[0] / "nimbrel_fleet_run.tsv"));
         EXPECT_TRUE(fs::exists(root / "history.tsv"));
         EXPECT_FALSE(fs::exists(root / "latest.new"));
+        if (fs::is_regular_file(fs::symlink_status(root / "latest"))) {
+            EXPECT_EQ(readFile(root / "latest"), "mine\n");
+        }
     }
 }
 
