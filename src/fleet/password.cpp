@@ -23,9 +23,10 @@ void hideFromEnvironment() {
 }
 
 // The first line of a password file, a byte order mark before it and its
-// line end and a carriage return before it dropped; no more of the file is read than a password
-// that is one byte too long needs. Refused, with `complaint`, when the file is not a regular file
-// or group or others may read or write it, as a password of the administrator's must be kept.
+// line end and a carriage return before that dropped; no more of the file
+// is read than a password that is one byte too long needs. Refused, with
+// `complaint`, when the file is not a regular file or group or others may
+// read or write it, as a password of the administrator's must be kept.
 bool readPasswordFile(const std::string& path, std::string& password, std::string& complaint) {
     const SecretFile file = openSecretFile(path);
     if (file.error != 0) {

@@ -18,39 +18,42 @@ struct Family {
     std::string_view help;
 };
 
+constexpr Family kObjects = {
+    "nimbrel_fleet_des56_objects",
+    "DES-56 objects left on the node, by kind; none for a node whose counts are not known."};
+constexpr Family kBackupObjects = {"nimbrel_fleet_des56_backup_objects",
+                                   "DES-56 backup objects left on the node, active or inactive."};
+constexpr Family kBytes = {"nimbrel_fleet_des56_bytes",
+                           "Size estimates of the node's DES-56 objects, by kind."};
+constexpr Family kBackupBytes = {
+    "nimbrel_fleet_des56_backup_bytes",
+    "Size estimates of the node's DES-56 backup objects, active or inactive."};
+constexpr Family kObjectsScanned = {
+    "nimbrel_fleet_node_objects_scanned",
+    "Objects of every kind that the node's survey fetched from the server."};
+
+// The families of a node's figures, in the file's order.
+constexpr const Family* kNodeFamilies[] = {&kObjects, &kBackupObjects, &kBytes, &kBackupBytes,
+                                           &kObjectsScanned};
+
 // A node's figure: its column, the family it goes to and the label that
 // tells it apart there.
 struct NodeFigure {
     const NodeColumn* column;
-    std::string_view family;
+    const Family* family;
     std::string_view label;  // name="value", or empty
 };
 
-constexpr Family kNodeFamilies[] = {
-    {"nimbrel_fleet_des56_objects",
-     "DES-56 objects left on the node, by kind; none for a node whose counts are not known."},
-    {"nimbrel_fleet_des56_backup_objects",
-     "DES-56 backup objects left on the node, active or inactive."},
-    {"nimbrel_fleet_des56_bytes", "Size estimates of the node's DES-56 objects, by kind."},
-    {"nimbrel_fleet_des56_backup_bytes",
-     "Size estimates of the node's DES-56 backup objects, active or inactive."},
-    {"nimbrel_fleet_node_objects_scanned",
-     "Objects of every kind that the node's survey fetched from the server."},
-};
-
 constexpr NodeFigure kNodeFigures[] = {
-    {&nodeColumn("des56_backup"), "nimbrel_fleet_des56_objects", "kind=\"backup\""},
-    {&nodeColumn("des56_archive"), "nimbrel_fleet_des56_objects", "kind=\"archive\""},
-    {&nodeColumn("des56_backup_active"), "nimbrel_fleet_des56_backup_objects", "state=\"active\""},
-    {&nodeColumn("des56_backup_inactive"), "nimbrel_fleet_des56_backup_objects",
-     "state=\"inactive\""},
-    {&nodeColumn("des56_backup_bytes"), "nimbrel_fleet_des56_bytes", "kind=\"backup\""},
-    {&nodeColumn("des56_archive_bytes"), "nimbrel_fleet_des56_bytes", "kind=\"archive\""},
-    {&nodeColumn("des56_backup_active_bytes"), "nimbrel_fleet_des56_backup_bytes",
-     "state=\"active\""},
-    {&nodeColumn("des56_backup_inactive_bytes"), "nimbrel_fleet_des56_backup_bytes",
-     "state=\"inactive\""},
-    {&nodeColumn("objects_scanned"), "nimbrel_fleet_node_objects_scanned", ""},
+    {&nodeColumn("des56_backup"), &kObjects, "kind=\"backup\""},
+    {&nodeColumn("des56_archive"), &kObjects, "kind=\"archive\""},
+    {&nodeColumn("des56_backup_active"), &kBackupObjects, "state=\"active\""},
+    {&nodeColumn("des56_backup_inactive"), &kBackupObjects, "state=\"inactive\""},
+    {&nodeColumn("des56_backup_bytes"), &kBytes, "kind=\"backup\""},
+    {&nodeColumn("des56_archive_bytes"), &kBytes, "kind=\"archive\""},
+    {&nodeColumn("des56_backup_active_bytes"), &kBackupBytes, "state=\"active\""},
+    {&nodeColumn("des56_backup_inactive_bytes"), &kBackupBytes, "state=\"inactive\""},
+    {&nodeColumn("objects_scanned"), &kObjectsScanned, ""},
 };
 
 void appendFamily(std::string& out, std::string_view name, std::string_view help) {
@@ -110,15 +113,15 @@ bool nodeValue(const NodeOutcome& node, const NodeColumn& column, std::uint64_t&
 }
 
 void appendNodeFamilies(std::string& out, const RunRecord& run) {
-    for (const Family& family : kNodeFamilies) {
-        appendFamily(out, family.name, family.help);
+    for (const Family* family : kNodeFamilies) {
+        appendFamily(out, family->name, family->help);
         for (const NodeOutcome& node : run.nodes) {
             std::string labels = "node=\"";
             appendLabelValue(labels, node.name);
             labels += '"';
             for (const NodeFigure& figure : kNodeFigures) {
                 std::uint64_t value = 0;
-                if (figure.family != family.name || !nodeValue(node, *figure.column, value)) {
+                if (figure.family != family || !nodeValue(node, *figure.column, value)) {
                     continue;
                 }
                 std::string all = labels;
@@ -126,7 +129,7 @@ void appendNodeFamilies(std::string& out, const RunRecord& run) {
                     all += ',';
                     all += figure.label;
                 }
-                appendSample(out, family.name, all, value);
+                appendSample(out, family->name, all, value);
             }
         }
     }

@@ -75,19 +75,24 @@ void addMissingRows(const RunsRoot& root, const std::vector<RunFolder>& runs,
 // take for a baseline or continue, and a later run finishes it.
 constexpr std::string_view kRemovingPrefix = ".nimbrel-fleet-removing-";
 
-bool stopRequested() {
+// Whether a signal has come, the test hook (test_stop.h) having had its
+// say at `point`: the work stops at that step.
+bool stoppedAt(std::string_view point) {
+    stopIfAsked(point);
     return interrupted();
 }
 
-// Removes the folder of the run `name`: renamed out of the runs first, then
-// removed entry by entry, a signal stopping it between two. 0, or the error
-// number of the first step that failed (EINTR when a signal stopped it).
-int removeRun(const RunsRoot& root, const std::string& name) {
+// Removes the folder of the run `name`, the `nth` removed by this run:
+// renamed out of the runs first, then removed entry by entry, a signal
+// stopping it between two. 0, or the error number of the first step that
+// failed (EINTR when a signal stopped it).
+int removeRun(const RunsRoot& root, const std::string& name, unsigned nth) {
     const std::string removing = inRoot(root, std::string(kRemovingPrefix) + name);
     if (const int error = renameEntry(inRoot(root, name), removing); error != 0) {
         return error;
     }
-    return removeTree(removing, stopRequested);
+    stopIfAsked(std::string(kStopRemovingRun) + std::to_string(nth));
+    return removeTree(removing, interrupted);
 }
 
 // The removals that an earlier run began and a signal cut short.
@@ -102,7 +107,7 @@ void finishRemovals(const RunsRoot& root, std::vector<std::string>& complaints) 
             !isRunFolderName(name.substr(kRemovingPrefix.size()))) {
             continue;
         }
-        const int error = removeTree(inRoot(root, name), stopRequested);
+        const int error = removeTree(inRoot(root, name), interrupted);
         if (error != 0 && error != EINTR) {
             complaints.push_back(cannotRemoveRunMessage(inRoot(root, name), error));
         }
@@ -127,11 +132,10 @@ bool removeOldRuns(const RunsRoot& root, unsigned keep, std::vector<RunFolder>& 
             ++run;
             continue;
         }
-        stopIfAsked(std::string(kStopRemovingRun) + std::to_string(++removing));
         if (interrupted()) {
             return ok;
         }
-        const int error = removeRun(root, run->name);
+        const int error = removeRun(root, run->name, ++removing);
         if (error == EINTR) {
             return ok;
         }
@@ -207,8 +211,7 @@ bool completeRun(const RunsRoot& root, const RunHistoryRow& row, unsigned keep,
     if (!replaceFile(root.runFolder + "/" + kRunRowName, historyTsv({row}), complaint)) {
         return failed();
     }
-    stopIfAsked(kStopRowWritten);
-    if (interrupted()) {
+    if (stoppedAt(kStopRowWritten)) {
         return true;
     }
     bool ok = true;
@@ -235,8 +238,7 @@ bool completeRun(const RunsRoot& root, const RunHistoryRow& row, unsigned keep,
     if (!historyKept && !replaceFile(historyPath, historyTsv(rows), complaint)) {
         ok = failed();
     }
-    stopIfAsked(kStopHistoryWritten);
-    if (interrupted()) {
+    if (stoppedAt(kStopHistoryWritten)) {
         return ok;
     }
     if (!removeOldRuns(root, keep, runs, complaints)) {
@@ -248,8 +250,7 @@ bool completeRun(const RunsRoot& root, const RunHistoryRow& row, unsigned keep,
     if (!replaceFile(inRoot(root, kHistoryPageName), historyPage(rows, runs), complaint)) {
         ok = failed();
     }
-    stopIfAsked(kStopPageWritten);
-    if (interrupted()) {
+    if (stoppedAt(kStopPageWritten)) {
         return ok;
     }
     for (auto run = runs.rbegin(); run != runs.rend(); ++run) {

@@ -18,8 +18,9 @@ inline constexpr std::string_view kStopJournalInPlace = "journal-in-place";
 inline constexpr std::string_view kStopRemoved = "removed-";
 inline constexpr std::string_view kStopCleared = "cleared";
 /// The points of a run in a runs root once its nodes are done: its own row
-/// written, the history written, the `n`th old run about to be removed
-/// ("removing-run-1", ...), the history's page written.
+/// written, the history written, the `n`th old run renamed out of the runs
+/// and about to be removed ("removing-run-1", ...), the history's page
+/// written.
 inline constexpr std::string_view kStopRowWritten = "row-written";
 inline constexpr std::string_view kStopHistoryWritten = "history-written";
 inline constexpr std::string_view kStopRemovingRun = "removing-run-";

@@ -318,10 +318,11 @@ TEST(FleetRunsTest, AnInterruptedRunIsContinuedWithResume) {
 }
 
 // A signal at any step after the nodes are done (its row written, the
-// history written, an old run about to be removed for --keep, the page
-// written) ends the run as interrupted, at once; the root stays one that
-// the next run brings up to date: the run counts as complete and is the
-// next one's baseline, and a removal cut short is finished.
+// history written, an old run renamed out of the runs for --keep and about
+// to be removed, the page written) ends the run as interrupted, at once;
+// the root stays one that the next run brings up to date: the run counts
+// as complete and is the next one's baseline, and a removal cut short is
+// finished.
 TEST(FleetRunsTest, ASignalAtAnyStepOfTheRootEndsTheRun) {
     ScratchDir made;
     writeFile(made.path() / "nodes.txt", kList);
@@ -336,7 +337,18 @@ TEST(FleetRunsTest, ASignalAtAnyStepOfTheRootEndsTheRun) {
     writeFile(made.path() / "root/.nimbrel-fleet-removing-2020-01-01T000000Z/x/y", "rows\n");
     fs::create_directories(made.path() / "root/.nimbrel-fleet-removing-notes");
 
-    for (const char* point : {"row-written", "history-written", "removing-run-1", "page-written"}) {
+    const struct {
+        const char* point;
+        std::size_t runsLeft;  // the runs' folders once it stopped
+        bool renamed;          // the oldest run renamed out of them, whole
+    } cases[] = {
+        {"row-written", 3, false},
+        {"history-written", 3, false},
+        {"removing-run-1", 2, true},
+        {"page-written", 1, false},  // the removals are behind
+    };
+    for (const auto& c : cases) {
+        const std::string point = c.point;
         SCOPED_TRACE(point);
         ScratchDir dir;
         fs::copy(made.path(), dir.path(),
@@ -348,15 +360,16 @@ TEST(FleetRunsTest, ASignalAtAnyStepOfTheRootEndsTheRun) {
                        {.inventory = kNextWeek,
                         .workDir = dir.path(),
                         .environment = {"NIMBREL_PASSWORD=" + kPassword,
-                                        "NIMBREL_FLEET_TEST_STOP=" + std::string(point) + ":TERM"},
+                                        "NIMBREL_FLEET_TEST_STOP=" + point + ":TERM"},
                         .program = kFleetProgram});
         EXPECT_EQ(stopped.signal, SIGTERM) << stopped.status << stopped.err;
         EXPECT_TRUE(stopped.err.ends_with("nimbrel-fleet: interrupted by SIGTERM\n"))
             << stopped.err;
-        // Nothing is removed once the signal has come; at the page, the
-        // removals are behind.
+        // Nothing is removed once the signal has come.
         std::vector<std::string> runs = runFolders(root);
-        ASSERT_EQ(runs.size(), std::string_view(point) == "page-written" ? 1U : 3U);
+        ASSERT_EQ(runs.size(), c.runsLeft);
+        const fs::path renamed = root / (".nimbrel-fleet-removing-" + before[0]);
+        EXPECT_EQ(fs::exists(renamed / "nimbrel_fleet_run.tsv"), c.renamed);
         const std::string week3 = runs.back();
         EXPECT_NE(week3, before[1]);
         EXPECT_TRUE(fs::exists(root / week3 / "nimbrel_fleet_run.tsv"));
@@ -377,6 +390,7 @@ TEST(FleetRunsTest, ASignalAtAnyStepOfTheRootEndsTheRun) {
         EXPECT_NE(parsedJson(root / runs[0] / "nimbrel_fleet.json").find(compared),
                   std::string::npos);
         EXPECT_FALSE(fs::exists(root / ".nimbrel-fleet-removing-2020-01-01T000000Z"));
+        EXPECT_FALSE(fs::exists(renamed));
         EXPECT_TRUE(fs::is_directory(root / ".nimbrel-fleet-removing-notes"));
         const std::string page = readFile(root / "index.html");
         EXPECT_NE(page.find(runs[0]), std::string::npos);

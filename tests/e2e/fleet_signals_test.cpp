@@ -178,12 +178,7 @@ class ThrottledTrace {
         done_ = true;
         reader_.join();
         reader_ = std::thread([] {});
-        std::vector<std::string> lines;
-        std::istringstream in(text_);
-        for (std::string line; std::getline(in, line);) {
-            lines.push_back(line);
-        }
-        return traceOperations(lines);
+        return traceOperations(linesOf(text_));
     }
 
   private:
@@ -896,6 +891,19 @@ TEST(FleetMetricsTest, AnInterruptedRunCarriesTheLastCompleteRunOver) {
     EXPECT_EQ(refused.status, 255);
     EXPECT_EQ(readFile(metrics), second);
     EXPECT_EQ(listFolder(dir.path() / "textfile"), (Listing{{"nimbrel.prom", file(second)}}));
+
+    // A metrics file that cannot be written is said, and fails the run.
+    writeFile(dir.path() / "nodes.txt", "ledger\n");
+    const RunResult unwritten =
+        runProgram({"--metrics", "missing/nimbrel.prom", "-o", "out", "ops", "*", "nodes.txt"},
+                   {.inventory = kSmallServer,
+                    .workDir = dir.path(),
+                    .environment = {kPasswordSetting},
+                    .program = kFleetProgram,
+                    .traced = false});
+    EXPECT_EQ(unwritten.status, 1);
+    EXPECT_EQ(unwritten.err,
+              "nimbrel-fleet: cannot write missing/nimbrel.prom: No such file or directory\n");
 }
 
 // ---------------------------------------------------------------------------
